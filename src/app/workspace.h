@@ -1,0 +1,68 @@
+#pragma once
+// The shared state of the program and the folders it works in: start-up and
+// shut-down steps that touch the disk, and opening a bank into the temp folder.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rts/error.h"
+#include "rts/reader.h"
+
+namespace vorlix {
+
+struct VorlixVariables {
+    std::string TempFolder;    // ends in the separator
+    std::string WorkingFolder; // TempFolder + "Working" + separator
+    std::string RtsPath;
+    std::string SoundPath;
+    std::string SoundName;
+    std::string LocatedPath;
+    std::string SndRecMode;  // "0" or "1"
+    std::string Voc2WavMode; // "0" or "1"
+    std::string LastSoundFolder; // ends in the separator
+    std::string LastRtsFolder;   // ends in the separator
+    float DragMouseX = 0;
+    float DragMouseY = 0;
+    std::array<std::string, 10> EntryNames;
+    std::array<std::int32_t, 10> EntryOffsets{};
+    std::array<std::int32_t, 10> EntrySizes{};
+};
+
+// The folder scratch files go under when windir is not set: private to the
+// user (XDG cache folder, or the local application data folder on Windows).
+std::string privateScratchRoot();
+
+// Start-up step 3: with windir set, windir\Temp\RTSTemp\ as on the original
+// platform; otherwise <private root>RTSTemp\. Working folder beneath it.
+void deriveFolders(VorlixVariables& v, const char* windir);
+
+// Start-up steps 7 and 8: creates both folders (and missing parents, owner-only
+// where they are new). An error says which folder and why.
+std::optional<Error> createFolders(const VorlixVariables& v);
+
+// Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
+// removed, never followed) and Sample.voc / Sample.wav of startFolder. The
+// reasons of deletions that failed, if any.
+std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder);
+
+// Deletes TempFolder's *.wav and *.voc files (any letter case), as opening a
+// bank does before its dialog is shown.
+void clearBankSounds(const VorlixVariables& v);
+
+// Whether a listing of the folder, folders included, finds anything.
+bool folderExists(const std::string& folder);
+
+// The remembered folder, or the current folder when it no longer exists; with
+// its trailing separator.
+std::string usableFolder(const std::string& remembered, const std::string& currentFolder);
+
+// Reads RtsPath into TempFolder, filling the entry tables.
+ExtractResult ExtractRts(VorlixVariables& v);
+
+// The scratch files of the preview, in the start folder.
+std::string samplePath(const std::string& startFolder, const char* name);
+
+} // namespace vorlix

@@ -1,0 +1,32 @@
+#pragma once
+// Layout of a bank file: a 12-byte header ("IWAD", entry count, directory
+// offset), the sounds' bytes back to back, then 16-byte directory entries
+// (offset, size, eight-byte name).
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorlix {
+
+inline constexpr std::string_view kSignature = "IWAD";
+inline constexpr std::string_view kStartMarker = "REMOSTRT";
+inline constexpr std::string_view kStopMarker = "REMOSTOP";
+inline constexpr int kHeaderSize = 12;
+inline constexpr int kEntrySize = 16;
+inline constexpr int kNameSize = 8;
+inline constexpr int kSounds = 10;
+inline constexpr int kWrittenEntries = kSounds + 2;
+// The directory offset 12 + total must stay below 2^31.
+inline constexpr std::int64_t kMaxTotalSoundBytes = 2147483647LL - 12;
+
+enum class SoundKind { Wav, Voc };
+
+// "RIFF" first marks a WAV file; anything else, short data included, is VOC.
+inline SoundKind kindOfData(std::string_view firstBytes) {
+    return firstBytes.substr(0, 4) == "RIFF" ? SoundKind::Wav : SoundKind::Voc;
+}
+inline const char* extensionOf(SoundKind k) { return k == SoundKind::Wav ? ".wav" : ".voc"; }
+
+} // namespace vorlix

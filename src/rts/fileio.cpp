@@ -1,0 +1,241 @@
+#include "rts/fileio.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/syscall.h>
+#endif
+
+#include "rts/text.h"
+
+namespace vorlix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+std::string sysReason(int err) {
+    return std::generic_category().message(err);
+}
+
+#ifdef _WIN32
+int openPath(const fs::path& p, int flags, int mode = 0) {
+    return ::_wopen(p.c_str(), flags | _O_BINARY, mode);
+}
+std::int64_t preadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
+    if (::_lseeki64(fd, static_cast<__int64>(off), SEEK_SET) < 0) return -1;
+    return ::_read(fd, buf, static_cast<unsigned>(n));
+}
+std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
+    return ::_write(fd, buf, static_cast<unsigned>(n));
+}
+int closeFd(int fd) { return ::_close(fd); }
+#else
+int openPath(const fs::path& p, int flags, int mode = 0) {
+    return ::open(p.c_str(), flags | O_CLOEXEC, mode);
+}
+std::int64_t preadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
+    return ::pread(fd, buf, n, static_cast<off_t>(off));
+}
+std::int64_t writeSome(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+int closeFd(int fd) { return ::close(fd); }
+#endif
+
+#ifndef O_NOFOLLOW
+#define O_NOFOLLOW 0
+#endif
+
+} // namespace
+
+InFile::~InFile() { close(); }
+
+std::string InFile::open(const fs::path& p) {
+    close();
+    int fd = openPath(p, O_RDONLY);
+    if (fd < 0) return sysReason(errno);
+#ifdef _WIN32
+    struct _stat64 st {};
+    if (::_fstat64(fd, &st) != 0) {
+#else
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+#endif
+        int e = errno;
+        closeFd(fd);
+        return sysReason(e);
+    }
+    if ((st.st_mode & S_IFMT) == S_IFDIR) {
+        closeFd(fd);
+        return "it is a folder";
+    }
+    fd_ = fd;
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return {};
+}
+
+void InFile::close() {
+    if (fd_ >= 0) closeFd(fd_);
+    fd_ = -1;
+    size_ = 0;
+}
+
+std::int64_t InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        std::int64_t n = preadAt(fd_, out.data() + done, out.size() - done, offset + done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+OutFile::~OutFile() { discard(); }
+
+std::string OutFile::create(const fs::path& p) {
+    discard();
+    std::error_code ec;
+    auto st = fs::symlink_status(p, ec);
+    if (!ec && fs::is_directory(st)) return "a folder has that name";
+    if (!ec && fs::exists(st)) {
+        // Remove first and create exclusively: a link planted under this name
+        // is dropped, never written through.
+        fs::remove(p, ec);
+        if (ec) return ec.message();
+    }
+    int fd = openPath(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd < 0) return sysReason(errno);
+    fd_ = fd;
+    path_ = p;
+    return {};
+}
+
+std::string OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
+    discard();
+    std::random_device rd;
+    std::mt19937_64 gen(rd());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[17];
+        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(gen()));
+        fs::path p = folder / toPath("." + stem + "." + suffix + ".part");
+        int fd = openPath(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            path_ = p;
+            return {};
+        }
+        if (errno != EEXIST) return sysReason(errno);
+    }
+    return "no unused temporary name";
+}
+
+std::string OutFile::write(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return sysReason(errno);
+        }
+        if (n == 0) return sysReason(ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
+#ifdef __linux__
+    // The kernel copies without a trip through user space where it can.
+    {
+        loff_t inOff = static_cast<loff_t>(offset);
+        std::uint64_t left = size;
+        bool fallback = false;
+        while (left > 0) {
+            std::size_t want = left > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(left);
+            ssize_t n = ::copy_file_range(in.fd(), &inOff, fd_, nullptr, want, 0);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                    fallback = true;
+                    break;
+                }
+                return sysReason(errno);
+            }
+            if (n == 0) return "the file ends before the data does";
+            left -= static_cast<std::uint64_t>(n);
+        }
+        if (!fallback) return {};
+        offset = static_cast<std::uint64_t>(inOff);
+        size = left;
+    }
+#endif
+    std::vector<std::uint8_t> buf(size < kChunk ? static_cast<std::size_t>(size) : kChunk);
+    while (size > 0) {
+        std::size_t want = size < buf.size() ? static_cast<std::size_t>(size) : buf.size();
+        std::int64_t n = in.readAt(offset, std::span(buf.data(), want));
+        if (n < 0) return sysReason(errno);
+        if (n == 0) return "the file ends before the data does";
+        if (auto err = write(std::span(buf.data(), static_cast<std::size_t>(n))); !err.empty())
+            return err;
+        offset += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
+    return {};
+}
+
+std::string OutFile::close() {
+    if (fd_ < 0) return {};
+    int fd = fd_;
+    fd_ = -1;
+    if (closeFd(fd) != 0) {
+        int e = errno;
+        std::error_code ec;
+        fs::remove(path_, ec);
+        return sysReason(e);
+    }
+    return {};
+}
+
+void OutFile::discard() {
+    if (fd_ >= 0) {
+        closeFd(fd_);
+        fd_ = -1;
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    path_.clear();
+}
+
+std::string replaceFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    return ec ? ec.message() : std::string{};
+}
+
+std::string copyFileSafely(const fs::path& from, const fs::path& to) {
+    InFile in;
+    if (auto err = in.open(from); !err.empty()) return err;
+    OutFile out;
+    if (auto err = out.create(to); !err.empty()) return err;
+    if (auto err = out.copyFrom(in, 0, in.size()); !err.empty()) return err;
+    return out.close();
+}
+
+} // namespace vorlix

@@ -1,0 +1,66 @@
+#pragma once
+// Small file layer: positioned reads, safe creation (never through a planted
+// link), streaming copies in bounded memory, and write-then-rename commits.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "rts/error.h"
+
+namespace vorlix {
+
+class InFile {
+public:
+    InFile() = default;
+    ~InFile();
+    InFile(const InFile&) = delete;
+    InFile& operator=(const InFile&) = delete;
+
+    // Empty string on success, otherwise the system's reason.
+    std::string open(const std::filesystem::path& p);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    std::uint64_t size() const { return size_; }
+    // Reads up to out.size() bytes at offset; the count read, or -1.
+    std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> out);
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+class OutFile {
+public:
+    OutFile() = default;
+    ~OutFile();
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    // Replaces whatever has that name (a planted link is removed, not
+    // followed) with a new empty file. Empty string on success.
+    std::string create(const std::filesystem::path& p);
+    // Creates a new file with a fresh, unused name in the given folder.
+    std::string createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
+    std::string write(std::span<const std::uint8_t> bytes);
+    // Copies size bytes of in from offset; reports a source that ends early.
+    std::string copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
+    std::string close(); // flushes; empty string on success
+    void discard();      // closes and deletes the file
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path path_;
+};
+
+// Renames from over to, replacing to. Empty string on success.
+std::string replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The copy a working copy is made with: byte-exact, never through a link at to.
+std::string copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+
+} // namespace vorlix

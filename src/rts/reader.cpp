@@ -1,0 +1,161 @@
+#include "rts/reader.h"
+
+#include <array>
+
+#include "rts/codec.h"
+#include "rts/fileio.h"
+#include "rts/text.h"
+
+namespace vorlix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error failure(const std::string& file, std::string reason, std::int64_t offset = -1,
+              int entry = -1) {
+    return Error{file, std::move(reason), offset, entry};
+}
+
+} // namespace
+
+std::string slotName(const std::string& rawName) {
+    std::string s = rawName.substr(0, kNameSize);
+    s.resize(kNameSize, ' ');
+    return s;
+}
+
+std::string soundFileName(const std::string& slot, SoundKind kind) {
+    return utf8FromCp1252(slot) + extensionOf(kind);
+}
+
+DirectoryResult readDirectory(InFile& file, const std::string& name) {
+    DirectoryResult r;
+    auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1) {
+        r.status = ReadStatus::Failed;
+        r.error = failure(name, std::move(reason), offset, entry);
+        return r;
+    };
+
+    std::array<std::uint8_t, kHeaderSize> header{};
+    std::int64_t got = file.readAt(0, header);
+    if (got < 0) return fail("cannot be read");
+    if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature) {
+        r.status = ReadStatus::NotRts;
+        r.error = failure(name, "not an RTS file: it does not begin with \"IWAD\"", 0);
+        return r;
+    }
+    if (got < kHeaderSize) return fail("the header is cut short", got);
+
+    auto count = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
+    if (!count) return fail("the entry count is out of range", 4);
+    auto dirOffset = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4));
+    if (!dirOffset) return fail("the directory offset is out of range", 8);
+
+    const std::uint64_t size = file.size();
+    const auto dir = static_cast<std::uint64_t>(*dirOffset);
+    if (*count > 0) {
+        if (dir > size || static_cast<std::uint64_t>(*count) > (size - dir) / kEntrySize)
+            return fail("the directory of " + std::to_string(*count) + " entries at offset " +
+                            std::to_string(dir) + " runs past the end of the file (" +
+                            std::to_string(size) + " bytes)",
+                        8);
+    }
+
+    for (std::int32_t i = 0; i < *count; ++i) {
+        const std::uint64_t at = dir + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(i);
+        // The entry's one-based position has to fit a signed 32-bit number.
+        if (at >= INT32_MAX) return fail("the directory entry lies beyond 2 GiB", static_cast<std::int64_t>(at), i);
+        std::array<std::uint8_t, kEntrySize> e{};
+        if (file.readAt(at, e) != kEntrySize)
+            return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
+        auto offset = Str4ToLong(std::span<const std::uint8_t, 4>(e.data(), 4));
+        if (!offset) return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
+        auto bytes = Str4ToLong(std::span<const std::uint8_t, 4>(e.data() + 4, 4));
+        if (!bytes) return fail("the entry's size is out of range", static_cast<std::int64_t>(at + 4), i);
+        if (*bytes <= 0) continue;
+        if (r.directory.sounds.size() == kSounds)
+            return fail("more than ten sounds: this is the eleventh non-empty entry",
+                        static_cast<std::int64_t>(at), i);
+        if (*offset == INT32_MAX)
+            return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
+        std::string raw(reinterpret_cast<const char*>(e.data() + 8), kNameSize);
+        while (!raw.empty() && raw.back() == '\0') raw.pop_back();
+        r.directory.sounds.push_back(BankEntry{i, raw, *offset, *bytes});
+    }
+    return r;
+}
+
+ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTables* tables) {
+    ExtractResult r;
+    const std::string name = fromPath(bank);
+    InFile in;
+    if (auto err = in.open(bank); !err.empty()) {
+        r.status = ReadStatus::Failed;
+        r.error = Error{name, "cannot be opened: " + err};
+        return r;
+    }
+    DirectoryResult d = readDirectory(in, name);
+    if (tables) {
+        // Only what the first pass took is stored; older slots stay as they were.
+        int k = 0;
+        for (const auto& e : d.directory.sounds) {
+            tables->names[k] = slotName(e.name);
+            tables->offsets[k] = e.offset + 1;
+            tables->sizes[k] = e.size;
+            ++k;
+        }
+    }
+    r.taken = static_cast<int>(d.directory.sounds.size());
+    if (d.status != ReadStatus::Ok) {
+        r.status = d.status;
+        r.error = d.error;
+        return r;
+    }
+
+    for (const auto& e : d.directory.sounds) {
+        const auto start = static_cast<std::uint64_t>(e.offset);
+        const auto bytes = static_cast<std::uint64_t>(e.size);
+        if (start > in.size() || bytes > in.size() - start) {
+            r.status = ReadStatus::Failed;
+            r.error = Error{name,
+                            "the sound's data (" + std::to_string(bytes) + " bytes at offset " +
+                                std::to_string(start) + ") run past the end of the file (" +
+                                std::to_string(in.size()) + " bytes)",
+                            e.offset, e.index};
+            return r;
+        }
+        std::array<std::uint8_t, 4> head{};
+        std::int64_t n = in.readAt(start, std::span(head.data(), bytes < 4 ? bytes : 4));
+        if (n < 0) {
+            r.status = ReadStatus::Failed;
+            r.error = Error{name, "the sound's data cannot be read", e.offset, e.index};
+            return r;
+        }
+        SoundKind kind =
+            kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
+        const std::string slot = slotName(e.name);
+        const std::string fileName = soundFileName(slot, kind);
+        if (!isPortableFileName(fileName)) {
+            r.status = ReadStatus::Failed;
+            r.error = Error{name, "the entry name \"" + utf8FromCp1252(e.name) +
+                                      "\" cannot be a file name (it holds \\ / : * ? \" < > | or a control character)",
+                            e.offset, e.index};
+            return r;
+        }
+        OutFile out;
+        std::string err = out.create(folder / toPath(fileName));
+        if (err.empty()) err = out.copyFrom(in, start, bytes);
+        if (err.empty()) err = out.close();
+        if (!err.empty()) {
+            out.discard();
+            r.status = ReadStatus::Failed;
+            r.error = Error{name, "cannot write " + fileName + ": " + err, e.offset, e.index};
+            return r;
+        }
+        r.written.push_back(ExtractedFile{fileName, kind, e.size});
+    }
+    return r;
+}
+
+} // namespace vorlix

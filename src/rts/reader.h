@@ -1,0 +1,71 @@
+#pragma once
+// Reading a bank: the directory, then each non-empty entry written out as a
+// loose sound file. Streaming: memory use does not grow with the bank.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "rts/bank.h"
+#include "rts/error.h"
+
+namespace vorlix {
+
+// The non-empty entries of the last opened bank, slot by slot.
+struct EntryTables {
+    std::array<std::string, kSounds> names;     // eight bytes, blank-filled
+    std::array<std::int32_t, kSounds> offsets{}; // one-based data position
+    std::array<std::int32_t, kSounds> sizes{};
+};
+
+struct BankEntry {
+    int index = 0;           // position in the directory
+    std::string name;        // raw bytes, trailing NULs removed
+    std::int32_t offset = 0; // zero-based
+    std::int32_t size = 0;
+};
+
+struct Directory {
+    std::vector<BankEntry> sounds; // the non-empty entries, at most ten
+};
+
+enum class ReadStatus { Ok, NotRts, Failed };
+
+struct DirectoryResult {
+    ReadStatus status = ReadStatus::Ok;
+    Directory directory;
+    Error error;
+};
+
+class InFile;
+
+// Reads header and directory. Refuses what cannot be read with a precise
+// reason; entry data are not touched.
+DirectoryResult readDirectory(InFile& file, const std::string& displayName);
+
+struct ExtractedFile {
+    std::string fileName; // UTF-8, inside the target folder
+    SoundKind kind = SoundKind::Voc;
+    std::int32_t size = 0;
+};
+
+struct ExtractResult {
+    ReadStatus status = ReadStatus::Ok;
+    Error error;
+    std::vector<ExtractedFile> written; // also those written before a failure
+    int taken = 0;                      // non-empty entries stored in the tables
+};
+
+// The eight-character slot text (blank-filled) and the file name it gives.
+std::string slotName(const std::string& rawName);
+std::string soundFileName(const std::string& slot, SoundKind kind);
+
+// Opens the bank and writes each non-empty entry into folder as
+// <eight-character name><.wav|.voc>. Tables, when given, get the entries taken
+// by the first pass, as far as it got.
+ExtractResult extractBank(const std::filesystem::path& bank, const std::filesystem::path& folder,
+                          EntryTables* tables = nullptr);
+
+} // namespace vorlix

@@ -1,0 +1,47 @@
+#pragma once
+// Text helpers shared by the bank code and the window: UTF-8 path texts,
+// the Windows-1252 one-byte names of bank entries, and letter case.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vorlix {
+
+#ifdef _WIN32
+inline constexpr char kSep = '\\';
+inline constexpr bool kCaseInsensitiveFileSystem = true;
+#else
+inline constexpr char kSep = '/';
+inline constexpr bool kCaseInsensitiveFileSystem = false;
+#endif
+
+// Path texts are UTF-8 on every platform.
+std::filesystem::path toPath(std::string_view utf8);
+std::string fromPath(const std::filesystem::path& p);
+
+bool endsWithSep(std::string_view folder);
+// The folder text with one trailing separator (a root keeps its own).
+std::string withSep(std::string folder);
+// The process's current folder as text, trailing separator only at a root.
+std::string currentFolderText();
+
+// Upper case of UTF-8 text (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
+std::string upperText(std::string_view utf8);
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// Number of characters (code points) and the last n of them.
+std::size_t charCount(std::string_view utf8);
+std::string_view lastChars(std::string_view utf8, std::size_t n);
+std::string_view dropLastChars(std::string_view utf8, std::size_t n);
+
+// Windows-1252: one byte per character. Encoding maps a character without a
+// byte to "_"; decoding maps each byte to its character.
+std::string cp1252FromUtf8(std::string_view utf8);
+std::string utf8FromCp1252(std::string_view bytes);
+
+// Whether the text can name a file directly inside a folder on every platform:
+// not empty and free of \ / : * ? " < > | and control characters.
+bool isPortableFileName(std::string_view utf8);
+
+} // namespace vorlix
