@@ -44,7 +44,8 @@ void deriveFolders(VorlixVariables& v, const char* windir) {
 namespace {
 
 std::optional<Error> makeFolder(const std::string& folder) {
-    const fs::path p = toPath(folder);
+    fs::path p = toPath(folder);
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     std::error_code ec;
     auto st = fs::status(p, ec);
     if (fs::is_directory(st)) return std::nullopt;
