@@ -199,3 +199,13 @@ TEST(BankReader, MissingBankIsAFailureNamingTheFile) {
     EXPECT_EQ(r.status, ReadStatus::Failed);
     EXPECT_NE(r.error.message().find("nope.rts"), std::string::npos);
 }
+
+TEST(BankReader, DirectoryEntryPastTwoGiBFails) {
+    TempDir tmp;
+    const std::uint32_t dir = 0x7FFFFFFFu - 32; // entries 0 and 1 fit, entry 2 starts at 2^31 - 1
+    writeFile(tmp / "big.rts", "IWAD" + le32(8) + le32(dir));
+    fs::resize_file(tmp / "big.rts", 0x80000000ull + 256); // sparse
+    auto r = extractBank(tmp / "big.rts", tmp.path());
+    EXPECT_EQ(r.status, ReadStatus::Failed);
+    EXPECT_EQ(r.error.entry, 2);
+}

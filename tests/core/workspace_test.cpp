@@ -152,3 +152,14 @@ TEST(Text, UpperCaseAndCharacterCounts) {
     EXPECT_EQ(lastChars("ab\xC3\xA9", 2), "b\xC3\xA9");
     EXPECT_EQ(dropLastChars("ab", 4), "");
 }
+
+TEST(Workspace, ShutDownLeavesTheInstanceLockToItsOwner) {
+    TempDir tmp;
+    auto v = foldersUnder(tmp);
+    ASSERT_FALSE(createFolders(v));
+    writeFile(toPath(v.TempFolder) / "vorlix.lock", "1");
+    writeFile(toPath(v.TempFolder) / "A.wav", "x");
+    clearScratch(v, fromPath(tmp.path()), "vorlix.lock");
+    EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "vorlix.lock"));
+    EXPECT_FALSE(fs::exists(toPath(v.TempFolder) / "A.wav"));
+}
