@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "app/instance_lock.h"
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
@@ -248,6 +249,15 @@ bool Vorlix::Form_Load() {
                     "Vorlix BETA");
         return false;
     }
+    // Two copies on one temp folder would delete each other's sounds.
+    lock_ = std::make_unique<InstanceLock>(qt(v_.TempFolder));
+    if (!lock_->acquire()) {
+        lock_.reset();
+        showMessage("Vorlix is already running and using " + v_.TempFolder +
+                        "\n\nClose it first; this copy will close now.",
+                    "Vorlix BETA");
+        return false;
+    }
 
     // 9. The contents list shows the temp folder's sounds.
     File1->setFileName(v_.TempFolder + "*.*");
@@ -292,8 +302,9 @@ void Vorlix::Form_Unload() {
     //    deleted.
 
     // 2 to 5. The folders stay, empty, for the next run.
-    for (const std::string& failure : clearScratch(v_, startFolder_))
+    for (const std::string& failure : clearScratch(v_, startFolder_, InstanceLock::kFileName))
         qWarning("vorlix: could not delete %s", failure.c_str());
+    if (lock_) lock_->release();
 }
 
 void Vorlix::Quit_Click() { close(); }

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/workspace.h"
@@ -16,6 +17,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+
+namespace vorlix {
+class InstanceLock;
+}
 
 namespace vorlix::ui {
 
@@ -98,6 +103,7 @@ private:
     OrderList order_;
     OrderButtons buttons_;
     std::string startFolder_;
+    std::unique_ptr<InstanceLock> lock_;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;

@@ -26,6 +26,7 @@ private slots:
     void foldersAndDialogsAtStart();
     void leftOverSoundsAreListed();
     void missingFolderEndsWithoutTouchingAnything();
+    void secondCopyOnTheSameFoldersIsRefused();
     void tabOrder();
     void enterAndEsc_data();
     void enterAndEsc();
@@ -245,6 +246,22 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     s.window.reset();
     QCOMPARE(readFile(s.start() + QStringLiteral("/Sample.wav")), std::string("kept"));
     QCOMPARE(readFile(s.windir()), std::string("not a folder"));
+}
+
+void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
+    Session s;
+    ui::Vorlix& first = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    {
+        ui::Vorlix second(s.script.platform());
+        QVERIFY(!second.loaded());
+        QCOMPARE(s.script.boxes.size(), std::size_t(1));
+        QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("already running")));
+        second.close();
+    }
+    QCOMPARE(filesIn(s.temp()).size(), 11); // ten sounds and the first copy's lock
+    first.close();
+    QCOMPARE(filesIn(s.temp()), QStringList());
 }
 
 void FirstStart::tabOrder() {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/instance_lock.h"
 #include "rts/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
@@ -90,6 +91,13 @@ inline QStringList itemsOf(const QListWidget* list) {
 
 inline QStringList filesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The files of a folder other than the running window's instance lock.
+inline QStringList filesBesidesLock(const QString& folder) {
+    QStringList files = filesIn(folder);
+    files.removeAll(QString::fromLatin1(InstanceLock::kFileName));
+    return files;
 }
 
 class Session {

@@ -113,7 +113,7 @@ void OpenBank::refusals() {
     // The first bank's sounds went before the dialog; the list shows what the
     // temp folder holds now.
     QCOMPARE(itemsOf(w.File1), left);
-    QCOMPARE(filesIn(s.temp()), left);
+    QCOMPARE(filesBesidesLock(s.temp()), left);
     QCOMPARE(w.Command4->isEnabled(), !left.isEmpty());
     QCOMPARE(w.Text1->text(), QStringLiteral("broken.rts"));
     const std::string folder = folderKept ? (s.root.path() + QStringLiteral("/other/")).toStdString()
@@ -134,7 +134,7 @@ void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(s.script.unscripted, 0);
     QCOMPARE(w.File1->count(), 0);
-    QCOMPARE(filesIn(s.temp()), QStringList{QStringLiteral("keep.txt")});
+    QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("good.rts"));
     QCOMPARE(w.vars().RtsPath, path);
