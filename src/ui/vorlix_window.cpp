@@ -1,6 +1,5 @@
 #include "ui/vorlix_window.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -84,7 +83,9 @@ Vorlix::~Vorlix() = default;
 void Vorlix::buildControls() {
     setObjectName(QStringLiteral("Vorlix"));
     setWindowTitle(QStringLiteral("Vorlix BETA"));
-    setWindowIcon(QIcon(QStringLiteral(":/vorlix.png")));
+    QIcon icon(QStringLiteral(":/vorlix.png"));
+    icon.addFile(QStringLiteral(":/vorlix-256.png")); // for task bars that show it larger
+    setWindowIcon(icon);
     // Borderless and fixed: no frame to resize by, no maximize button.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     setFont(sans825(false));
