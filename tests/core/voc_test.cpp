@@ -317,7 +317,12 @@ struct ProgramRun {
 };
 
 ProgramRun runConverter(const std::string& args, const fs::path& errFile) {
-    const std::string cmd = std::string(VORLIX_BIN_DIR) + "/vorlix-voc2wav " + args + " >/dev/null 2>" + errFile.string();
+#ifdef _WIN32
+    const std::string program = std::string(VORLIX_BIN_DIR) + "\\Voc2wav.exe";
+#else
+    const std::string program = std::string(VORLIX_BIN_DIR) + "/vorlix-voc2wav";
+#endif
+    const std::string cmd = program + " " + args + " >" + errFile.string() + ".out 2>" + errFile.string();
     int st = std::system(cmd.c_str());
     ProgramRun r;
 #ifdef _WIN32
@@ -326,6 +331,7 @@ ProgramRun runConverter(const std::string& args, const fs::path& errFile) {
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 #endif
     r.err = readFile(errFile);
+    fs::remove(errFile.string() + ".out");
     return r;
 }
 
