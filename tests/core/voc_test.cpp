@@ -9,11 +9,9 @@
 #include "preview/voc.h"
 #include "preview/voc2wav.h"
 #include "rts/fileio.h"
+#include "sound_files.h"
 #include "test_support.h"
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -21,44 +19,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ---- VOC building -----------------------------------------------------------
-
-std::string le16(unsigned v) { return std::string{char(v & 255), char((v >> 8) & 255)}; }
-std::string le24(unsigned v) { return std::string{char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255)}; }
-
-std::string header(unsigned first = 26, unsigned version = 0x010A, int check = -1) {
-    std::string h = "Creative Voice File\x1A" + le16(first) + le16(version) +
-                    le16(check < 0 ? voc::expectedCheckWord(static_cast<std::uint16_t>(version))
-                                   : static_cast<unsigned>(check));
-    h.resize(first, '\0');
-    return h;
-}
-std::string block(unsigned type, const std::string& body) { return char(type) + le24(unsigned(body.size())) + body; }
-std::string sound1(unsigned tc, unsigned codec, const std::string& data) {
-    return block(1, std::string{char(tc), char(codec)} + data);
-}
-std::string sound9(std::uint32_t rate, unsigned bits, unsigned channels, unsigned codec, const std::string& data) {
-    return block(9, le32(rate) + char(bits) + char(channels) + le16(codec) + std::string(4, '\0') + data);
-}
-std::string continuation(const std::string& data) { return block(2, data); }
-std::string silence(unsigned framesMinus1, unsigned tc) { return block(3, le16(framesMinus1) + char(tc)); }
-std::string marker(unsigned m) { return block(4, le16(m)); }
-std::string text(const std::string& t) { return block(5, t + '\0'); }
-std::string repeat(unsigned count) { return block(6, le16(count)); }
-std::string repeatEnd() { return block(7, ""); }
-std::string extended(unsigned tc, unsigned pack, unsigned mode) { return block(8, le16(tc) + char(pack) + char(mode)); }
-const std::string kEnd(1, '\0');
-
-std::string s16(std::initializer_list<int> v) {
-    std::string s;
-    for (int x : v) s += le16(static_cast<unsigned>(x) & 0xFFFF);
-    return s;
-}
-std::string u8(std::initializer_list<int> v) {
-    std::string s;
-    for (int x : v) s += char(x);
-    return s;
-}
+#ifdef _WIN32
+const char* const kConverter = "Voc2wav.exe";
+#else
+const char* const kConverter = "vorlix-voc2wav";
+#endif
 
 // ---- WAV reading ------------------------------------------------------------
 
@@ -311,30 +276,6 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
 
 // ---- refusals, through the program and its exit codes ------------------------------
 
-struct ProgramRun {
-    int code = -1;
-    std::string err;
-};
-
-ProgramRun runConverter(const std::string& args, const fs::path& errFile) {
-#ifdef _WIN32
-    const std::string program = std::string(VORLIX_BIN_DIR) + "\\Voc2wav.exe";
-#else
-    const std::string program = std::string(VORLIX_BIN_DIR) + "/vorlix-voc2wav";
-#endif
-    const std::string cmd = program + " " + args + " >" + errFile.string() + ".out 2>" + errFile.string();
-    int st = std::system(cmd.c_str());
-    ProgramRun r;
-#ifdef _WIN32
-    r.code = st;
-#else
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-#endif
-    r.err = readFile(errFile);
-    fs::remove(errFile.string() + ".out");
-    return r;
-}
-
 struct Refusal {
     const char* name;
     std::string voc;
@@ -348,7 +289,7 @@ TEST_P(VocRefusal, ExitsOneWithOneLineAndLeavesTheTargetAlone) {
     TempDir d;
     writeFile(d / "in.voc", GetParam().voc);
     writeFile(d / "out.wav", "old");
-    ProgramRun r = runConverter((d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r = runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
     const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
     EXPECT_EQ(last, "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n") << r.err;
@@ -381,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(VocProgram, ConvertsAndWarnsWithExitZero) {
     TempDir d;
     writeFile(d / "in.voc", header(26, 0x010A, 0) + sound1(131, 0, u8({1, 2})) + kEnd);
-    ProgramRun r = runConverter((d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r = runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.err, "vorlix-voc2wav: warning: " + (d / "in.voc").string() +
                          ": offset 24: the check word 0x0000 does not match version 0x010A (expected 0x1129)\n");
@@ -394,7 +335,7 @@ TEST(VocProgram, CannotWrite) {
     fs::create_directory(d / "adir");
     const std::string in = (d / "in.voc").string();
     for (const fs::path& out : {d / "missing" / "out.wav", d / "adir"}) {
-        ProgramRun r = runConverter(in + " " + out.string(), d / "err");
+        ProgramRun r = runProgram(kConverter, in + " " + out.string(), d / "err");
         EXPECT_EQ(r.code, 1) << out;
         EXPECT_EQ(r.err.rfind("vorlix-voc2wav: " + out.string() + ": cannot be written: ", 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -406,7 +347,7 @@ TEST(VocProgram, CannotWrite) {
 
 TEST(VocProgram, MissingInput) {
     TempDir d;
-    ProgramRun r = runConverter((d / "none.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r = runProgram(kConverter, (d / "none.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "none.voc").string() + ": cannot be opened: No such file or directory\n");
     EXPECT_FALSE(fs::exists(d / "out.wav"));
@@ -415,11 +356,11 @@ TEST(VocProgram, MissingInput) {
 TEST(VocProgram, UsageErrorsExitTwo) {
     TempDir d;
     for (const char* args : {"", "a.voc", "a.voc b.wav c.wav", "''  b.wav"}) {
-        ProgramRun r = runConverter(args, d / "err");
+        ProgramRun r = runProgram(kConverter, args, d / "err");
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.err.rfind("usage: vorlix-voc2wav IN.voc OUT.wav\n", 0), 0u) << args;
     }
-    EXPECT_EQ(runConverter("--help", d / "err").code, 0);
+    EXPECT_EQ(runProgram(kConverter, "--help", d / "err").code, 0);
 }
 
 // ---- agreement with SoX on plain PCM ------------------------------------------------
