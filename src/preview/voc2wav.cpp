@@ -313,6 +313,8 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
             if (rd.truncated())
                 res.error = inName + ": cut short before any sample (the file ends at offset " +
                             std::to_string(src.size()) + ")";
+            else if (!res.warnings.empty())
+                res.error = inName + ": holds no samples that can be converted (" + res.warnings.front() + ")";
             else
                 res.error = inName + ": holds no samples that can be converted";
             return res;

@@ -41,10 +41,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     voc::ConvertResult r = voc::convertToWav(toPath(args[0]), toPath(args[1]));
-    for (const auto& w : r.warnings) std::fprintf(stderr, "vorlix-voc2wav: warning: %s: %s\n", args[0].c_str(), w.c_str());
     if (!r.ok) {
+        // A failure is one line; its error already says what matters.
         std::fprintf(stderr, "vorlix-voc2wav: %s\n", r.error.c_str());
         return 1;
     }
+    for (const auto& w : r.warnings) std::fprintf(stderr, "vorlix-voc2wav: warning: %s: %s\n", args[0].c_str(), w.c_str());
     return 0;
 }

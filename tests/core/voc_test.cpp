@@ -291,8 +291,7 @@ TEST_P(VocRefusal, ExitsOneWithOneLineAndLeavesTheTargetAlone) {
     writeFile(d / "out.wav", "old");
     ProgramRun r = runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
-    const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
-    EXPECT_EQ(last, "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n") << r.err;
+    EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n");
     EXPECT_EQ(readFile(d / "out.wav"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator{}), 3);
 }
@@ -310,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"markers_only", header() + marker(1) + text("x") + kEnd, "holds no samples that can be converted"},
         Refusal{"empty_sound_block", header() + sound1(131, 0, "") + kEnd, "holds no samples that can be converted"},
         Refusal{"only_unknown_codec", header() + sound9(8000, 8, 1, 0x0042, "abc") + kEnd,
-                "holds no samples that can be converted"},
+                "holds no samples that can be converted (offset 26: codec 0x0042 is not known; block skipped)"},
         Refusal{"cut_before_any_sample", header() + char(1) + le24(100) + u8({131, 0}),
                 "cut short before any sample (the file ends at offset 32)"},
         Refusal{"cut_in_first_block_header", header() + u8({1, 100}),
