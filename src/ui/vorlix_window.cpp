@@ -312,6 +312,15 @@ void Vorlix::Quit_Click() { close(); }
 
 void Vorlix::Command1_Click() {
     try {
+        // A temp folder removed meanwhile held nothing worth a word: the old
+        // bank's sounds go now anyway.
+        std::optional<Error> failure;
+        remakeScratchFolders(failure);
+        if (failure) {
+            showMessage(failure->message(), kDamn);
+            refreshContents();
+            return;
+        }
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
         clearBankSounds(v_);
         cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
@@ -325,8 +334,14 @@ void Vorlix::Command1_Click() {
         const ExtractResult r = ExtractRts(v_);
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
-        else if (r.status == ReadStatus::Failed)
+        else if (r.status == ReadStatus::Failed && r.written.empty())
             showMessage(r.error.message(), kDamn);
+        else if (r.status == ReadStatus::Failed)
+            showMessage(r.error.message() + "\n\nOnly " +
+                            (r.written.size() == 1 ? std::string("the first sound was")
+                                                   : "the first " + std::to_string(r.written.size()) + " sounds were") +
+                            " opened.",
+                        kDamn);
         refreshContents();
         if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
     } catch (const std::exception& e) {
@@ -366,9 +381,32 @@ void Vorlix::AddVocWav_Click() {
     addCurrentSound();
 }
 
+// The scratch folders can go while the program runs (a temp cleaner, the
+// user). They are made again, and the lock with them; what they held is lost.
+// The folder that had gone, "" when both were there.
+std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
+    const bool tempGone = !folderExists(v_.TempFolder);
+    if (!tempGone && folderExists(v_.WorkingFolder)) return {};
+    failure = createFolders(v_);
+    if (!failure && tempGone && lock_) lock_->retake();
+    return tempGone ? v_.TempFolder : v_.WorkingFolder;
+}
+
 // AddToOrderList, and the controls brought in step with the lists.
 void Vorlix::addCurrentSound() {
     std::optional<Error> err;
+    if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
+        std::string text = err ? err->message() + "\n\nThe sound was not added."
+                               : "The folder " + gone + " was removed while Vorlix was running. It has " +
+                                     "been made again: send the sound once more.";
+        if (const int lost = order_.count(); lost > 0 && !err)
+            text += "\n\nThe working copies of the " + std::to_string(lost) +
+                    (lost == 1 ? " sound" : " sounds") +
+                    " already listed went with it, so no bank can be made of them: quit and start "
+                    "Vorlix again to list them anew.";
+        showMessage(text, kDamn);
+        return;
+    }
     try {
         err = AddToOrderList(v_, order_, buttons_);
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/workspace.h"
@@ -94,6 +95,7 @@ private:
     void loadSettings();
     void showModeImages();
     void refreshContents();
+    std::string remakeScratchFolders(std::optional<Error>& failure);
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
