@@ -1,6 +1,8 @@
 // "Locate voc or wav file...": refusal of the scratch files, the acceptance
 // steps and their order, and what LastSoundFolder becomes on every ending.
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -68,7 +70,7 @@ SoundDialogChoice chosen(const QString& path) {
 class LocateTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir tmp_;
+    std::unique_ptr<QTemporaryDir> tmp_;
     QString root_;
     QString start_;
     QString other_;
@@ -95,8 +97,10 @@ class LocateTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(tmp_.isValid());
-        root_ = QFileInfo(tmp_.path()).canonicalFilePath();
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        root_ = QFileInfo(tmp_->path()).canonicalFilePath();
+        QVERIFY(!root_.isEmpty());
         start_ = root_ + "/start";
         other_ = root_ + "/other sounds";
         QVERIFY(QDir().mkpath(start_));
@@ -110,7 +114,7 @@ private slots:
     }
     void cleanup() {
         QDir::setCurrent(savedCwd_);
-        QDir(root_).removeRecursively();
+        tmp_.reset();
     }
 
     void refusesOwnScratchFiles_data() {

@@ -1,6 +1,8 @@
 // The sound preview: which programs run, with what, in which order, and what
 // the user is told when it fails. Stand-ins record what reached them.
 
+#include <memory>
+
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
@@ -89,7 +91,7 @@ void clearPointer() {
 class PreviewTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir tmp_;
+    std::unique_ptr<QTemporaryDir> tmp_;
     QString start_;  // the start folder
     QString bin_;    // where stand-ins live
     QString log_;
@@ -124,14 +126,13 @@ class PreviewTest : public QObject {
 
 private slots:
     void init() {
-        QVERIFY(tmp_.isValid());
-        QDir(tmp_.path()).removeRecursively();
-        QDir().mkpath(tmp_.path());
-        start_ = QDir(tmp_.path()).filePath(QStringLiteral("start folder"));
-        bin_ = QDir(tmp_.path()).filePath(QStringLiteral("bin"));
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        start_ = QDir(tmp_->path()).filePath(QStringLiteral("start folder"));
+        bin_ = QDir(tmp_->path()).filePath(QStringLiteral("bin"));
         QVERIFY(QDir().mkpath(start_));
         QVERIFY(QDir().mkpath(bin_));
-        log_ = QDir(tmp_.path()).filePath(QStringLiteral("runs.log"));
+        log_ = QDir(tmp_->path()).filePath(QStringLiteral("runs.log"));
         savedPath_ = qgetenv("PATH");
         clearPointer();
     }
@@ -139,6 +140,7 @@ private slots:
     void cleanup() {
         qputenv("PATH", savedPath_);
         clearPointer();
+        tmp_.reset();
     }
 
     void routeFollowsLastFourCharacters_data() {
@@ -158,7 +160,7 @@ private slots:
     void routeFollowsLastFourCharacters() {
         QFETCH(QString, name);
         QFETCH(bool, voc);
-        const QString path = QDir(tmp_.path()).filePath(name);
+        const QString path = QDir(tmp_->path()).filePath(name);
         QVERIFY(writeBytes(path, "sound"));
         RecordingLauncher l;
         l.onRun = [&] { writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF"); };
@@ -186,7 +188,7 @@ private slots:
     // The whole VOC route through real processes: the exact arguments, the
     // folder, the order in time, and a byte-exact Sample.voc over stale files.
     void vocRouteRunsConverterThenPlayer() {
-        const QString sound = QDir(tmp_.path()).filePath(QStringLiteral("My Bank/BOOM.VOC"));
+        const QString sound = QDir(tmp_->path()).filePath(QStringLiteral("My Bank/BOOM.VOC"));
         QVERIFY(QDir().mkpath(QFileInfo(sound).path()));
         QVERIFY(writeBytes(sound, allBytes()));
         QVERIFY(writeBytes(QDir(start_).filePath("Sample.voc"), "stale voc"));
@@ -221,7 +223,7 @@ private slots:
     }
     void wavPathArrivesAsOneArgument() {
         QFETCH(QString, name);
-        const QString sound = QDir(tmp_.path()).filePath(name);
+        const QString sound = QDir(tmp_->path()).filePath(name);
         QVERIFY(writeBytes(sound, "RIFF"));
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
@@ -233,12 +235,12 @@ private slots:
         QCOMPARE(pointer(), Qt::BitmapCursor); // the WAV route leaves the pointer alone
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
         QVERIFY(!QFile::exists(QDir(start_).filePath("PWNED")));
-        QVERIFY(!QFile::exists(QDir(tmp_.path()).filePath("PWNED")));
+        QVERIFY(!QFile::exists(QDir(tmp_->path()).filePath("PWNED")));
     }
 
     void defaultPrograms() {
         // Our converter next to the running program wins over the PATH.
-        const QString appDir = QDir(tmp_.path()).filePath("app");
+        const QString appDir = QDir(tmp_->path()).filePath("app");
         QVERIFY(QDir().mkpath(appDir));
         const QString beside = standin::write(appDir, "vorlix-voc2wav", log_);
         const QString onPath = standin::write(bin_, "vorlix-voc2wav", log_);
@@ -247,11 +249,11 @@ private slots:
         QVERIFY(c.command);
         QCOMPARE(c.command->program, beside);
         QCOMPARE(c.command->arguments, (QStringList{"Sample.voc", "Sample.wav"}));
-        c = converterCommand({}, QDir(tmp_.path()).filePath("nowhere"));
+        c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
         QVERIFY(c.command);
         QCOMPARE(c.command->program, onPath);
         QFile::remove(onPath);
-        c = converterCommand({}, QDir(tmp_.path()).filePath("nowhere"));
+        c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
         QVERIFY(!c.command);
         QVERIFY(c.missing.contains("vorlix-voc2wav"));
 
@@ -318,7 +320,7 @@ private slots:
         QFETCH(QString, converterBody);
         QFETCH(QString, setup);
         QFETCH(QString, expected);
-        const QString sound = QDir(tmp_.path()).filePath("a.voc");
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
         if (setup != "gone") QVERIFY(writeBytes(sound, "voc bytes"));
         if (setup == "wav folder") QVERIFY(QDir().mkpath(QDir(start_).filePath("Sample.wav/x")));
         PreviewOptions o;
@@ -357,7 +359,7 @@ private slots:
     void earlyPlayerFailureIsReported() {
         QFETCH(QString, body);
         QFETCH(QString, expected);
-        const QString sound = QDir(tmp_.path()).filePath("a.wav");
+        const QString sound = QDir(tmp_->path()).filePath("a.wav");
         QVERIFY(writeBytes(sound, "RIFF"));
         PreviewOptions o;
         o.playerSetting = quoted(player(body));
@@ -379,7 +381,7 @@ private slots:
 
     // The pointer is one setting, not a stack: two previews leave one arrow.
     void pointerIsOneExplicitArrow() {
-        const QString sound = QDir(tmp_.path()).filePath("a.voc");
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
         QVERIFY(writeBytes(sound, "voc"));
         RecordingLauncher l;
         Qt::CursorShape during = Qt::BitmapCursor;
@@ -428,7 +430,7 @@ private slots:
         if (!QFileInfo(conv).isExecutable()) QSKIP("vorlix-voc2wav is not built");
         const QString aplay = QStandardPaths::findExecutable("aplay");
         if (aplay.isEmpty()) QSKIP("aplay is not installed");
-        const QString sound = QDir(tmp_.path()).filePath("Real Sound.VOC");
+        const QString sound = QDir(tmp_->path()).filePath("Real Sound.VOC");
         QVERIFY(writeBytes(sound, smallVoc(800)));
         PreviewOptions o;
         o.appDir = QStringLiteral(VORLIX_BIN_DIR);
