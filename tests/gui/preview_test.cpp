@@ -447,6 +447,14 @@ private slots:
         QCOMPARE(wav.mid(8, 4), QByteArray("WAVE"));
         QCOMPARE(wav.size(), 44 + 800);
         QVERIFY(!spy.wait(2500));
+
+        // Its refusal reaches the user as its own line.
+        const QString junk = QDir(tmp_->path()).filePath("junk.voc");
+        QVERIFY(writeBytes(junk, "not a voice file"));
+        const auto refused = p.PlaySound(vars(junk), startText());
+        QVERIFY(refused);
+        QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
+        QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
     }
 };
 
