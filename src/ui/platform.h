@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace vorlix {
+class ProcessLauncher;
+}
+
 namespace vorlix::ui {
 
 // A modal box with a text, a title and an OK button only.
@@ -41,6 +45,9 @@ public:
 struct Platform {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;
+    // Starts the preview's converter and player (preview/process.h); none:
+    // the window starts them itself, on QProcess.
+    ProcessLauncher* processes = nullptr;
 };
 
 // The real thing: QMessageBox and QFileDialog.
