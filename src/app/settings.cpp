@@ -227,14 +227,14 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v, cons
 }
 
 std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& text2,
-                                    float formLeft, float formTop) {
+                                    std::optional<float> formLeft, std::optional<float> formTop) {
     store.write(QLatin1String(key::Text2), QString::fromStdString(text2));
     store.write(QLatin1String(key::LastSoundFolder), QString::fromStdString(v.LastSoundFolder));
     store.write(QLatin1String(key::LastRtsFolder), QString::fromStdString(v.LastRtsFolder));
     store.write(QLatin1String(key::SndRecMode), QString::fromStdString(v.SndRecMode));
     store.write(QLatin1String(key::Voc2WavMode), QString::fromStdString(v.Voc2WavMode));
-    store.write(QLatin1String(key::FormLeft), numberText(formLeft));
-    store.write(QLatin1String(key::FormTop), numberText(formTop));
+    if (formLeft) store.write(QLatin1String(key::FormLeft), numberText(*formLeft));
+    if (formTop) store.write(QLatin1String(key::FormTop), numberText(*formTop));
     return store.sync();
 }
 

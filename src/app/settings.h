@@ -93,10 +93,11 @@ struct LoadedSettings {
 LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
                             const std::string& currentFolder);
 
-// Shut-down: writes all seven keys in their order and syncs. The error of the
-// store, if any.
+// Shut-down: writes the keys in their order and syncs; a position given as
+// nothing keeps its stored value. The error of the store, if any.
 std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
-                                    const std::string& text2, float formLeft, float formTop);
+                                    const std::string& text2, std::optional<float> formLeft,
+                                    std::optional<float> formTop);
 
 // The optional preview commands; "" when not set.
 std::string converterSetting(const SettingsStore& store);
