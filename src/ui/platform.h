@@ -11,6 +11,7 @@ class QWidget;
 
 namespace vorlix {
 class ProcessLauncher;
+class SettingsStore;
 }
 
 namespace vorlix::ui {
@@ -45,12 +46,15 @@ public:
 struct Platform {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;
+    // The per-user settings; none: every start has the defaults and nothing
+    // is saved.
+    SettingsStore* settings = nullptr;
     // Starts the preview's converter and player (preview/process.h); none:
     // the window starts them itself, on QProcess.
     ProcessLauncher* processes = nullptr;
 };
 
-// The real thing: QMessageBox and QFileDialog.
+// The real thing: QMessageBox, QFileDialog and the user's settings store.
 Platform desktopPlatform();
 
 } // namespace vorlix::ui

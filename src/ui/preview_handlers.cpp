@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/settings.h"
 #include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
@@ -67,7 +68,14 @@ void Vorlix::setUpPreview() {
     for (ImageControl* image : ImageVoc2Wav) connect(image, &ImageControl::clicked, this, &Vorlix::ImageVoc2Wav_Click);
 }
 
-std::optional<QString> Vorlix::PlaySound() { return preview_->PlaySound(v_, startFolder_); }
+std::optional<QString> Vorlix::PlaySound() {
+    // Read at every preview, so a changed "Converter" or "Player" counts at once.
+    PreviewOptions o = preview_->options();
+    o.converterSetting = platform_.settings ? QString::fromStdString(converterSetting(*platform_.settings)) : QString();
+    o.playerSetting = platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
+    preview_->setOptions(o);
+    return preview_->PlaySound(v_, startFolder_);
+}
 
 void Vorlix::Command4_Click() {
     const std::string selected = File1->fileName();
