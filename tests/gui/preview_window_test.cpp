@@ -5,7 +5,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/settings.h"
 #include "gui_support.h"
+#include "standin.h"
 #include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
@@ -273,6 +275,48 @@ private slots:
         QCOMPARE(x.s.script.boxes.size(), std::size_t(2));
         QVERIFY(x.s.script.boxes[1].text.contains("audio open error"));
         QCOMPARE(x.s.script.boxes[1].title, QString::fromLatin1(kPreviewFailedTitle));
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+
+    // The "Converter" and "Player" settings put other programs in place; they
+    // run for real, the player only after the converter has ended, and a path
+    // with blanks arrives whole.
+    void settingsNameThePrograms() {
+        Session s;
+        const QString bin = s.root.path() + "/bin";
+        QVERIFY(QDir().mkpath(bin));
+        const QString log = s.root.path() + "/runs.log";
+        const QString conv = standin::write(bin, "conv", log, "sleep 0.3; cp \"$2\" \"$4\"");
+        const QString play = standin::write(bin, "play", log);
+        SettingsStore store(s.root.path() + "/settings.ini");
+        store.write(QString::fromLatin1(key::Converter), "\"" + conv + "\" --in {in} --out {out}");
+        store.write(QString::fromLatin1(key::Player), "\"" + play + "\" {file}");
+        ui::Platform p = s.script.platform();
+        p.settings = &store;
+        s.window = std::make_unique<ui::Vorlix>(p);
+
+        const QString voc = s.banks() + "/My Sounds/Big Boom.VOC";
+        QVERIFY(QDir().mkpath(s.banks() + "/My Sounds"));
+        writeFile(voc, "Creative Voice File bytes");
+        s.script.choose(voc);
+        s.window->LocateVocWav_Click();
+        QVERIFY2(s.script.boxes.empty(), s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
+        const QString wav = s.banks() + "/My Sounds/Quiet One.wav";
+        writeFile(wav, "RIFF");
+        s.script.choose(wav);
+        s.window->LocateVocWav_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 3 && standin::read(log)[2].endNs != 0, 5000);
+
+        const auto runs = standin::read(log);
+        const QString start = QFileInfo(s.start()).canonicalFilePath();
+        QCOMPARE(runs[0].args, (QStringList{"--in", "Sample.voc", "--out", "Sample.wav"}));
+        QCOMPARE(runs[0].cwd, start);
+        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(runs[1].cwd, start);
+        QVERIFY(runs[1].startNs >= runs[0].endNs);
+        QCOMPARE(runs[2].args, QStringList{wav});
+        QCOMPARE(readFile(s.start() + "/Sample.voc"), std::string("Creative Voice File bytes"));
+        QVERIFY(s.script.boxes.empty());
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     }
 };
