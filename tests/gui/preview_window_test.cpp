@@ -301,6 +301,8 @@ private slots:
         s.script.choose(voc);
         s.window->LocateVocWav_Click();
         QVERIFY2(s.script.boxes.empty(), s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
+        // One program at a time writes the log.
+        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 2 && standin::read(log)[1].endNs != 0, 5000);
         const QString wav = s.banks() + "/My Sounds/Quiet One.wav";
         writeFile(wav, "RIFF");
         s.script.choose(wav);
