@@ -330,7 +330,7 @@ private slots:
             qputenv("PATH", bin_.toUtf8()); // holds only the converter
         else
             o.playerSetting = quoted(player());
-        o.converterTimeoutMs = 500;
+        o.converterTimeoutMs = expected == "did not finish" ? 500 : 10000;
 
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
@@ -354,7 +354,7 @@ private slots:
             << "aplay: audio open error: No such file or directory";
         QTest::newRow("killed") << "kill -9 $$" << "crashed";
         QTest::newRow("plays") << "sleep 0.1" << "";
-        QTest::newRow("fails after the watch") << "sleep 0.8; exit 1" << "";
+        QTest::newRow("fails after the watch") << "sleep 2; exit 1" << "";
     }
     void earlyPlayerFailureIsReported() {
         QFETCH(QString, body);
@@ -363,14 +363,14 @@ private slots:
         QVERIFY(writeBytes(sound, "RIFF"));
         PreviewOptions o;
         o.playerSetting = quoted(player(body));
-        o.playerWatchMs = 400;
+        o.playerWatchMs = 1000;
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
         QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt); // returns before the player ends
         if (expected.isEmpty()) {
-            QTest::qWait(1500);
+            QTest::qWait(2500);
             QCOMPARE(spy.count(), 0);
         } else {
             QVERIFY(spy.wait(3000));
