@@ -17,10 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Self-contained programs: no libstdc++/libgcc/winpthread DLLs to ship.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Lets ctest (and anything CMake runs at build time) start the programs.
+# Lets ctest start the programs, in a wine prefix of the build's own.
 find_program(VORLIX_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
 if(VORLIX_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${VORLIX_WINE64})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${VORLIX_WINE64})
 endif()
 
 # Debian's googletest package ships the sources: build them with this compiler.
