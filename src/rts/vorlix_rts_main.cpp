@@ -5,11 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#ifdef _WIN32
-#include <windows.h>
-#include <shellapi.h>
-#endif
 
+#include "rts/arguments.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -87,23 +84,7 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-#ifdef _WIN32
-    // argv holds the ANSI code page's bytes, which cannot name every file:
-    // take the wide command line and make it the UTF-8 the library expects.
-    int count = 0;
-    if (wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
-        args.clear();
-        for (int i = 1; i < count; ++i) {
-            int n = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-            std::string a(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-            if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
-            a.pop_back();
-            args.push_back(std::move(a));
-        }
-        ::LocalFree(wide);
-    }
-#endif
+    const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.empty()) return usage();
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {
