@@ -102,12 +102,31 @@ run "$build/vorlix-rts.exe" extract "$(winpath "$scratch/missing.rts")" "$(winpa
 rc=0; run "$build/vorlix-rts.exe" bogus >/dev/null 2>&1 || rc=$?
 [ $rc -eq 2 ] || cli_fail "a usage error exits $rc, not 2"
 
+# The converter, under the name the window starts it by on Windows.
 if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
-  [ -f "$build/Voc2wav.exe" ] || cli_fail "the converter was not built as Voc2wav.exe"
+  if [ ! -f "$build/Voc2wav.exe" ]; then
+    cli_fail "the converter was not built as Voc2wav.exe"
+  else
+    # 8000 Hz, 8-bit unsigned mono: one sound-data block and a terminator.
+    samples=$(printf '\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00\x10' | od -An -tx1 | tr -d ' \n')
+    { printf 'Creative Voice File\032\x1a\x00\x0a\x01\x29\x11'
+      printf '\x01\x0c\x00\x00\x83\x00'; printf '\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00\x10'
+      printf '\x00'; } >"$scratch/Sons été/échantillon.voc"
+    run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" \
+      "$(winpath "$scratch/Sons été/échantillon.wav")" 2>"$scratch/voc2wav.txt" ||
+      cli_fail "Voc2wav.exe exits $?: $(cat "$scratch/voc2wav.txt")"
+    wav="$scratch/Sons été/échantillon.wav"
+    if [ ! -f "$wav" ]; then
+      cli_fail "Voc2wav.exe wrote no WAV file"
+    elif [ "$(head -c 4 "$wav")" != RIFF ] || [ "$(stat -c %s "$wav")" != 54 ] ||
+      [ "$(tail -c 10 "$wav" | od -An -tx1 | tr -d ' \n')" != "$samples" ]; then
+      cli_fail "Voc2wav.exe wrote $(stat -c %s "$wav") bytes that are not the sound: $(od -An -tx1 "$wav" | head -4)"
+    fi
+  fi
 fi
 
 if [ $status -eq 0 ]; then
-  echo "windows-build: vorlix-rts round trip under wine passed"
+  echo "windows-build: the programs on Windows paths under wine passed"
 fi
 echo "windows-build: done in $((SECONDS - start)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
 exit $status
