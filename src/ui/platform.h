@@ -9,6 +9,11 @@
 
 class QWidget;
 
+namespace vorlix {
+class ProcessLauncher;
+class SettingsStore;
+}
+
 namespace vorlix::ui {
 
 // A modal box with a text, a title and an OK button only.
@@ -41,9 +46,15 @@ public:
 struct Platform {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;
+    // The per-user settings; none: every start has the defaults and nothing
+    // is saved.
+    SettingsStore* settings = nullptr;
+    // Starts the preview's converter and player (preview/process.h); none:
+    // the window starts them itself, on QProcess.
+    ProcessLauncher* processes = nullptr;
 };
 
-// The real thing: QMessageBox and QFileDialog.
+// The real thing: QMessageBox, QFileDialog and the user's settings store.
 Platform desktopPlatform();
 
 } // namespace vorlix::ui

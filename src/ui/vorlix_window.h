@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/settings.h"
 #include "app/workspace.h"
 #include "order/order_list.h"
 #include "ui/platform.h"
@@ -21,6 +22,8 @@ class QPushButton;
 
 namespace vorlix {
 class InstanceLock;
+class QtProcessLauncher;
+class SoundPreview;
 }
 
 namespace vorlix::ui {
@@ -82,6 +85,33 @@ public slots:
     void AddVocWav_Click();
     void WVFilename_Change();
     void CreateRTS_Click();
+    void Command4_Click();
+    void File1_DblClick();
+    void ImageSndRec_Click(int Index);
+    void ImageVoc2Wav_Click(int Index);
+    void LocateVocWav_Click();
+
+    // The help line: what the pointer is over, read at the moment it moves.
+    void Command1_MouseMove();
+    void Text1_MouseMove();
+    void File1_MouseMove();
+    void LocateVocWav_MouseMove();
+    void WVFilename_MouseMove();
+    void AddVocWav_MouseMove();
+    void Command4_MouseMove();
+    void Command2_MouseMove();
+    void ImageSndRec_MouseMove(int Index);
+    void ImageVoc2Wav_MouseMove(int Index);
+    void Quit_MouseMove();
+    void CreateRTS_MouseMove();
+    void Text2_MouseMove();
+    void SoundNames_MouseMove();
+    void BackGround_MouseMove();
+
+    // Dragging by the background: the window jumps when the button comes up.
+    // X and Y in twips from the window's corner.
+    void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
+    void BackGround_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -92,13 +122,18 @@ private:
     void buildControls();
     void setTabOrderAsDesigned();
     void wireEvents();
-    void loadSettings();
+    void loadSettings(const LoadedSettings& stored);
+    void setHelpLine(const std::string& text);
+    void hover(QObject* control);
     void showModeImages();
     void refreshContents();
     std::string remakeScratchFolders(std::optional<Error>& failure);
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
+    void setUpPreview();
+    // PlaySound on the shared state: the failure text, if any.
+    std::optional<QString> PlaySound();
 
     Platform platform_;
     VorlixVariables v_;
@@ -106,6 +141,8 @@ private:
     OrderButtons buttons_;
     std::string startFolder_;
     std::unique_ptr<InstanceLock> lock_;
+    QtProcessLauncher* ownLauncher_ = nullptr; // when the platform brings none
+    SoundPreview* preview_ = nullptr;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;
