@@ -1,12 +1,14 @@
 // The floor for any Qt Widgets program: a window with one button, quit as
-// soon as its first frame is painted (as vorlix does under
-// VORLIX_EXIT_AFTER_FIRST_FRAME=1). Built only for bench/startup.sh.
+// soon as its first frame is painted, saying when on standard error, as vorlix
+// does under VORLIX_EXIT_AFTER_FIRST_FRAME=1. Built only for bench/startup.sh.
 
 #include <QApplication>
 #include <QEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -15,7 +17,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Paint && !done_) {
             done_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                const auto now = std::chrono::system_clock::now().time_since_epoch();
+                std::fprintf(stderr, "first frame at %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, e);
     }

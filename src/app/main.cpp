@@ -1,9 +1,11 @@
 // The window program.
 //
 // Developer aids, read from the environment (no effect when unset):
-//   VORLIX_EXIT_AFTER_FIRST_FRAME=1  quit, through the usual shut-down, as soon
-//                                    as the window's first frame is painted
-//                                    (start-up benchmarks).
+//   VORLIX_EXIT_AFTER_FIRST_FRAME=1  as soon as the window's first frame is
+//                                    painted, print "first frame at <ns>"
+//                                    (wall clock, nanoseconds since 1970) on
+//                                    standard error and quit through the usual
+//                                    shut-down (start-up benchmarks).
 //   VORLIX_MESSAGES_TO_STDERR=1      write each message's title and text to
 //                                    standard error instead of showing a box
 //                                    (scripts that drive the program with
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 
 #include "ui/platform.h"
@@ -38,7 +41,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Paint && !done_) {
             done_ = true;
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] {
+                const auto now = std::chrono::system_clock::now().time_since_epoch();
+                std::fprintf(stderr, "first frame at %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, e);
     }

@@ -425,6 +425,7 @@ void Vorlix::addCurrentSound() {
                     " already listed went with it, so no bank can be made of them: quit and start "
                     "Vorlix again to list them anew.";
         showMessage(text, kDamn);
+        if (gone == v_.TempFolder) refreshContents(); // the bank's sounds went too
         return;
     }
     try {

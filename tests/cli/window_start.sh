@@ -12,7 +12,7 @@ cleanup() {
   rm -rf "$t"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+fail() { echo "FAIL: $*"; exit 1; } # on standard output: standard error is muted for a moment below
 
 export QT_QPA_PLATFORM=offscreen VORLIX_MESSAGES_TO_STDERR=1 windir="$t/WINDOWS"
 export XDG_RUNTIME_DIR="$t/run" XDG_CONFIG_HOME="$t/config" HOME="$t/home"
@@ -62,8 +62,10 @@ ended "$first"
 # A copy killed outright leaves its lock; the next start takes it over.
 start "$t/first"; killed=$started
 waitFor "$lock"
+exec 3>&2 2>/dev/null # bash's own "Killed" notice is no failure
 kill -9 "$killed"
 ended "$killed"
+exec 2>&3 3>&-
 [ -f "$lock" ] || fail "the killed copy left no lock to take over"
 set +e
 (cd "$t/first" && VORLIX_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$bin") 2> "$t/err"; rc=$?

@@ -24,7 +24,7 @@ private slots:
     void diskFull();
     void workingFolderRemoved_data();
     void workingFolderRemoved();
-    void tempFolderRemovedBeforeOpening();
+    void tempFolderRemoved();
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
@@ -247,12 +247,24 @@ void Faults::workingFolderRemoved() {
     QCOMPARE(filesIn(s.working()), QStringList{added});
 }
 
-void Faults::tempFolderRemovedBeforeOpening() {
+void Faults::tempFolderRemoved() {
     Session s;
     ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    QVERIFY(QDir(s.temp()).removeRecursively());
+    w.File1->setCurrentRow(2);
+    w.Command2_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QVERIFY2(s.script.boxes[0].text.contains(s.temp()) && s.script.boxes[0].text.contains(QStringLiteral("made again")),
+             qPrintable(s.script.boxes[0].text));
+    QCOMPARE(w.SoundNames->count(), 0);
+    QCOMPARE(w.File1->count(), 0); // its sounds went with it
+    QVERIFY(!w.Command4->isEnabled());
+
+    // Gone again before "Locate RTS...": made again without a word.
     QVERIFY(QDir(s.temp()).removeRecursively());
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
-    QVERIFY(s.script.boxes.empty());
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(w.File1->count(), 10);
     QVERIFY(QDir(s.working()).exists());
     // The lock went with the folder; it is held again, so a second copy is refused.
