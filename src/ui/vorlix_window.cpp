@@ -14,6 +14,7 @@
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
+#include "ui/game_marks.h"
 #include "ui/resources.h"
 
 namespace vorlix::ui {
@@ -75,6 +76,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(
     buildControls();
     setTabOrderAsDesigned();
     wireEvents();
+    drops_ = new DropTarget(*this);
     Form_Load();
 }
 
@@ -311,16 +313,26 @@ void Vorlix::Form_Unload() {
 void Vorlix::Quit_Click() { close(); }
 
 void Vorlix::Command1_Click() {
+    locateRts([this](QString& path, QString& title) {
+        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
+        if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
+        path = cdLocateRTS.FileName;
+        title = cdLocateRTS.FileTitle;
+        return true;
+    });
+}
+
+void Vorlix::locateRts(const RtsChooser& choose) {
     try {
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
         clearBankSounds(v_);
-        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
-        if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) {
+        QString path, title;
+        if (!choose(path, title)) {
             refreshContents(); // the previous bank's sounds are gone already
             return;
         }
-        v_.RtsPath = utf8(cdLocateRTS.FileName);
-        Text1->setText(cdLocateRTS.FileTitle);
+        v_.RtsPath = utf8(path);
+        Text1->setText(title);
 
         const ExtractResult r = ExtractRts(v_);
         if (r.status == ReadStatus::NotRts)
@@ -338,7 +350,16 @@ void Vorlix::Command1_Click() {
 // What the contents list shows is what the temp folder holds.
 void Vorlix::refreshContents() {
     File1->refresh();
+    markContents();
     Command4->setEnabled(File1->listCount() > 0);
+}
+
+// The sounds of a bank just opened, as extracted, checked for the game.
+void Vorlix::markContents() {
+    for (int i = 0; i < File1->count(); ++i) {
+        QListWidgetItem* item = File1->item(i);
+        markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
+    }
 }
 
 void Vorlix::Command2_Click() {
@@ -380,6 +401,8 @@ void Vorlix::addCurrentSound() {
     }
     Container->addItem(qt(order_.Container.back()));
     SoundNames->addItem(qt(order_.SoundNames.back()));
+    // Checked on the working copy: that is what the bank will hold.
+    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back());
     WVFilename->clear();
     applyButtons();
 }

@@ -6,11 +6,13 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "app/workspace.h"
 #include "order/order_list.h"
+#include "ui/drop.h"
 #include "ui/platform.h"
 
 class QLabel;
@@ -82,6 +84,12 @@ public slots:
     void WVFilename_Change();
     void CreateRTS_Click();
 
+public:
+    // Files dropped on the window: whether a drop of this kind does anything
+    // now, and running it as the matching button would, minus the dialog.
+    bool takesDrop(DropKind kind) const;
+    void openDropped(const DroppedFile& file);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -97,6 +105,12 @@ private:
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
+    // "Locate RTS..." around its one varying step, the choice of the file:
+    // true with the chosen full path and its file name, false when cancelled.
+    using RtsChooser = std::function<bool(QString& path, QString& title)>;
+    void locateRts(const RtsChooser& choose);
+    void openDroppedBank(const QString& path);
+    void markContents();
 
     Platform platform_;
     VorlixVariables v_;
@@ -107,6 +121,7 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;
+    DropTarget* drops_ = nullptr;
 };
 
 } // namespace vorlix::ui
