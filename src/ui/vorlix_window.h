@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/settings.h"
@@ -23,6 +24,8 @@ class QPushButton;
 
 namespace vorlix {
 class InstanceLock;
+class QtProcessLauncher;
+class SoundPreview;
 }
 
 namespace vorlix::ui {
@@ -84,6 +87,11 @@ public slots:
     void AddVocWav_Click();
     void WVFilename_Change();
     void CreateRTS_Click();
+    void Command4_Click();
+    void File1_DblClick();
+    void ImageSndRec_Click(int Index);
+    void ImageVoc2Wav_Click(int Index);
+    void LocateVocWav_Click();
 
     // The help line: what the pointer is over, read at the moment it moves.
     void Command1_MouseMove();
@@ -130,6 +138,9 @@ private:
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
+    void setUpPreview();
+    // PlaySound on the shared state: the failure text, if any.
+    std::optional<QString> PlaySound();
     // "Locate RTS..." around its one varying step, the choice of the file:
     // true with the chosen full path and its file name, false when cancelled.
     using RtsChooser = std::function<bool(QString& path, QString& title)>;
@@ -143,6 +154,8 @@ private:
     OrderButtons buttons_;
     std::string startFolder_;
     std::unique_ptr<InstanceLock> lock_;
+    QtProcessLauncher* ownLauncher_ = nullptr; // when the platform brings none
+    SoundPreview* preview_ = nullptr;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;
