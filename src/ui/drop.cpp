@@ -87,6 +87,7 @@ void Vorlix::openDropped(const DroppedFile& file) {
     // Asked again: a box may have opened between the drop and now.
     if (!takesDrop(file.kind)) return;
     if (file.kind == DropKind::Bank) openDroppedBank(file.path);
+    else if (file.kind == DropKind::Sound) locateDroppedSound(file.path);
 }
 
 // "Locate RTS..." with this file chosen, no dialog shown.
@@ -95,6 +96,17 @@ void Vorlix::openDroppedBank(const QString& path) {
         chosen = path;
         title = QFileInfo(path).fileName();
         return true;
+    });
+}
+
+// "Locate voc or wav file..." with this file chosen, no dialog shown.
+void Vorlix::locateDroppedSound(const QString& path) {
+    locateSound([&path](const QString&) {
+        SoundDialogChoice c;
+        c.confirmed = true;
+        c.filePath = path;
+        c.fileTitle = QFileInfo(path).fileName();
+        return c;
     });
 }
 

@@ -14,6 +14,7 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "order/order_list.h"
+#include "preview/locate.h"
 #include "ui/drop.h"
 #include "ui/platform.h"
 
@@ -120,6 +121,7 @@ public:
     // now, and running it as the matching button would, minus the dialog.
     bool takesDrop(DropKind kind) const;
     void openDropped(const DroppedFile& file);
+    using SoundChooser = std::function<SoundDialogChoice(const QString& initialFileName)>;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -146,6 +148,10 @@ private:
     using RtsChooser = std::function<bool(QString& path, QString& title)>;
     void locateRts(const RtsChooser& choose);
     void openDroppedBank(const QString& path);
+    // "Locate voc or wav file..." likewise: the chooser gets the dialog's
+    // initial file name (a folder and "*.wav") and reports the choice.
+    void locateSound(const SoundChooser& choose);
+    void locateDroppedSound(const QString& path);
     void markContents();
 
     Platform platform_;

@@ -1,6 +1,7 @@
 // Files dropped on the window: an .rts file opens as "Locate RTS..." would
-// with that file chosen; anything else, several files, a modal box open, or a
-// sound when the order list is full, does nothing.
+// with that file chosen, a .voc or .wav file is located as "Locate voc or wav
+// file..." would; anything else, several files, a modal box open, or a sound
+// when the order list is full, does nothing.
 
 #include <QApplication>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <QUrl>
 
 #include "gui_support.h"
+#include "preview/process.h"
 #include "sound_bytes.h"
 
 using namespace vorlix;
@@ -30,9 +32,53 @@ private slots:
     void plainTextStaysWithTheTextBox();
     void nothingWhileAModalBoxIsOpen();
     void aBankStillOpensWhenTheOrderListIsFull();
+    void soundDropMatchesTheDialog_data();
+    void soundDropMatchesTheDialog();
+    void noSoundWhenTheOrderListIsFull();
 };
 
 namespace {
+
+// Records the programs the preview would start; runs none.
+class RecordingLauncher final : public ProcessLauncher {
+public:
+    QStringList calls; // "run|start program args... @folder mode"
+    bool converterFails = false;
+
+    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
+        calls << QStringLiteral("run|%1 %2 @%3 %4").arg(cmd.program, cmd.arguments.join(QLatin1Char(' ')), folder).arg(mode);
+        ProgramEnding e;
+        if (converterFails) {
+            e.exitCode = 1;
+            e.errorLine = QStringLiteral("Sample.voc: not a VOC file");
+        } else {
+            writeFile(folder + QStringLiteral("/Sample.wav"), "RIFF converted");
+        }
+        return e;
+    }
+    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                  std::function<void(const ProgramEnding&)>) override {
+        calls << QStringLiteral("start|%1 %2 @%3 %4").arg(cmd.program, cmd.arguments.join(QLatin1Char(' ')), folder).arg(mode);
+        return {};
+    }
+};
+
+// A session whose window starts no outside program.
+struct World {
+    Session s;
+    RecordingLauncher launcher;
+    ui::Vorlix* w = nullptr;
+    World() {
+        ui::Platform p = s.script.platform();
+        p.processes = &launcher;
+        s.window = std::make_unique<ui::Vorlix>(p);
+        w = s.window.get();
+    }
+    ~World() {
+        s.window.reset();
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+};
 
 struct DropOutcome {
     bool entered = false;
@@ -179,6 +225,7 @@ void Drop::refused_data() {
     const int all = int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     QTest::newRow("two banks") << QStringList{QStringLiteral("a.rts"), QStringLiteral("b.rts")} << all;
     QTest::newRow("a bank and a sound") << QStringList{QStringLiteral("a.rts"), QStringLiteral("s.wav")} << all;
+    QTest::newRow("two sounds") << QStringList{QStringLiteral("s.wav"), QStringLiteral("t.voc")} << all;
     QTest::newRow("other suffix") << QStringList{QStringLiteral("notes.txt")} << all;
     QTest::newRow("no suffix") << QStringList{QStringLiteral("rts")} << all;
     QTest::newRow("a folder") << QStringList{QStringLiteral("folder.rts/")} << all;
@@ -229,10 +276,13 @@ void Drop::plainTextStaysWithTheTextBox() {
 }
 
 void Drop::nothingWhileAModalBoxIsOpen() {
-    Session s;
-    ui::Vorlix& w = s.open();
+    World x;
+    Session& s = x.s;
+    ui::Vorlix& w = *x.w;
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
+    const QString sound = droppedFolder(s) + QStringLiteral("/one.wav");
+    writeFile(sound, wavBytes(1, 8));
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at(10, 10);
@@ -249,12 +299,18 @@ void Drop::nothingWhileAModalBoxIsOpen() {
         QCoreApplication::processEvents();
         QVERIFY(itemsOf(w.File1).isEmpty());
         QCOMPARE(w.Text1->text(), QStringLiteral("RTS File"));
+        QVERIFY(w.WVFilename->text().isEmpty());
+        QVERIFY(x.launcher.calls.isEmpty());
     };
 
     // Dragged in while the box is up.
-    DropOutcome during;
-    runBox([&] { during = dropFile(&w, path); });
-    QVERIFY(!during.entered);
+    DropOutcome bank, loose;
+    runBox([&] {
+        bank = dropFile(&w, path);
+        loose = dropFile(&w, sound);
+    });
+    QVERIFY(!bank.entered);
+    QVERIFY(!loose.entered);
     nothingOpened();
 
     // Dragged in before the box came up, let go while it is up.
@@ -280,9 +336,11 @@ void Drop::nothingWhileAModalBoxIsOpen() {
     runBox([] {});
     nothingOpened();
 
-    // Afterwards the same drop works.
+    // Afterwards the same drops work.
     QVERIFY(dropFile(&w, path).dropped);
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("HELLO   .wav")});
+    QVERIFY(dropFile(&w, sound).dropped);
+    QCOMPARE(w.WVFilename->text(), QStringLiteral("one.wav"));
 }
 
 // Opening a bank takes nothing from the order list, so it stays possible.
@@ -298,6 +356,133 @@ void Drop::aBankStillOpensWhenTheOrderListIsFull() {
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("HELLO   .wav")});
     QCOMPARE(itemsOf(w.SoundNames), listed);
     QVERIFY(w.CreateRTS->isEnabled());
+}
+
+namespace {
+
+// Everything "Locate voc or wav file..." leaves behind, the preview included.
+struct SoundState {
+    QString wvFilename;
+    bool add;
+    std::string locatedPath, soundPath, soundName, lastSoundFolder;
+    int filterIndex;
+    QStringList boxes;
+    QStringList calls;
+    std::string sampleVoc;
+    std::string current;
+    bool operator==(const SoundState&) const = default;
+};
+
+char* toString(const SoundState& x) {
+    return qstrdup(qPrintable(
+        QStringLiteral("WVFilename=%1 add=%2 located=%3 path=%4 name=%5 last=%6 filter=%7 boxes=[%8] calls=[%9] current=%10")
+            .arg(x.wvFilename)
+            .arg(x.add)
+            .arg(QString::fromStdString(x.locatedPath), QString::fromStdString(x.soundPath),
+                 QString::fromStdString(x.soundName), QString::fromStdString(x.lastSoundFolder))
+            .arg(x.filterIndex)
+            .arg(x.boxes.join(QLatin1Char(',')), x.calls.join(QLatin1Char(',')), QString::fromStdString(x.current))));
+}
+
+SoundState soundStateOf(World& x) {
+    const QString root = x.s.root.path();
+    auto strip = [&](std::string t) {
+        const std::string r = root.toStdString();
+        return t.rfind(r, 0) == 0 ? "<root>" + t.substr(r.size()) : t;
+    };
+    QStringList boxes;
+    for (const ShownBox& b : x.s.script.boxes) boxes << b.title + QLatin1Char('|') + b.text;
+    QStringList calls = x.launcher.calls;
+    for (QString& c : calls) c.replace(root, QStringLiteral("<root>"));
+    // Programs are looked up beside the test program; only their order and
+    // arguments matter here.
+    return {x.w->WVFilename->text(), x.w->AddVocWav->isEnabled(), strip(x.w->vars().LocatedPath),
+            strip(x.w->vars().SoundPath), x.w->vars().SoundName, strip(x.w->vars().LastSoundFolder),
+            x.w->cdLocateSound.FilterIndex, boxes, calls, readFile(x.s.start() + QStringLiteral("/Sample.voc")),
+            strip(currentFolderText())};
+}
+
+} // namespace
+
+// Each row runs through the dialog and through a drop: both must end the same.
+void Drop::soundDropMatchesTheDialog_data() {
+    QTest::addColumn<QString>("file");   // under the session root
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("lastFolderGone");
+    QTest::addColumn<bool>("converterFails");
+    QTest::addColumn<bool>("refused");
+    const QByteArray wav = QByteArray::fromStdString(wavBytes(1, 8));
+    const QByteArray voc = QByteArray::fromStdString(vocBytes(0));
+    QTest::newRow("wav") << "dropped/Big Boom.WAV" << wav << false << false << false;
+    QTest::newRow("voc") << "dropped/taunt.voc" << voc << false << false << false;
+    QTest::newRow("sample.wav elsewhere") << "dropped/sample.wav" << wav << false << false << false;
+    QTest::newRow("remembered folder gone") << "dropped/a.wav" << wav << true << false << false;
+    QTest::newRow("preview fails") << "dropped/bad.voc" << QByteArray("junk") << false << true << false;
+    QTest::newRow("own Sample.wav") << "start/Sample.wav" << wav << false << false << true;
+    QTest::newRow("own SAMPLE.VOC") << "start/SAMPLE.VOC" << voc << false << false << true;
+}
+
+void Drop::soundDropMatchesTheDialog() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, lastFolderGone);
+    QFETCH(bool, converterFails);
+    QFETCH(bool, refused);
+
+    auto run = [&](bool byDrop) {
+        World x;
+        x.launcher.converterFails = converterFails;
+        const QString path = x.s.root.path() + QLatin1Char('/') + file;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        writeFile(path, bytes.toStdString());
+        x.w->vars().LastSoundFolder = lastFolderGone ? (x.s.root.path() + QStringLiteral("/gone/")).toStdString()
+                                                     : (x.s.banks() + QLatin1Char(kSep)).toStdString();
+        x.w->cdLocateSound.FilterIndex = 1;
+        if (byDrop) {
+            const DropOutcome d = dropFile(x.w, path);
+            [&] {
+                QVERIFY(d.dropped);
+                QCOMPARE(d.action, Qt::CopyAction);
+                QVERIFY(x.s.script.dialogs.empty());
+            }();
+        } else {
+            x.s.script.choose(path, 1);
+            x.w->LocateVocWav_Click();
+        }
+        return soundStateOf(x);
+    };
+    const SoundState byDialog = run(false);
+    const SoundState byDrop = run(true);
+    QCOMPARE(byDrop, byDialog);
+    // And the outcome is the one the command has.
+    QCOMPARE(byDrop.boxes.isEmpty(), !refused && !converterFails);
+    QCOMPARE(byDrop.wvFilename, refused ? QString() : QFileInfo(file).fileName());
+    QCOMPARE(byDrop.add, !refused);
+    QCOMPARE(byDrop.calls.isEmpty(), refused);
+    QCOMPARE(byDrop.filterIndex, 0);
+    // A failed preview ends like a failure: the folder is the start folder then.
+    QCOMPARE(byDrop.lastSoundFolder, refused || converterFails ? "<root>/start" + std::string(1, kSep)
+                                             : "<root>/dropped" + std::string(1, kSep));
+    QCOMPARE(byDrop.current, std::string("<root>/start"));
+}
+
+void Drop::noSoundWhenTheOrderListIsFull() {
+    World x;
+    x.s.fillOrderList();
+    QVERIFY(!x.w->LocateVocWav->isEnabled());
+    const QString path = droppedFolder(x.s) + QStringLiteral("/late.wav");
+    writeFile(path, wavBytes(1, 8));
+    const VorlixVariables before = x.w->vars();
+    const DropOutcome d = dropFile(x.w, path);
+    QVERIFY(!d.entered);
+    QVERIFY(x.w->WVFilename->text().isEmpty());
+    QVERIFY(!x.w->AddVocWav->isEnabled());
+    QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
+    QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
+    QCOMPARE(x.w->vars().LastSoundFolder, before.LastSoundFolder);
+    QVERIFY(x.launcher.calls.isEmpty());
+    QVERIFY(x.s.script.boxes.empty());
+    QCOMPARE(x.w->SoundNames->count(), 10);
 }
 
 QTEST_MAIN(Drop)
