@@ -279,6 +279,7 @@ bool Vorlix::Form_Load() {
 
     // 10. Sounds left over by an earlier run can be heard at once.
     if (File1->listCount() > 0) Command4->setEnabled(true);
+    markContents();
 
     loaded_ = true;
     return true;

@@ -19,6 +19,7 @@ private slots:
     void contentsAndOrderListAreMarked();
     void aLooseFileIsMarkedOnItsWorkingCopy();
     void marksFollowTheNextBank();
+    void soundsLeftOverAtStartAreMarked();
 };
 
 namespace {
@@ -136,6 +137,17 @@ void GameMarks::marksFollowTheNextBank() {
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("TAUNT   .wav")});
     QVERIFY(!w.File1->item(0)->data(Qt::ForegroundRole).isValid());
     QVERIFY(w.File1->item(0)->toolTip().isEmpty());
+}
+
+void GameMarks::soundsLeftOverAtStartAreMarked() {
+    Session s;
+    QVERIFY(QDir().mkpath(s.temp()));
+    writeFile(s.temp() + QStringLiteral("LEFT.wav"), wavBytes(2, 16));
+    writeFile(s.temp() + QStringLiteral("OVER.voc"), vocBytes(0));
+    ui::Vorlix& w = s.open();
+    QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
+    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"));
+    checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"));
 }
 
 QTEST_MAIN(GameMarks)
