@@ -44,7 +44,8 @@ void deriveFolders(VorlixVariables& v, const char* windir) {
 namespace {
 
 std::optional<Error> makeFolder(const std::string& folder) {
-    const fs::path p = toPath(folder);
+    fs::path p = toPath(folder);
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     std::error_code ec;
     auto st = fs::status(p, ec);
     if (fs::is_directory(st)) return std::nullopt;
@@ -63,12 +64,14 @@ std::optional<Error> makeFolder(const std::string& folder) {
     return std::nullopt;
 }
 
-void removePlainFiles(const std::string& folder, std::vector<std::string>& failures) {
+void removePlainFiles(const std::string& folder, std::vector<std::string>& failures,
+                      const std::string& keep = {}) {
     std::error_code ec;
     for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
         auto st = it->symlink_status(sec);
         if (sec || fs::is_directory(st)) continue;
+        if (!keep.empty() && fromPath(it->path().filename()) == keep) continue;
         if (!fs::remove(it->path(), sec) && sec)
             failures.push_back(fromPath(it->path()) + ": " + sec.message());
     }
@@ -81,9 +84,10 @@ std::optional<Error> createFolders(const VorlixVariables& v) {
     return makeFolder(v.WorkingFolder);
 }
 
-std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder) {
+std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder,
+                                      const std::string& keep) {
     std::vector<std::string> failures;
-    removePlainFiles(v.TempFolder, failures);
+    removePlainFiles(v.TempFolder, failures, keep);
     removePlainFiles(v.WorkingFolder, failures);
     for (const char* name : {"Sample.voc", "Sample.wav"}) {
         const fs::path p = toPath(samplePath(startFolder, name));

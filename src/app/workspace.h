@@ -44,9 +44,11 @@ void deriveFolders(VorlixVariables& v, const char* windir);
 std::optional<Error> createFolders(const VorlixVariables& v);
 
 // Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
-// removed, never followed) and Sample.voc / Sample.wav of startFolder. The
-// reasons of deletions that failed, if any.
-std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder);
+// removed, never followed) and Sample.voc / Sample.wav of startFolder. A file
+// named keep in the temp folder (the instance lock) stays. The reasons of
+// deletions that failed, if any.
+std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder,
+                                      const std::string& keep = {});
 
 // Deletes TempFolder's *.wav and *.voc files (any letter case), as opening a
 // bank does before its dialog is shown.

@@ -1,6 +1,8 @@
 #include "rts/reader.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "rts/codec.h"
 #include "rts/fileio.h"
@@ -62,13 +64,23 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
                         8);
     }
 
+    // The directory is read in blocks: a long run of empty entries costs one
+    // read per block, not one per entry.
+    constexpr std::int32_t kBlockEntries = 4096;
+    std::vector<std::uint8_t> block;
+    std::int32_t blockStart = 0, blockCount = 0;
     for (std::int32_t i = 0; i < *count; ++i) {
         const std::uint64_t at = dir + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(i);
         // The entry's one-based position has to fit a signed 32-bit number.
         if (at >= INT32_MAX) return fail("the directory entry lies beyond 2 GiB", static_cast<std::int64_t>(at), i);
-        std::array<std::uint8_t, kEntrySize> e{};
-        if (file.readAt(at, e) != kEntrySize)
-            return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
+        if (i >= blockStart + blockCount) {
+            blockStart = i;
+            blockCount = std::min(kBlockEntries, *count - i);
+            block.resize(static_cast<std::size_t>(blockCount) * kEntrySize);
+            if (file.readAt(at, block) != static_cast<std::int64_t>(block.size()))
+                return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
+        }
+        std::span<const std::uint8_t> e(block.data() + static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize);
         auto offset = Str4ToLong(std::span<const std::uint8_t, 4>(e.data(), 4));
         if (!offset) return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
         auto bytes = Str4ToLong(std::span<const std::uint8_t, 4>(e.data() + 4, 4));

@@ -1,0 +1,26 @@
+#pragma once
+// One running copy at a time: two would share the scratch folders, and the
+// shut-down of one would delete the other's working copies.
+
+#include <QLockFile>
+#include <QString>
+#include <memory>
+
+namespace vorlix {
+
+class InstanceLock {
+public:
+    // The lock file's name inside the temp folder; shut-down leaves it alone.
+    static constexpr const char* kFileName = "vorlix.lock";
+
+    explicit InstanceLock(const QString& tempFolder);
+    // True when this process now holds the lock. A lock left by a process
+    // that no longer runs is taken over.
+    bool acquire();
+    void release();
+
+private:
+    std::unique_ptr<QLockFile> lock_;
+};
+
+} // namespace vorlix
