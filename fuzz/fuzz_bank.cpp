@@ -88,11 +88,12 @@ Scratch& scratch() {
 // Everything under root, links not followed, as paths relative to it.
 std::set<std::string> tree(const fs::path& root) {
     std::set<std::string> all;
+    const std::size_t prefix = root.string().size() + 1;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::none, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec) fault("cannot walk the scratch root: " + ec.message());
-        all.insert(fs::relative(it->path(), root).string());
+        all.insert(it->path().string().substr(prefix));
     }
     return all;
 }
