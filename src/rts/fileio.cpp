@@ -44,6 +44,13 @@ std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
     return ::_write(fd, buf, static_cast<unsigned>(n));
 }
 int closeFd(int fd) { return ::_close(fd); }
+std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off) {
+    const __int64 end = ::_lseeki64(fd, 0, SEEK_END);
+    if (end < 0 || ::_lseeki64(fd, static_cast<__int64>(off), SEEK_SET) < 0) return -1;
+    const int r = ::_write(fd, buf, static_cast<unsigned>(n));
+    if (::_lseeki64(fd, end, SEEK_SET) < 0) return -1;
+    return r;
+}
 #else
 int openPath(const fs::path& p, int flags, int mode = 0) {
     return ::open(p.c_str(), flags | O_CLOEXEC, mode);
@@ -53,6 +60,9 @@ std::int64_t preadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
 }
 std::int64_t writeSome(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
 int closeFd(int fd) { return ::close(fd); }
+std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off) {
+    return ::pwrite(fd, buf, n, static_cast<off_t>(off));
+}
 #endif
 
 #ifndef O_NOFOLLOW
@@ -150,6 +160,20 @@ std::string OutFile::write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return sysReason(errno);
+        }
+        if (n == 0) return sysReason(ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    return {};
+}
+
+std::string OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        std::int64_t n = pwriteAt(fd_, bytes.data() + done, bytes.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
             return sysReason(errno);

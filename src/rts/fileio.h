@@ -46,6 +46,9 @@ public:
     // Creates a new file with a fresh, unused name in the given folder.
     std::string createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
     std::string write(std::span<const std::uint8_t> bytes);
+    // Overwrites bytes already written (a header patched once sizes are
+    // known); later writes still go to the end.
+    std::string writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Copies size bytes of in from offset; reports a source that ends early.
     std::string copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
     std::string close(); // flushes; empty string on success

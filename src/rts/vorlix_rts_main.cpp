@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -20,6 +21,7 @@ constexpr const char* kUsage =
     "usage: vorlix-rts list BANK\n"
     "       vorlix-rts extract BANK DIR\n"
     "       vorlix-rts create OUT SOUND1 ... SOUND10\n"
+    "       vorlix-rts check BANK-OR-SOUND...\n"
     "       vorlix-rts --help | --version\n";
 
 constexpr const char* kHelp =
@@ -29,6 +31,10 @@ constexpr const char* kHelp =
     "  extract BANK DIR     write each sound into DIR as NAME.wav or NAME.voc\n"
     "  create OUT S1..S10   write a bank of exactly ten VOC or WAV files, in order;\n"
     "                       \".rts\" is added to OUT unless it ends so already\n"
+    "  check FILE...        for each sound of each bank, VOC or WAV file: what it is,\n"
+    "                       and whether the original game and the source ports play\n"
+    "                       it (the game plays bank entries 1 to 10, never entry 0);\n"
+    "                       exit status 1 when any would not play in the original game\n"
     "\n"
     "Exit status: 0 success, 1 a bad bank or bad input, 2 a usage error.\n";
 
@@ -80,6 +86,56 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     return 0;
 }
 
+void printCheck(const std::string& label, const SoundCheck& c) {
+    std::string what = c.kind;
+    if (!c.coding.empty()) what += ", " + c.coding;
+    if (c.rate > 0) {
+        char b[96];
+        std::snprintf(b, sizeof b, ", %u Hz, %u bits, %s, %.3f s", c.rate, c.bits,
+                      c.channels == 1 ? "mono" : c.channels == 2 ? "stereo" : (std::to_string(c.channels) + " channels").c_str(),
+                      c.seconds);
+        what += b;
+    }
+    std::printf("%s: %s\n", label.c_str(), what.c_str());
+    auto verdict = [](const Verdict& v) { return v.plays ? std::string("plays") : "does not play: " + v.reason; };
+    std::printf("  original game: %s\n", verdict(c.original).c_str());
+    std::printf("  source ports: %s\n", verdict(c.ports).c_str());
+    for (const auto& n : c.notes) std::printf("  note: %s\n", n.c_str());
+}
+
+int check(const std::vector<std::string>& files) {
+    bool bad = false;
+    for (const auto& f : files) {
+        InFile in;
+        if (auto err = in.open(toPath(f)); !err.empty()) {
+            fail(Error{f, "cannot be opened: " + err});
+            bad = true;
+            continue;
+        }
+        std::array<std::uint8_t, 4> head{};
+        std::int64_t n = in.readAt(0, head);
+        if (n == 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
+            DirectoryResult d = readDirectory(in, f);
+            if (d.status != ReadStatus::Ok) {
+                fail(d.error);
+                bad = true;
+                continue;
+            }
+            if (d.directory.sounds.empty()) std::printf("%s: no sounds\n", f.c_str());
+            for (const auto& e : checkBank(in, d.directory)) {
+                printCheck(f + " entry " + std::to_string(e.index) + " \"" + utf8FromCp1252(slotName(e.name)) + "\"",
+                           e.sound);
+                bad = bad || !e.sound.original.plays;
+            }
+        } else {
+            SoundCheck c = checkSound(in, 0, in.size());
+            printCheck(f, c);
+            bad = bad || !c.original.plays;
+        }
+    }
+    return bad ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -97,6 +153,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "list" && args.size() == 2) return list(args[1]);
     if (cmd == "extract" && args.size() == 3) return extract(args[1], args[2]);
+    if (cmd == "check" && args.size() >= 2) return check(std::vector<std::string>(args.begin() + 1, args.end()));
     if (cmd == "create" && args.size() == 2 + kSounds)
         return create(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     return usage();

@@ -1,0 +1,68 @@
+#pragma once
+// The order list: the ten sounds of the next bank, in the order they will be
+// written, each with a working copy in the working folder. The rules live here
+// so that they hold the same with or without a window.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/workspace.h"
+#include "rts/bank.h"
+#include "rts/error.h"
+
+namespace vorlix {
+
+inline constexpr int kOrderCapacity = kSounds;
+
+// Two parallel lists, same length, same order: the names shown and the paths
+// of the working copies.
+struct OrderList {
+    std::vector<std::string> SoundNames;
+    std::vector<std::string> Container;
+
+    // The count that decides fullness is the one of the working copies.
+    int count() const { return static_cast<int>(Container.size()); }
+    bool full() const { return count() >= kOrderCapacity; }
+};
+
+// The enabled state of the buttons that the order list switches. The default
+// values are the window's designed state.
+struct OrderButtons {
+    bool CreateRTS = false;
+    bool Command2 = true;
+    bool LocateVocWav = true;
+    bool AddVocWav = false;
+
+    bool operator==(const OrderButtons&) const = default;
+};
+
+// The uniqueness test: whether the candidate equals, ignoring letter case, the
+// text at any of the ten positions (a position without an entry reads as "").
+bool isListed(const OrderList& list, std::string_view candidate);
+
+inline constexpr std::string_view kDuplicateTitle = "This Sucks";
+// The refusal shows the candidate as it came in.
+std::string duplicateMessage(std::string_view candidate);
+
+inline constexpr std::string_view kNothingSelectedText = "You want me to send what?";
+inline constexpr std::string_view kNothingSelectedTitle = "You're an inspiration for birth control!";
+
+// Appends the current sound (v.SoundPath under v.SoundName). The working copy
+// is made first; only when it succeeded do both lists grow and the buttons
+// change (the tenth sound enables CreateRTS and switches both ways of adding
+// off; every add disables AddVocWav). On failure nothing changes.
+std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons);
+
+// A located file's name was put into (or cleared from) WVFilename: a name
+// enables AddVocWav, an empty text changes nothing.
+void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename);
+
+// Writes the ten listed sounds as the bank fileName inside folder. The name
+// must already carry its suffix and be a plain file name; a failure leaves no
+// file behind and an older file of that name untouched.
+std::optional<Error> writeOrderList(const OrderList& list, const std::string& fileName,
+                                    const std::string& folder);
+
+} // namespace vorlix

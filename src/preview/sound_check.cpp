@@ -1,0 +1,322 @@
+#include "preview/sound_check.h"
+
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "preview/voc.h"
+#include "rts/bytes.h"
+#include "rts/fileio.h"
+#include "rts/reader.h"
+#include "rts/text.h"
+
+namespace vorlix {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kPortsMinimum = 16;
+
+// Problems in the order they are reported; each side gets its first.
+class Problems {
+public:
+    void add(bool original, bool ports, std::string why) {
+        if (original && original_.reason.empty()) original_.reason = why;
+        if (ports && ports_.reason.empty()) ports_.reason = std::move(why);
+    }
+    void settle(SoundCheck& c) const {
+        c.original = Verdict{original_.reason.empty(), original_.reason};
+        c.ports = Verdict{ports_.reason.empty(), ports_.reason};
+    }
+
+private:
+    Verdict original_, ports_;
+};
+
+std::string hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFFu);
+    return b;
+}
+
+std::string join(const std::vector<std::string>& parts, const char* sep) {
+    std::string s;
+    for (const auto& p : parts) s += (s.empty() ? "" : sep) + p;
+    return s;
+}
+
+void addOnce(std::vector<std::string>& v, const std::string& s) {
+    for (const auto& x : v)
+        if (x == s) return;
+    v.push_back(s);
+}
+
+std::string plural(std::uint64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// ---- VOC --------------------------------------------------------------------
+
+SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size) {
+    SoundCheck c;
+    c.kind = "VOC";
+    c.bytes = size;
+    Problems pr;
+    if (size < kPortsMinimum) pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
+
+    const voc::Info info = voc::analyse(file, begin, size);
+    if (!info.isVoc || !info.error.empty()) {
+        pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
+        pr.settle(c);
+        return c;
+    }
+    std::vector<std::string> codings;
+    for (std::uint16_t codec : info.codecs) codings.push_back(voc::codecName(codec));
+    c.coding = join(codings, " + ");
+    if (info.hasSound || info.frames > 0) {
+        c.rate = info.first.rate;
+        c.bits = static_cast<unsigned>(voc::decodedBits(info.first.codec));
+        c.channels = info.first.channels;
+        c.seconds = info.seconds;
+    }
+
+    // A second walk, block by block, for what each side plays.
+    voc::Source src(file, begin, size, 64 * 1024);
+    voc::Reader rd(src);
+    rd.open();
+    std::uint64_t samples = 0, originalSamples = 0, portSamples = 0, silences = 0;
+    std::vector<std::string> originalSkips, portSkips;
+    std::uint64_t originalSkipped = 0, portSkipped = 0;
+    std::uint8_t origin = 0; // the block type a continuation carries on from
+    voc::Piece p;
+    while (rd.next(p)) {
+        if (p.kind == voc::Piece::Silence) {
+            ++silences;
+            continue;
+        }
+        if (p.blockStart) origin = p.blockType;
+        const std::uint64_t n = voc::samplesIn(p.format.codec, p.dataSize, p.blockStart);
+        if (n == 0) continue;
+        samples += n;
+        const voc::Format& f = p.format;
+        const bool pcm = (origin == 1 && f.codec == voc::kPcm8) ||
+                         (origin == 9 && ((f.codec == voc::kPcm8 && f.bits == 8) ||
+                                          (f.codec == voc::kPcm16 && f.bits == 16)));
+        std::string what = (f.channels == 2 ? "stereo " : "") + voc::codecName(f.codec);
+        if (f.codec == voc::kPcm16 && origin == 1) what += " in an old-style sound block";
+        if (pcm && f.channels == 1) {
+            originalSamples += n;
+        } else if (p.blockStart) {
+            ++originalSkipped;
+            addOnce(originalSkips, what);
+        }
+        if (pcm) {
+            portSamples += n;
+        } else if (p.blockStart) {
+            ++portSkipped;
+            addOnce(portSkips, what);
+        }
+    }
+
+    if (info.truncated)
+        pr.add(true, true, "cut short: the file ends inside a block (offset " + std::to_string(rd.truncatedAt()) + ")");
+    if (samples == 0) {
+        pr.add(true, false, "holds no samples");
+        pr.add(false, true, "holds no samples (a source port crashes on such a VOC)");
+    }
+    if (samples > 0 && originalSamples == 0)
+        pr.add(true, false,
+               "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a "
+               "new-format block), only " + join(originalSkips, ", "));
+    if (samples > 0 && portSamples == 0)
+        pr.add(false, true,
+               "holds nothing the source ports play (8-bit unsigned PCM, or 8- or 16-bit PCM in a new-format "
+               "block), only " + join(portSkips, ", "));
+    if (!info.terminator) pr.add(true, false, "no terminator block ends the data");
+    pr.settle(c);
+
+    if (originalSamples > 0 && originalSkipped > 0)
+        c.notes.push_back("the original game skips " + plural(originalSkipped, "block") + " of " +
+                          join(originalSkips, ", "));
+    if (portSamples > 0 && portSkipped > 0)
+        c.notes.push_back("the source ports skip " + plural(portSkipped, "block") + " of " + join(portSkips, ", "));
+    if (silences > 0 && originalSamples > 0)
+        c.notes.push_back("the original game skips " + plural(silences, "silence block") + ", so the sound is shorter there");
+    if (!info.terminator && c.ports.plays) c.notes.push_back("no terminator block; the source ports do without");
+    if (!info.header.checkOk) c.notes.push_back("the header's check word does not match its version");
+    return c;
+}
+
+// ---- WAV --------------------------------------------------------------------
+
+std::string wavFormatName(unsigned tag) {
+    switch (tag) {
+    case 0x0002: return "format 0x0002 (Microsoft ADPCM)";
+    case 0x0003: return "format 0x0003 (floating point)";
+    case 0x0006: return "format 0x0006 (A-law)";
+    case 0x0007: return "format 0x0007 (mu-law)";
+    case 0x0011: return "format 0x0011 (IMA ADPCM)";
+    case 0x0055: return "format 0x0055 (MP3)";
+    case 0xFFFE: return "format 0xFFFE (extensible)";
+    default: return "format " + hex4(tag);
+    }
+}
+
+SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
+    SoundCheck c;
+    c.kind = "WAV";
+    c.bytes = size;
+    Problems pr;
+    if (size < kPortsMinimum) pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
+    auto refuse = [&](std::string why) {
+        pr.add(true, true, std::move(why));
+        pr.settle(c);
+        return c;
+    };
+
+    voc::Source src(file, begin, size, 64 * 1024);
+    auto head = src.view(0, 12);
+    if (!head) return refuse("cannot be read");
+    ByteReader h(*head);
+    auto riff = h.take(4);
+    (void)h.u32();
+    auto wave = h.take(4);
+    if (!riff || !wave || std::string_view(reinterpret_cast<const char*>(wave->data()), 4) != "WAVE")
+        return refuse("not a WAV file: no \"WAVE\" after \"RIFF\"");
+
+    // Walk the chunks up to "data".
+    bool haveFmt = false, haveData = false, dataFollowsFmt = false, fmtShort = false;
+    std::uint64_t pos = 12, afterFmt = 0, dataSize = 0, dataAt = 0;
+    unsigned tag = 0, channels = 0, bits = 0, align = 0;
+    std::uint32_t rate = 0;
+    std::string between; // the chunk between "fmt " and "data", if any
+    while (pos + 8 <= size) {
+        auto v = src.view(pos, 8);
+        if (!v || v->size() < 8) return refuse("cannot be read");
+        ByteReader r(*v);
+        const std::string id(reinterpret_cast<const char*>(r.take(4)->data()), 4);
+        const std::uint64_t len = *r.u32();
+        const std::uint64_t body = pos + 8;
+        if (id == "fmt " && !haveFmt) {
+            haveFmt = true;
+            afterFmt = body + len + (len & 1);
+            auto f = src.view(body, 16);
+            if (!f) return refuse("cannot be read");
+            if (len < 16 || f->size() < 16) {
+                fmtShort = true;
+            } else {
+                ByteReader fr(*f);
+                tag = *fr.u16();
+                channels = *fr.u16();
+                rate = *fr.u32();
+                (void)fr.u32();
+                align = *fr.u16();
+                bits = *fr.u16();
+            }
+        } else if (id == "data") {
+            haveData = true;
+            dataFollowsFmt = haveFmt && pos == afterFmt;
+            dataAt = body;
+            dataSize = len;
+            break;
+        } else if (haveFmt && between.empty()) {
+            between = id;
+        }
+        pos = body + len + (len & 1);
+    }
+
+    if (!haveFmt) return refuse("no \"fmt \" chunk");
+    if (fmtShort) return refuse("the \"fmt \" chunk is too short");
+    c.coding = tag == 1 ? std::to_string(bits) + "-bit PCM" : wavFormatName(tag);
+    c.rate = rate;
+    c.bits = bits;
+    c.channels = channels;
+    const unsigned frameBytes = channels * ((bits + 7) / 8);
+    if (haveData && rate > 0 && frameBytes > 0) {
+        const std::uint64_t present = dataAt <= size ? std::min(dataSize, size - dataAt) : 0;
+        c.seconds = static_cast<double>(present / frameBytes) / rate;
+    }
+
+    if (tag != 1) pr.add(true, true, wavFormatName(tag) + " is not PCM");
+    if (tag == 1 && bits != 8 && bits != 16)
+        pr.add(true, true, std::to_string(bits) + "-bit samples; the game takes 8 or 16 bits");
+    if (channels == 0) pr.add(true, true, "no channels");
+    else if (channels == 2) pr.add(true, false, "stereo; the original game plays only mono");
+    else if (channels > 2) pr.add(true, true, std::to_string(channels) + " channels; the game takes mono or stereo");
+    if (rate == 0) pr.add(true, true, "a sample rate of 0");
+    if (!haveData) return refuse("no \"data\" chunk");
+    if (!dataFollowsFmt)
+        pr.add(true, true,
+               "the \"data\" chunk does not come straight after the \"fmt \" chunk" +
+                   (between.empty() ? std::string() : " (a \"" + between + "\" chunk lies between)"));
+    if (dataAt > size || dataSize > size - dataAt)
+        pr.add(true, true, "cut short: the \"data\" chunk claims " + std::to_string(dataSize) + " bytes, " +
+                               std::to_string(dataAt > size ? 0 : size - dataAt) + " are there");
+    else if (dataSize == 0)
+        pr.add(true, true, "holds no samples");
+    if (tag == 1 && frameBytes > 0 && align != frameBytes)
+        c.notes.push_back("the block align field says " + std::to_string(align) + ", not " + std::to_string(frameBytes));
+    pr.settle(c);
+    return c;
+}
+
+} // namespace
+
+SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size) {
+    std::array<std::uint8_t, 4> head{};
+    std::int64_t n = file.readAt(begin, std::span(head.data(), size < 4 ? static_cast<std::size_t>(size) : 4));
+    if (n < 0) {
+        SoundCheck c;
+        c.kind = "?";
+        c.original = c.ports = Verdict{false, "cannot be read"};
+        return c;
+    }
+    const SoundKind kind = kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()),
+                                                       static_cast<std::size_t>(n)));
+    return kind == SoundKind::Wav ? checkWav(file, begin, size) : checkVoc(file, begin, size);
+}
+
+SoundCheck checkSoundFile(const fs::path& path) {
+    InFile in;
+    if (auto err = in.open(path); !err.empty()) {
+        SoundCheck c;
+        c.kind = "?";
+        c.original = c.ports = Verdict{false, "cannot be opened: " + err};
+        return c;
+    }
+    return checkSound(in, 0, in.size());
+}
+
+Verdict originalGamePlays(const fs::path& file) { return checkSoundFile(file).original; }
+
+std::vector<EntryCheck> checkBank(InFile& bank, const Directory& directory) {
+    std::vector<EntryCheck> out;
+    for (const auto& e : directory.sounds) {
+        EntryCheck ec;
+        ec.index = e.index;
+        ec.name = e.name;
+        const auto start = static_cast<std::uint64_t>(e.offset);
+        const auto bytes = static_cast<std::uint64_t>(e.size);
+        if (start > bank.size() || bytes > bank.size() - start) {
+            ec.sound.kind = "?";
+            ec.sound.bytes = bytes;
+            ec.sound.original = ec.sound.ports =
+                Verdict{false, "the entry's data run past the end of the bank"};
+        } else {
+            ec.sound = checkSound(bank, start, bytes);
+        }
+        // The game picks sounds by position, whatever they hold.
+        std::string place;
+        if (e.index == 0) place = "entry 0 is never played (the game plays entries 1 to 10)";
+        else if (e.index > kSounds) place = "entries past 10 are never played (the game plays entries 1 to 10)";
+        if (!place.empty()) {
+            ec.sound.original = Verdict{false, place};
+            ec.sound.ports = Verdict{false, place};
+        }
+        out.push_back(std::move(ec));
+    }
+    return out;
+}
+
+} // namespace vorlix

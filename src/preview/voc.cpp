@@ -1,0 +1,555 @@
+#include "preview/voc.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "rts/bytes.h"
+#include "rts/fileio.h"
+
+namespace vorlix::voc {
+
+namespace {
+
+constexpr std::string_view kMagic = "Creative Voice File\x1A";
+constexpr std::size_t kMaxDistinctWarnings = 32;
+
+std::string hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFFu);
+    return b;
+}
+
+constexpr std::array<std::int16_t, 256> makeAlaw() {
+    std::array<std::int16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int a = i ^ 0x55;
+        int v = (a & 0x0F) << 4;
+        int seg = (a & 0x70) >> 4;
+        if (seg == 0) v += 8;
+        else if (seg == 1) v += 0x108;
+        else v = (v + 0x108) << (seg - 1);
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((a & 0x80) ? v : -v);
+    }
+    return t;
+}
+
+constexpr std::array<std::int16_t, 256> makeMulaw() {
+    std::array<std::int16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+        int u = ~i & 0xFF;
+        int v = (((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4);
+        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((u & 0x80) ? (0x84 - v) : (v - 0x84));
+    }
+    return t;
+}
+
+constexpr auto kAlawTable = makeAlaw();
+constexpr auto kMulawTable = makeMulaw();
+
+constexpr std::array<int, 8> kAdpcm16Scale = {230, 230, 230, 230, 307, 409, 512, 614};
+
+} // namespace
+
+bool isKnownCodec(std::uint16_t c) {
+    switch (c) {
+    case kPcm8: case kAdpcm4: case kAdpcm26: case kAdpcm2: case kPcm16: case kAlaw: case kMulaw: case kAdpcm16:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string codecName(std::uint16_t c) {
+    switch (c) {
+    case kPcm8: return "8-bit PCM";
+    case kAdpcm4: return "4-bit ADPCM";
+    case kAdpcm26: return "2.6-bit ADPCM";
+    case kAdpcm2: return "2-bit ADPCM";
+    case kPcm16: return "16-bit PCM";
+    case kAlaw: return "A-law";
+    case kMulaw: return "mu-law";
+    case kAdpcm16: return "16-bit 4-bit ADPCM";
+    default: return "codec " + hex4(c);
+    }
+}
+
+int decodedBits(std::uint16_t c) {
+    return (c == kPcm8 || c == kAdpcm4 || c == kAdpcm26 || c == kAdpcm2) ? 8 : 16;
+}
+
+std::int16_t alawToLinear(std::uint8_t a) { return kAlawTable[a]; }
+std::int16_t mulawToLinear(std::uint8_t u) { return kMulawTable[u]; }
+
+// ---- warnings ---------------------------------------------------------------
+
+void Warnings::add(std::uint64_t offset, std::string text) {
+    for (auto& w : list_)
+        if (w.text == text) {
+            ++w.count;
+            return;
+        }
+    if (list_.size() == kMaxDistinctWarnings) {
+        ++dropped_;
+        return;
+    }
+    list_.push_back(Warning{std::move(text), offset, 1});
+}
+
+std::vector<std::string> Warnings::lines() const {
+    std::vector<std::string> out;
+    for (const auto& w : list_) {
+        std::string s = "offset " + std::to_string(w.offset) + ": " + w.text;
+        if (w.count > 1) s += " (" + std::to_string(w.count) + " times)";
+        out.push_back(std::move(s));
+    }
+    if (dropped_ > 0) out.push_back(std::to_string(dropped_) + " more warnings of other kinds left out");
+    return out;
+}
+
+// ---- source -----------------------------------------------------------------
+
+Source::Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_t bufferSize)
+    : file_(file), begin_(begin), size_(size), buf_(bufferSize) {}
+
+std::optional<std::span<const std::uint8_t>> Source::view(std::uint64_t offset, std::size_t n) {
+    if (offset >= size_) return std::span<const std::uint8_t>{};
+    if (n > size_ - offset) n = static_cast<std::size_t>(size_ - offset);
+    if (n > buf_.size()) n = buf_.size();
+    if (offset >= bufAt_ && offset - bufAt_ <= bufLen_ && n <= bufLen_ - (offset - bufAt_))
+        return std::span<const std::uint8_t>(buf_.data() + (offset - bufAt_), n);
+    const std::uint64_t left = size_ - offset;
+    const std::size_t want = left < buf_.size() ? static_cast<std::size_t>(left) : buf_.size();
+    std::int64_t got = file_.readAt(begin_ + offset, std::span(buf_.data(), want));
+    if (got < 0) {
+        bufLen_ = 0;
+        return std::nullopt;
+    }
+    bufAt_ = offset;
+    bufLen_ = static_cast<std::size_t>(got);
+    return std::span<const std::uint8_t>(buf_.data(), std::min(n, bufLen_));
+}
+
+// ---- reader -----------------------------------------------------------------
+
+Reader::Status Reader::open() {
+    auto v = src_.view(0, kHeaderSize);
+    if (!v) {
+        readFailed_ = true;
+        error_ = "cannot be read";
+        return Status::ReadFailed;
+    }
+    ByteReader r(*v);
+    auto magic = r.take(kMagic.size());
+    if (!magic || std::string_view(reinterpret_cast<const char*>(magic->data()), magic->size()) != kMagic) {
+        error_ = "not a VOC file: it does not begin with \"Creative Voice File\"";
+        return Status::NotVoc;
+    }
+    auto first = r.u16();
+    auto version = r.u16();
+    auto check = r.u16();
+    if (!first || !version || !check) {
+        error_ = "not a VOC file: the header is cut short";
+        return Status::NotVoc;
+    }
+    if (*first < kHeaderSize) {
+        error_ = "not a VOC file: the first block offset " + std::to_string(*first) +
+                 " points inside the 26-byte header";
+        return Status::NotVoc;
+    }
+    header_ = Header{*first, *version, *check, *check == expectedCheckWord(*version)};
+    if (!header_.checkOk)
+        warnings_.add(24, "the check word " + hex4(*check) + " does not match version " + hex4(*version) +
+                              " (expected " + hex4(expectedCheckWord(*version)) + ")");
+    pos_ = *first;
+    return Status::Ok;
+}
+
+bool Reader::fail(std::string reason) {
+    readFailed_ = true;
+    done_ = true;
+    error_ = std::move(reason);
+    return false;
+}
+
+void Reader::cutShort(std::uint64_t at, const std::string& what) {
+    truncated_ = true;
+    truncatedAt_ = at;
+    done_ = true;
+    warnings_.add(at, "the file ends inside " + what);
+}
+
+void Reader::noteCodec(std::uint16_t codec) {
+    if (std::find(codecs_.begin(), codecs_.end(), codec) == codecs_.end()) codecs_.push_back(codec);
+}
+
+bool Reader::usableFormat(const Format& f, std::uint64_t at) {
+    if (!isKnownCodec(f.codec)) {
+        warnings_.add(at, codecName(f.codec) + " is not known; block skipped");
+        return false;
+    }
+    if (f.channels < 1 || f.channels > 2) {
+        warnings_.add(at, std::to_string(f.channels) + " channels are not supported; block skipped");
+        return false;
+    }
+    const std::uint64_t frameBytes = std::uint64_t{f.channels} * (decodedBits(f.codec) / 8);
+    if (f.rate == 0 || f.rate > 0xFFFFFFFFull / frameBytes) {
+        warnings_.add(at, "the sample rate " + std::to_string(f.rate) + " Hz is unusable; block skipped");
+        return false;
+    }
+    return true;
+}
+
+bool Reader::next(Piece& p) {
+    while (!done_) {
+        const std::uint64_t at = pos_;
+        if (at > src_.size()) { // only the header's offset can point there
+            cutShort(src_.size(), "the header: the first block would start at offset " + std::to_string(at));
+            break;
+        }
+        if (at == src_.size()) {
+            done_ = true;
+            break;
+        }
+        if (replaying_ && ++repeatedVisits_ > kMaxRepeatedVisits && loop_ && loop_->left > 0) {
+            warnings_.add(at, "the repeat revisits too many blocks; it stops after this round");
+            loop_->left = 0;
+        }
+        auto v = src_.view(at, 16);
+        if (!v) return fail("cannot be read at offset " + std::to_string(at));
+        if (v->size() < std::min<std::uint64_t>(16, src_.size() - at))
+            return fail("cannot be read at offset " + std::to_string(at) + ": the file got shorter");
+        ByteReader r(*v);
+        const std::uint8_t type = *r.u8();
+        if (type == 0) {
+            ++blockCounts_[0];
+            terminated_ = true;
+            done_ = true;
+            break;
+        }
+        auto len24 = r.u24();
+        if (!len24) {
+            cutShort(at, "a block header");
+            break;
+        }
+        const std::uint64_t len = *len24;
+        const std::uint64_t dataAt = at + 4;
+        const std::uint64_t avail = src_.size() - dataAt;
+        const bool isShort = len > avail;
+        const std::uint64_t present = isShort ? avail : len;
+        pos_ = dataAt + len;
+        if (type < blockCounts_.size()) ++blockCounts_[type];
+        else ++unknownBlocks_;
+
+        // Fixed fields of a block; false when the block is too short for them.
+        auto fields = [&](std::uint64_t n) {
+            if (present >= n) return true;
+            if (isShort) cutShort(at, "the fields of a type " + std::to_string(type) + " block");
+            else warnings_.add(at, "a type " + std::to_string(type) + " block too short for its fields; skipped");
+            return false;
+        };
+        auto sound = [&](const Format& f, std::uint64_t fieldBytes, bool start) {
+            p = Piece{};
+            p.kind = Piece::Sound;
+            p.format = f;
+            p.blockType = type;
+            p.blockStart = start;
+            p.blockOffset = at;
+            p.dataOffset = dataAt + fieldBytes;
+            p.dataSize = present - fieldBytes;
+            p.declaredSize = len - fieldBytes;
+            if (f.codec == kPcm16 && p.dataSize % 2 != 0) {
+                --p.dataSize;
+                if (!isShort)
+                    warnings_.add(at, "a 16-bit block holds an odd number of bytes; the last is left out");
+            }
+            if (isShort)
+                cutShort(at, "a sound block (" + std::to_string(p.dataSize) + " of " +
+                                 std::to_string(p.declaredSize) + " bytes there; those are converted)");
+            if (loop_) loop_->bodyHadSound = true;
+        };
+
+        switch (type) {
+        case 1: {
+            if (!fields(2)) break;
+            const std::uint8_t tc = (*v)[4];
+            const std::uint8_t codec = (*v)[5];
+            noteCodec(codec);
+            Format f;
+            if (extended_) {
+                f = *extended_;
+                extended_.reset();
+                if (codec != f.codec)
+                    warnings_.add(at, "the sound block says " + codecName(codec) + ", the extended block before it " +
+                                          codecName(f.codec) + "; the extended block holds");
+            } else {
+                f = Format{rateFromTimeConstant(tc), codec, 1, static_cast<std::uint8_t>(decodedBits(codec))};
+            }
+            if (!usableFormat(f, at)) {
+                current_.reset();
+                break;
+            }
+            current_ = f;
+            sound(f, 2, true);
+            return true;
+        }
+        case 2:
+            if (!current_) {
+                warnings_.add(at, "a continuation block with no usable sound block before it; skipped");
+                if (isShort) cutShort(at, "a continuation block");
+                break;
+            }
+            sound(*current_, 0, false);
+            return true;
+        case 3: {
+            if (!fields(3)) break;
+            ByteReader f(v->subspan(4));
+            const std::uint64_t frames = std::uint64_t{*f.u16()} + 1;
+            const std::uint8_t tc = *f.u8();
+            p = Piece{};
+            p.kind = Piece::Silence;
+            p.format.rate = rateFromTimeConstant(tc);
+            p.blockType = 3;
+            p.blockOffset = at;
+            p.silenceFrames = frames;
+            if (loop_) loop_->bodyHadSound = true;
+            return true;
+        }
+        case 4:
+        case 5:
+            break; // markers and text carry no sound
+        case 6: {
+            if (!fields(2)) break;
+            const std::uint16_t count = static_cast<std::uint16_t>((*v)[4] | ((*v)[5] << 8));
+            if (loop_) {
+                warnings_.add(at, "a repeat inside a repeat is ignored");
+                break;
+            }
+            // count + 1 plays in all; an endless repeat plays once.
+            loop_ = Loop{pos_, count == 0xFFFF ? 0u : count, false};
+            break;
+        }
+        case 7:
+            if (!loop_) {
+                warnings_.add(at, "a repeat end with no repeat start; ignored");
+                break;
+            }
+            if (loop_->left > 0 && loop_->bodyHadSound) {
+                --loop_->left;
+                replaying_ = true;
+                pos_ = loop_->bodyStart;
+            } else {
+                loop_.reset();
+                replaying_ = false;
+            }
+            break;
+        case 8: {
+            if (!fields(4)) break;
+            ByteReader f(v->subspan(4));
+            const std::uint16_t tc = *f.u16();
+            const std::uint8_t pack = *f.u8();
+            const std::uint8_t mode = *f.u8();
+            unsigned channels = 1;
+            if (mode == 1) channels = 2;
+            else if (mode != 0) warnings_.add(at, "extended block mode " + std::to_string(mode) + " taken as mono");
+            noteCodec(pack);
+            extended_ = Format{rateFromExtended(tc, channels), pack, static_cast<std::uint8_t>(channels),
+                               static_cast<std::uint8_t>(decodedBits(pack))};
+            break;
+        }
+        case 9: {
+            if (!fields(12)) break;
+            ByteReader f(v->subspan(4));
+            Format fm;
+            fm.rate = *f.u32();
+            fm.bits = *f.u8();
+            fm.channels = *f.u8();
+            fm.codec = *f.u16();
+            noteCodec(fm.codec);
+            if ((fm.codec == kPcm8 && fm.bits != 8) || (fm.codec == kPcm16 && fm.bits != 16))
+                warnings_.add(at, "the block says " + std::to_string(fm.bits) + " bits for " + codecName(fm.codec) +
+                                      "; the codec holds");
+            if (!usableFormat(fm, at)) {
+                current_.reset();
+                break;
+            }
+            current_ = fm;
+            sound(fm, 12, true);
+            return true;
+        }
+        default:
+            warnings_.add(at, "unknown block type " + std::to_string(type) + " skipped");
+            break;
+        }
+        if (isShort && !done_) cutShort(at, "a type " + std::to_string(type) + " block");
+    }
+    if (loop_ && loop_->left > 0 && !truncated_ && !readFailed_)
+        warnings_.add(pos_, "a repeat start with no repeat end; played once");
+    loop_.reset();
+    return false;
+}
+
+// ---- decoding ---------------------------------------------------------------
+
+std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withReference) {
+    if (bytes == 0) return 0;
+    auto adpcm = [&](std::uint64_t perByte) {
+        return withReference ? 1 + (bytes - 1) * perByte : bytes * perByte;
+    };
+    switch (codec) {
+    case kPcm16: return bytes / 2;
+    case kAdpcm4: return adpcm(2);
+    case kAdpcm26: return adpcm(3);
+    case kAdpcm2: return adpcm(4);
+    case kAdpcm16: return bytes * 2;
+    default: return bytes;
+    }
+}
+
+std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
+    const unsigned signBit = 1u << (width - 1);
+    const int magnitude = static_cast<int>(code & (signBit - 1));
+    const int delta = magnitude << (step + static_cast<int>(shift));
+    pred = std::clamp((code & signBit) ? pred - delta : pred + delta, 0, 255);
+    const int limit = static_cast<int>(2 * width - 3); // 5, 3 and 1 for 4-, 3- and 2-bit codes
+    if (magnitude >= limit && step < 3) ++step;
+    else if (magnitude == 0 && step > 0) --step;
+    return static_cast<std::uint8_t>(pred);
+}
+
+void Decoder::start(const Format& f) {
+    codec_ = f.codec;
+    channels_ = f.channels;
+    needReference_ = true;
+    pred_ = 128;
+    step_ = 0;
+    pred16_.fill(0);
+    step16_.fill(511);
+    nibbleChannel_ = 0;
+}
+
+std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out) {
+    const std::uint8_t* p = in.data();
+    const std::size_t n = in.size();
+    std::int16_t* o = out;
+    auto from8 = [](int u) { return static_cast<std::int16_t>((u - 128) * 256); };
+    switch (codec_) {
+    case kPcm8:
+        for (std::size_t i = 0; i < n; ++i) o[i] = from8(p[i]);
+        return n;
+    case kPcm16:
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            *o++ = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[i] | (p[i + 1] << 8)));
+        return static_cast<std::size_t>(o - out);
+    case kAlaw:
+        for (std::size_t i = 0; i < n; ++i) o[i] = kAlawTable[p[i]];
+        return n;
+    case kMulaw:
+        for (std::size_t i = 0; i < n; ++i) o[i] = kMulawTable[p[i]];
+        return n;
+    case kAdpcm4:
+    case kAdpcm26:
+    case kAdpcm2: {
+        std::size_t i = 0;
+        if (needReference_ && n > 0) {
+            pred_ = p[0];
+            *o++ = from8(pred_);
+            needReference_ = false;
+            i = 1;
+        }
+        for (; i < n; ++i) {
+            const unsigned b = p[i];
+            if (codec_ == kAdpcm4) {
+                *o++ = from8(adpcm8Step(pred_, step_, b >> 4, 4, 0));
+                *o++ = from8(adpcm8Step(pred_, step_, b & 0x0F, 4, 0));
+            } else if (codec_ == kAdpcm26) {
+                *o++ = from8(adpcm8Step(pred_, step_, b >> 5, 3, 0));
+                *o++ = from8(adpcm8Step(pred_, step_, (b >> 2) & 7, 3, 0));
+                *o++ = from8(adpcm8Step(pred_, step_, b & 3, 2, 0));
+            } else {
+                for (int s = 6; s >= 0; s -= 2) *o++ = from8(adpcm8Step(pred_, step_, (b >> s) & 3, 2, 2));
+            }
+        }
+        return static_cast<std::size_t>(o - out);
+    }
+    case kAdpcm16: {
+        for (std::size_t i = 0; i < n; ++i) {
+            for (int half = 0; half < 2; ++half) {
+                const unsigned code = half == 0 ? p[i] >> 4 : p[i] & 0x0F;
+                const unsigned c = nibbleChannel_;
+                nibbleChannel_ = (nibbleChannel_ + 1) % channels_;
+                const int magnitude = static_cast<int>(code & 7);
+                int& step = step16_[c];
+                int& pred = pred16_[c];
+                const int diff = ((2 * magnitude + 1) * step) >> 3;
+                pred = (pred * 254) >> 8;
+                pred = std::clamp((code & 8) ? pred - diff : pred + diff, -32768, 32767);
+                step = std::clamp((kAdpcm16Scale[static_cast<std::size_t>(magnitude)] * step) >> 8, 511, 32767);
+                *o++ = static_cast<std::int16_t>(pred);
+            }
+        }
+        return static_cast<std::size_t>(o - out);
+    }
+    default:
+        return 0;
+    }
+}
+
+// ---- analysis ---------------------------------------------------------------
+
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
+    Info info;
+    Source src(file, begin, size, 64 * 1024);
+    Reader rd(src);
+    auto st = rd.open();
+    if (st != Reader::Status::Ok) {
+        info.error = rd.error();
+        info.warnings = rd.warnings().lines();
+        return info;
+    }
+    info.isVoc = true;
+    info.header = rd.header();
+    std::uint64_t carry = 0;
+    std::uint64_t pendingSilence = 0;
+    std::uint32_t silenceRate = 0;
+    Piece p;
+    while (rd.next(p)) {
+        if (p.kind == Piece::Silence) {
+            if (!info.hasSound) {
+                pendingSilence += p.silenceFrames;
+                if (silenceRate == 0) silenceRate = p.format.rate;
+            } else {
+                info.frames += p.silenceFrames;
+            }
+            carry = 0;
+            continue;
+        }
+        // Partial frames are dropped where a block starts, as the converter does.
+        if (p.blockStart) carry = 0;
+        const std::uint64_t s = carry + samplesIn(p.format.codec, p.dataSize, p.blockStart);
+        if (!info.hasSound) {
+            if (s == 0) continue; // an empty block sets no format
+            info.hasSound = true;
+            info.first = p.format;
+            info.frames += pendingSilence;
+        }
+        info.frames += s / p.format.channels;
+        carry = s % p.format.channels;
+    }
+    if (!info.hasSound && pendingSilence > 0) {
+        info.first = Format{silenceRate, kPcm8, 1, 8};
+        info.frames = pendingSilence;
+    }
+    const std::uint32_t rate = info.first.rate;
+    info.seconds = rate > 0 ? static_cast<double>(info.frames) / rate : 0.0;
+    info.terminator = rd.terminated();
+    info.truncated = rd.truncated();
+    info.blockCounts = rd.blockCounts();
+    info.unknownBlocks = rd.unknownBlocks();
+    info.codecs = rd.codecsSeen();
+    info.warnings = rd.warnings().lines();
+    if (rd.readFailed()) info.error = rd.error();
+    return info;
+}
+
+} // namespace vorlix::voc

@@ -1,0 +1,232 @@
+#pragma once
+// Reading VOC sound files as a stream of blocks, and decoding their samples.
+// The reader never holds more of the file than one bounded buffer, so it
+// serves the converter on large files and the analysis of sounds inside a
+// bank alike (it reads a byte range of an open file).
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vorlix {
+
+class InFile;
+
+namespace voc {
+
+inline constexpr std::size_t kHeaderSize = 26;
+inline constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+// Codec numbers as block types 1 and 9 give them.
+enum Codec : std::uint16_t {
+    kPcm8 = 0x0000,     // 8-bit unsigned
+    kAdpcm4 = 0x0001,   // Creative 8-bit ADPCM, 4 bits a sample
+    kAdpcm26 = 0x0002,  // Creative 8-bit ADPCM, 2.6 bits a sample
+    kAdpcm2 = 0x0003,   // Creative 8-bit ADPCM, 2 bits a sample
+    kPcm16 = 0x0004,    // 16-bit signed, little-endian
+    kAlaw = 0x0006,
+    kMulaw = 0x0007,
+    kAdpcm16 = 0x0200,  // Creative 4-bit ADPCM decoding to 16 bits
+};
+
+bool isKnownCodec(std::uint16_t codec);
+// A short name for messages ("8-bit PCM", "A-law", "codec 0x0005").
+std::string codecName(std::uint16_t codec);
+// 8 for 8-bit PCM and the 8-bit ADPCM schemes, 16 for the rest.
+int decodedBits(std::uint16_t codec);
+
+inline constexpr std::uint32_t rateFromTimeConstant(std::uint8_t tc) { return 1000000u / (256u - tc); }
+inline constexpr std::uint32_t rateFromExtended(std::uint16_t tc, unsigned channels) {
+    return 256000000u / (channels * (65536u - tc));
+}
+// What the header's check word must be for its version.
+inline constexpr std::uint16_t expectedCheckWord(std::uint16_t version) {
+    return static_cast<std::uint16_t>(~version + 0x1234);
+}
+
+struct Format {
+    std::uint32_t rate = 0;
+    std::uint16_t codec = kPcm8;
+    std::uint8_t channels = 1;
+    std::uint8_t bits = 8; // as the block declares it (block 9), else implied by the codec
+    bool operator==(const Format&) const = default;
+};
+
+// One step of the stream: sound data (a byte range of the file, not yet
+// read) or a run of silence.
+struct Piece {
+    enum Kind { Sound, Silence } kind = Sound;
+    Format format;              // for silence only rate matters
+    std::uint8_t blockType = 0; // 1, 2, 9 or 3
+    bool blockStart = false;    // a new sound-data block: decoding starts afresh
+    std::uint64_t blockOffset = 0; // where the block's type byte is, within the range
+    std::uint64_t dataOffset = 0;  // within the range
+    std::uint64_t dataSize = 0;    // coded bytes present (a cut-short block gives fewer)
+    std::uint64_t declaredSize = 0;
+    std::uint64_t silenceFrames = 0;
+};
+
+// Warnings by kind: the same text from many blocks is one line with a count.
+struct Warning {
+    std::string text;
+    std::uint64_t offset = 0; // of the first block it came from
+    std::uint64_t count = 1;
+};
+
+class Warnings {
+public:
+    void add(std::uint64_t offset, std::string text);
+    const std::vector<Warning>& list() const { return list_; }
+    std::uint64_t dropped() const { return dropped_; }
+    // One line each: "offset O: TEXT (N times)".
+    std::vector<std::string> lines() const;
+
+private:
+    std::vector<Warning> list_;
+    std::uint64_t dropped_ = 0;
+};
+
+// Buffered positioned reads over [begin, begin + size) of an open file.
+class Source {
+public:
+    Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_t bufferSize = kBufferSize);
+    std::uint64_t size() const { return size_; }
+    std::size_t bufferSize() const { return buf_.size(); }
+    // Bytes [offset, offset + n) of the range, n at most bufferSize(); fewer
+    // at the end of the range; nullopt when the file cannot be read.
+    std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset, std::size_t n);
+
+private:
+    InFile& file_;
+    std::uint64_t begin_, size_;
+    std::vector<std::uint8_t> buf_;
+    std::uint64_t bufAt_ = 0;
+    std::size_t bufLen_ = 0;
+};
+
+struct Header {
+    std::uint16_t firstBlock = 26;
+    std::uint16_t version = 0;
+    std::uint16_t checkWord = 0;
+    bool checkOk = true;
+};
+
+class Reader {
+public:
+    explicit Reader(Source& src) : src_(src) {}
+
+    enum class Status { Ok, NotVoc, ReadFailed };
+    // Reads and checks the header; on failure error() says why.
+    Status open();
+    // The next sound or silence piece; false at the end of the data.
+    bool next(Piece& p);
+
+    const Header& header() const { return header_; }
+    const std::string& error() const { return error_; }
+    bool readFailed() const { return readFailed_; }
+    bool terminated() const { return terminated_; } // a type 0 block ended the data
+    bool truncated() const { return truncated_; }   // the file ends inside a block
+    std::uint64_t truncatedAt() const { return truncatedAt_; }
+    // Block types met, 0 to 9, each counted once per visit; others in unknownBlocks.
+    const std::array<std::uint64_t, 10>& blockCounts() const { return blockCounts_; }
+    std::uint64_t unknownBlocks() const { return unknownBlocks_; }
+    const std::vector<std::uint16_t>& codecsSeen() const { return codecs_; }
+    Warnings& warnings() { return warnings_; }
+    const Warnings& warnings() const { return warnings_; }
+
+    // A loop that would revisit more blocks than this stops repeating.
+    static constexpr std::uint64_t kMaxRepeatedVisits = std::uint64_t{1} << 24;
+
+private:
+    bool fail(std::string reason);
+    void cutShort(std::uint64_t at, const std::string& what);
+    void noteCodec(std::uint16_t codec);
+    bool usableFormat(const Format& f, std::uint64_t at);
+
+    Source& src_;
+    Header header_;
+    std::string error_;
+    std::uint64_t pos_ = 0;
+    bool done_ = false;
+    bool readFailed_ = false;
+    bool terminated_ = false;
+    bool truncated_ = false;
+    std::uint64_t truncatedAt_ = 0;
+
+    // The format a continuation block carries on, when there is one.
+    std::optional<Format> current_;
+    // Set by block 8, taken by the next block 1.
+    std::optional<Format> extended_;
+
+    struct Loop {
+        std::uint64_t bodyStart = 0;
+        std::uint64_t left = 0;        // repetitions still to come
+        bool bodyHadSound = false;     // a loop without sound is not worth repeating
+    };
+    std::optional<Loop> loop_;
+    bool replaying_ = false;
+    std::uint64_t repeatedVisits_ = 0;
+
+    std::array<std::uint64_t, 10> blockCounts_{};
+    std::uint64_t unknownBlocks_ = 0;
+    std::vector<std::uint16_t> codecs_;
+    Warnings warnings_;
+};
+
+// Samples a block of a given codec gives for n coded bytes, over all channels.
+// For the 8-bit ADPCM schemes, withReference counts the leading raw byte.
+std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withReference);
+
+// Turns coded bytes into 16-bit samples, keeping its state from one call to
+// the next within a block (and across continuation blocks).
+class Decoder {
+public:
+    void start(const Format& f); // a new sound-data block
+    // At most kMaxOutputPerByte * in.size() samples are written to out. For
+    // 16-bit PCM, in holds whole samples (the reader sees to that).
+    std::size_t decode(std::span<const std::uint8_t> in, std::int16_t* out);
+    static constexpr std::size_t kMaxOutputPerByte = 4;
+
+private:
+    std::uint16_t codec_ = kPcm8;
+    unsigned channels_ = 1;
+    // 8-bit ADPCM
+    bool needReference_ = true;
+    int pred_ = 128;
+    int step_ = 0;
+    // 16-bit ADPCM, per channel
+    std::array<int, 2> pred16_{};
+    std::array<int, 2> step16_{};
+    unsigned nibbleChannel_ = 0;
+};
+
+// The 8-bit ADPCM step, exposed for the tests' hand-worked codes.
+std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift);
+std::int16_t alawToLinear(std::uint8_t a);
+std::int16_t mulawToLinear(std::uint8_t u);
+
+// What a VOC holds, gathered without decoding its samples.
+struct Info {
+    bool isVoc = false;
+    std::string error; // why not, or why it could not be read
+    Header header;
+    bool hasSound = false;
+    Format first;                 // of the first sound-data block
+    std::uint64_t frames = 0;     // as the converter writes them, silence and repeats included
+    double seconds = 0;
+    bool terminator = false;
+    bool truncated = false;
+    std::array<std::uint64_t, 10> blockCounts{};
+    std::uint64_t unknownBlocks = 0;
+    std::vector<std::uint16_t> codecs;
+    std::vector<std::string> warnings;
+};
+
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size);
+
+} // namespace voc
+} // namespace vorlix

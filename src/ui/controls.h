@@ -1,0 +1,57 @@
+#pragma once
+// The two kinds of control the toolkit does not have as such: a list bound to
+// a folder and name patterns, and a clickable picture that knows its index in
+// its control array.
+
+#include <QLabel>
+#include <QListWidget>
+#include <string>
+
+namespace vorlix::ui {
+
+// The plain, non-hidden files of one folder whose names match ";"-separated
+// patterns, ignoring case, in alphabetical order; at most one selected.
+class FileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit FileListBox(QWidget* parent = nullptr);
+
+    // A folder followed by a pattern ("/tmp/RTSTemp/*.*"): folder and pattern.
+    void setFileName(const std::string& folderAndPattern);
+    void setPath(const std::string& folder);
+    void setPattern(const std::string& patterns);
+    const std::string& path() const { return path_; }
+    const std::string& pattern() const { return pattern_; }
+
+    // Reads the folder again; the selection is dropped.
+    void refresh();
+    int listCount() const { return count(); }
+    // The selected file's name, "" when none is selected.
+    std::string fileName() const;
+
+private:
+    std::string path_;
+    std::string pattern_ = "*.*";
+};
+
+// One picture of a control array. Not stretched: the widget is the picture's size.
+class ImageControl : public QLabel {
+    Q_OBJECT
+public:
+    ImageControl(const QString& arrayName, int index, const QPixmap& picture, QWidget* parent);
+    int index() const { return index_; }
+
+signals:
+    // Press and release both on the picture, with the element's index.
+    void clicked(int index);
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    int index_;
+    bool pressed_ = false;
+};
+
+} // namespace vorlix::ui

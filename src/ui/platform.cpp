@@ -1,0 +1,58 @@
+#include "ui/platform.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace vorlix::ui {
+
+namespace {
+
+class DesktopMessageBoxes final : public MessageBoxes {
+public:
+    void show(QWidget* parent, const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+};
+
+class DesktopFileDialogs final : public FileDialogs {
+public:
+    bool showOpen(QWidget* parent, OpenFileDialog& d) override {
+        // The initial file name is a folder followed by a pattern such as
+        // "*.rts": the folder is where the dialog opens.
+        const QFileInfo initial(d.FileName);
+        QFileDialog dialog(parent, d.DialogTitle);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (!d.FileName.isEmpty()) dialog.setDirectory(initial.absolutePath());
+        const QString name = initial.fileName();
+        if (!name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
+            dialog.selectFile(name);
+        dialog.setNameFilters(d.Filters);
+        if (d.FilterIndex >= 0 && d.FilterIndex < d.Filters.size())
+            dialog.selectNameFilter(d.Filters.at(d.FilterIndex));
+        QString suffix = d.DefaultExt;
+        if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+        dialog.setDefaultSuffix(suffix);
+
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        d.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        d.FileTitle = QFileInfo(d.FileName).fileName();
+        d.FilterIndex = std::max(0, static_cast<int>(d.Filters.indexOf(dialog.selectedNameFilter())));
+        return true;
+    }
+};
+
+} // namespace
+
+Platform desktopPlatform() {
+    static DesktopMessageBoxes messages;
+    static DesktopFileDialogs dialogs;
+    return Platform{&messages, &dialogs};
+}
+
+} // namespace vorlix::ui

@@ -1,0 +1,452 @@
+#include "ui/vorlix_window.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdlib>
+#include <exception>
+
+#include "app/instance_lock.h"
+#include "rts/text.h"
+#include "rts/writer.h"
+#include "ui/controls.h"
+#include "ui/resources.h"
+
+namespace vorlix::ui {
+
+namespace {
+
+constexpr std::string_view kDamn = "Damn!";
+constexpr const char* kDefaultBankName = "MyCool.rts";
+
+void place(QWidget* w, int left, int top, int width, int height) {
+    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
+}
+
+// The designed faces, or the nearest installed face of the same metrics. Sizes
+// are the designed point sizes at 96 dots per inch, in pixels, so that text
+// fits the fixed boxes whatever the screen's font resolution.
+QFont face(const QString& designed, int pixels, bool bold) {
+    QStringList candidates{designed};
+    if (designed == QLatin1String("MS Sans Serif")) candidates << QStringLiteral("Microsoft Sans Serif");
+    candidates << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+               << QStringLiteral("DejaVu Sans");
+    const QStringList installed = QFontDatabase::families();
+    QFont f;
+    for (const QString& c : candidates) {
+        if (installed.contains(c, Qt::CaseInsensitive)) {
+            f.setFamily(c);
+            break;
+        }
+    }
+    f.setPixelSize(pixels);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
+}
+
+// 8.25 and 9.75 point "MS Sans Serif", 12 point "Arial", at 96 dots per inch.
+QFont sans825(bool bold) { return face(QStringLiteral("MS Sans Serif"), 11, bold); }
+QFont sans975Bold() { return face(QStringLiteral("MS Sans Serif"), 13, true); }
+QFont arial12Bold() { return face(QStringLiteral("Arial"), 16, true); }
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+QString qt(const std::string& s) { return QString::fromStdString(s); }
+
+// The folder of a chosen file, with its trailing separator. Qt's dialogs leave
+// the current folder alone, so the folder comes from the path itself.
+std::string folderOf(const std::string& path) {
+    std::filesystem::path parent = toPath(path).parent_path();
+    if (parent.empty()) return withSep(currentFolderText());
+    return withSep(fromPath(parent));
+}
+
+} // namespace
+
+Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+    initResources();
+    startFolder_ = currentFolderText();
+    buildControls();
+    setTabOrderAsDesigned();
+    wireEvents();
+    Form_Load();
+}
+
+Vorlix::~Vorlix() = default;
+
+void Vorlix::buildControls() {
+    setObjectName(QStringLiteral("Vorlix"));
+    setWindowTitle(QStringLiteral("Vorlix BETA"));
+    QIcon icon(QStringLiteral(":/vorlix.png"));
+    icon.addFile(QStringLiteral(":/vorlix-256.png")); // for task bars that show it larger
+    setWindowIcon(icon);
+    // Borderless and fixed: no frame to resize by, no maximize button.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    setFont(sans825(false));
+    setFixedSize(twips(8475), twips(5265));
+
+    BackGround = new QLabel(this);
+    BackGround->setObjectName(QStringLiteral("BackGround"));
+    BackGround->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
+    BackGround->setScaledContents(true);
+    place(BackGround, 7200, 4320, 2895, 1455);
+
+    Label1 = new QLabel(QStringLiteral("Vorlix BETA Release"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setFont(arial12Bold());
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    Label1->setAutoFillBackground(false);
+    {
+        QPalette p = Label1->palette();
+        p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+        Label1->setPalette(p);
+    }
+    place(Label1, 1500, 3900, 5415, 1275);
+
+    const QPixmap off(QStringLiteral(":/switch_off.bmp"));
+    const QPixmap on(QStringLiteral(":/switch_on.bmp"));
+    for (int i = 0; i < 2; ++i) {
+        const QPixmap& picture = i == 0 ? off : on;
+        ImageSndRec[i] = new ImageControl(QStringLiteral("ImageSndRec"), i, picture, this);
+        ImageSndRec[i]->move(twips(3060), twips(2400));
+        ImageSndRec[i]->hide();
+        ImageVoc2Wav[i] = new ImageControl(QStringLiteral("ImageVoc2Wav"), i, picture, this);
+        ImageVoc2Wav[i]->move(twips(4380), twips(2400));
+        ImageVoc2Wav[i]->hide();
+    }
+
+    auto button = [this](const char* name, const char* text, const QFont& font, bool enabled) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFont(font);
+        b->setEnabled(enabled);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto textBox = [this](const char* name, const char* text, bool locked) {
+        auto* t = new QLineEdit(QString::fromLatin1(text), this);
+        t->setObjectName(QString::fromLatin1(name));
+        t->setReadOnly(locked);
+        t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return t;
+    };
+    auto listBox = [this](const char* name) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setSelectionMode(QAbstractItemView::SingleSelection);
+        l->setSortingEnabled(false);
+        return l;
+    };
+
+    File1 = new FileListBox(this);
+    File1->setObjectName(QStringLiteral("File1"));
+    File1->setFont(sans975Bold());
+    File1->setPattern("*.voc;*.wav");
+    place(File1, 540, 1365, 2055, 2250);
+
+    Command1 = button("Command1", "Locate RTS...", sans975Bold(), true);
+    place(Command1, 540, 405, 2055, 375);
+
+    Text1 = textBox("Text1", "RTS File", true);
+    Text1->setFont(sans975Bold());
+    place(Text1, 540, 885, 2055, 375);
+
+    SoundNames = listBox("SoundNames");
+    SoundNames->setFont(sans975Bold());
+    place(SoundNames, 5925, 1365, 2055, 2460);
+
+    Text2 = textBox("Text2", kDefaultBankName, false);
+    Text2->setFont(sans975Bold());
+    place(Text2, 5925, 885, 2055, 375);
+
+    CreateRTS = button("CreateRTS", "Create RTS...", sans975Bold(), false);
+    place(CreateRTS, 5925, 405, 2055, 375);
+
+    Command4 = button("Command4", "{ Listen }", sans825(true), false);
+    place(Command4, 2880, 1440, 2715, 375);
+
+    Quit = button("Quit", "Quit!", sans825(true), true);
+    place(Quit, 2880, 3240, 2715, 375);
+
+    Container = listBox("Container");
+    place(Container, 7320, 4020, 795, 255);
+    Container->hide();
+
+    LocateVocWav = button("LocateVocWav", "Locate voc or wav file...", sans975Bold(), true);
+    place(LocateVocWav, 2820, 420, 2835, 375);
+
+    WVFilename = textBox("WVFilename", "", true);
+    place(WVFilename, 2820, 900, 2175, 375);
+
+    AddVocWav = button("AddVocWav", ">>", sans825(true), false);
+    place(AddVocWav, 4980, 900, 615, 375);
+
+    Command2 = button("Command2", "Send to Order List >>", sans825(true), true);
+    place(Command2, 2880, 1860, 2715, 375);
+
+    cdLocateSound.DialogTitle = QStringLiteral("Locate a Wav or Voc file...");
+    cdLocateSound.FileName = QStringLiteral("*.wav");
+    cdLocateSound.Filters = {QStringLiteral("Wav files (*.wav)"), QStringLiteral("Voc Files (*.voc)")};
+    cdLocateSound.DefaultExt = QStringLiteral(".wav");
+    cdLocateSound.FilterIndex = 0;
+
+    cdLocateRTS.DialogTitle = QStringLiteral("Locate an RTS file...");
+    cdLocateRTS.FileName = QStringLiteral("*.rts");
+    cdLocateRTS.Filters = {QStringLiteral("*.rts")};
+    cdLocateRTS.DefaultExt = QStringLiteral(".rts");
+    cdLocateRTS.FilterIndex = 0;
+
+    // Enter and Esc are decided by the window, whichever control has the focus.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void Vorlix::setTabOrderAsDesigned() {
+    // Label1 and the pictures never take the focus; hidden and disabled
+    // controls are passed over by the toolkit.
+    const std::array<QWidget*, 13> order{File1,     Command1, Text1,        SoundNames, Text2,
+                                         CreateRTS, Command4, Quit,         Container,  LocateVocWav,
+                                         WVFilename, AddVocWav, Command2};
+    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void Vorlix::wireEvents() {
+    connect(Quit, &QPushButton::clicked, this, &Vorlix::Quit_Click);
+    connect(Command1, &QPushButton::clicked, this, &Vorlix::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Vorlix::Command2_Click);
+    connect(AddVocWav, &QPushButton::clicked, this, &Vorlix::AddVocWav_Click);
+    connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
+    connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
+    // The preview connects Command4 (Command4_Click), File1's double-click
+    // (File1_DblClick), LocateVocWav (LocateVocWav_Click) and the switches'
+    // ImageControl::clicked (ImageSndRec_Click, ImageVoc2Wav_Click).
+}
+
+// Start-up, before the window is first shown.
+bool Vorlix::Form_Load() {
+    // 1. Run-time size, the background stretched over all of it. Centring on
+    //    the screen joins here with the window placement.
+    setFixedSize(twips(8600), twips(5500));
+    BackGround->setGeometry(0, 0, width(), height());
+    // 2. The saved position ("Form Left", "Form Top") joins here with the
+    //    settings store; without one the window stays where step 1 put it.
+
+    // 3. The scratch folders follow windir.
+    deriveFolders(v_, std::getenv("windir"));
+
+    // 4 to 6. Window modes, the name of the bank to create, last-used folders.
+    loadSettings();
+
+    // 7 and 8. The rest of the program needs both folders; without them
+    // nothing is started and nothing is touched.
+    if (auto err = createFolders(v_)) {
+        showMessage(err->message() + "\n\nVorlix cannot work without this folder and will close.",
+                    "Vorlix BETA");
+        return false;
+    }
+    // Two copies on one temp folder would delete each other's sounds.
+    lock_ = std::make_unique<InstanceLock>(qt(v_.TempFolder));
+    if (!lock_->acquire()) {
+        lock_.reset();
+        showMessage("Vorlix is already running and using " + v_.TempFolder +
+                        "\n\nClose it first; this copy will close now.",
+                    "Vorlix BETA");
+        return false;
+    }
+
+    // 9. The contents list shows the temp folder's sounds.
+    File1->setFileName(v_.TempFolder + "*.*");
+    File1->setPattern("*.VOC;*.WAV");
+
+    // 10. Sounds left over by an earlier run can be heard at once.
+    if (File1->listCount() > 0) Command4->setEnabled(true);
+
+    loaded_ = true;
+    return true;
+}
+
+// The values that start-up steps 4 to 6 take when nothing is stored. The
+// settings store reads its keys here first; a missing or empty key keeps the
+// value below.
+void Vorlix::loadSettings() {
+    v_.SndRecMode = "1";   // "ImageSndRec Visiblity"
+    v_.Voc2WavMode = "1";  // "ImageVoc2Wav Visiblity"
+    showModeImages();
+    if (Text2->text().isEmpty()) Text2->setText(QString::fromLatin1(kDefaultBankName)); // "Text2.text"
+    v_.LastSoundFolder = withSep(currentFolderText()); // "LastOpened"
+    v_.LastRtsFolder = withSep(currentFolderText());   // "RTSLastOpened"
+}
+
+// Image 0 pictures the switch OFF (mode "0"), image 1 ON (mode "1").
+void Vorlix::showModeImages() {
+    auto show = [](std::array<ImageControl*, 2>& images, const std::string& mode) {
+        const int visible = mode == "0" ? 0 : 1;
+        images[visible]->show();
+        images[1 - visible]->hide();
+    };
+    show(ImageSndRec, v_.SndRecMode);
+    show(ImageVoc2Wav, v_.Voc2WavMode);
+}
+
+// Shut-down, however the window closes; runs once, and never after a start-up
+// that did not finish.
+void Vorlix::Form_Unload() {
+    if (!loaded_ || unloaded_) return;
+    unloaded_ = true;
+    // 1. The settings store writes its seven keys here, before anything is
+    //    deleted.
+
+    // 2 to 5. The folders stay, empty, for the next run.
+    for (const std::string& failure : clearScratch(v_, startFolder_, InstanceLock::kFileName))
+        qWarning("vorlix: could not delete %s", failure.c_str());
+    if (lock_) lock_->release();
+}
+
+void Vorlix::Quit_Click() { close(); }
+
+void Vorlix::Command1_Click() {
+    try {
+        v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
+        clearBankSounds(v_);
+        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
+        if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) {
+            refreshContents(); // the previous bank's sounds are gone already
+            return;
+        }
+        v_.RtsPath = utf8(cdLocateRTS.FileName);
+        Text1->setText(cdLocateRTS.FileTitle);
+
+        const ExtractResult r = ExtractRts(v_);
+        if (r.status == ReadStatus::NotRts)
+            showMessage("This is not an RTS file", kDamn);
+        else if (r.status == ReadStatus::Failed)
+            showMessage(r.error.message(), kDamn);
+        refreshContents();
+        if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
+    } catch (const std::exception& e) {
+        showMessage(e.what(), kDamn);
+        refreshContents();
+    }
+}
+
+// What the contents list shows is what the temp folder holds.
+void Vorlix::refreshContents() {
+    File1->refresh();
+    Command4->setEnabled(File1->listCount() > 0);
+}
+
+void Vorlix::Command2_Click() {
+    const std::string selected = File1->fileName();
+    if (selected.empty()) {
+        showMessage(std::string(kNothingSelectedText), kNothingSelectedTitle);
+        return;
+    }
+    if (isListed(order_, selected)) {
+        showMessage(duplicateMessage(selected), kDuplicateTitle);
+        return;
+    }
+    v_.SoundPath = withSep(File1->path()) + selected;
+    v_.SoundName = selected;
+    addCurrentSound();
+}
+
+void Vorlix::AddVocWav_Click() {
+    if (isListed(order_, v_.SoundName)) {
+        showMessage(duplicateMessage(v_.SoundName), kDuplicateTitle);
+        return;
+    }
+    v_.SoundName = utf8(WVFilename->text());
+    v_.SoundPath = v_.LocatedPath;
+    addCurrentSound();
+}
+
+// AddToOrderList, and the controls brought in step with the lists.
+void Vorlix::addCurrentSound() {
+    std::optional<Error> err;
+    try {
+        err = AddToOrderList(v_, order_, buttons_);
+    } catch (const std::exception& e) {
+        err = Error{v_.SoundPath, std::string("cannot be added: ") + e.what()};
+    }
+    if (err) {
+        showMessage(err->message(), kDamn);
+        return;
+    }
+    Container->addItem(qt(order_.Container.back()));
+    SoundNames->addItem(qt(order_.SoundNames.back()));
+    WVFilename->clear();
+    applyButtons();
+}
+
+void Vorlix::WVFilename_Change() {
+    locatedNameChanged(buttons_, utf8(WVFilename->text()));
+    applyButtons();
+}
+
+void Vorlix::applyButtons() {
+    CreateRTS->setEnabled(buttons_.CreateRTS);
+    Command2->setEnabled(buttons_.Command2);
+    LocateVocWav->setEnabled(buttons_.LocateVocWav);
+    AddVocWav->setEnabled(buttons_.AddVocWav);
+}
+
+void Vorlix::CreateRTS_Click() {
+    const std::string name = withRtsSuffix(utf8(Text2->text()));
+    if (qt(name) != Text2->text()) Text2->setText(qt(name));
+    const std::string folder = currentFolderText();
+    std::optional<Error> err;
+    try {
+        err = writeOrderList(order_, name, folder);
+    } catch (const std::exception& e) {
+        err = Error{name, std::string("cannot be created: ") + e.what()};
+    }
+    if (err) {
+        showMessage(err->message() + "\n\nNo bank was written.", kDamn);
+        return;
+    }
+    showMessage(savedReport(name, folder), "Groovy!");
+}
+
+void Vorlix::showMessage(const std::string& text, std::string_view title) {
+    platform_.messages->show(this, qt(text),
+                             QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+}
+
+void Vorlix::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        File1->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void Vorlix::closeEvent(QCloseEvent* e) {
+    Form_Unload();
+    e->accept();
+}
+
+// Enter clicks the focused button, or else the default button LocateVocWav
+// while it is enabled; Esc does nothing.
+bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* b = qobject_cast<QPushButton*>(watched)) {
+                if (b->isEnabled()) b->click();
+            } else if (LocateVocWav->isEnabled()) {
+                LocateVocWav->click();
+            }
+            return true;
+        }
+        if (key == Qt::Key_Escape) return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace vorlix::ui

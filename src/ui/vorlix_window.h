@@ -1,0 +1,112 @@
+#pragma once
+// The one window of the program: a borderless, skinned panel with three
+// columns (the opened bank, previews and sending, the new bank) and a help
+// line. Handlers are named after control and event and stay short: they ask,
+// return when cancelled, and leave the rules to the core.
+
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/workspace.h"
+#include "order/order_list.h"
+#include "ui/platform.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace vorlix {
+class InstanceLock;
+}
+
+namespace vorlix::ui {
+
+class FileListBox;
+class ImageControl;
+
+// 15 twips to a device-independent pixel.
+constexpr int twips(int t) { return (t + 7) / 15; }
+
+class Vorlix : public QWidget {
+    Q_OBJECT
+public:
+    // Builds the controls in their designed state, then runs Form_Load. Check
+    // loaded() before showing the window.
+    explicit Vorlix(Platform platform, QWidget* parent = nullptr);
+    ~Vorlix() override;
+
+    // False when start-up could not prepare the scratch folders: the reason
+    // was shown and nothing was touched; the program should end.
+    bool loaded() const { return loaded_; }
+
+    VorlixVariables& vars() { return v_; }
+    const OrderList& orderList() const { return order_; }
+    // The process's current folder at start-up; new banks and the preview's
+    // scratch files go there.
+    const std::string& startFolder() const { return startFolder_; }
+
+    // The controls, by their names. Layering follows the order of creation:
+    // background, then help line and switches, then everything that takes input.
+    QLabel* BackGround = nullptr;
+    QLabel* Label1 = nullptr;
+    std::array<ImageControl*, 2> ImageSndRec{};
+    std::array<ImageControl*, 2> ImageVoc2Wav{};
+    FileListBox* File1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QListWidget* SoundNames = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* CreateRTS = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Quit = nullptr;
+    QListWidget* Container = nullptr;
+    QPushButton* LocateVocWav = nullptr;
+    QLineEdit* WVFilename = nullptr;
+    QPushButton* AddVocWav = nullptr;
+    QPushButton* Command2 = nullptr;
+
+    // The two file-open dialogs' settings, kept between uses.
+    OpenFileDialog cdLocateSound;
+    OpenFileDialog cdLocateRTS;
+
+public slots:
+    bool Form_Load();
+    void Form_Unload();
+    void Quit_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void AddVocWav_Click();
+    void WVFilename_Change();
+    void CreateRTS_Click();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildControls();
+    void setTabOrderAsDesigned();
+    void wireEvents();
+    void loadSettings();
+    void showModeImages();
+    void refreshContents();
+    void addCurrentSound();
+    void applyButtons();
+    void showMessage(const std::string& text, std::string_view title);
+
+    Platform platform_;
+    VorlixVariables v_;
+    OrderList order_;
+    OrderButtons buttons_;
+    std::string startFolder_;
+    std::unique_ptr<InstanceLock> lock_;
+    bool loaded_ = false;
+    bool unloaded_ = false;
+    bool shownOnce_ = false;
+};
+
+} // namespace vorlix::ui

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "order/order_list.h"
+#include "rts/text.h"
+#include "test_support.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A working folder and a source folder of loose sounds under one temp dir.
+struct Workbench {
+    TempDir tmp;
+    VorlixVariables v;
+    OrderList list;
+    OrderButtons buttons;
+
+    Workbench() {
+        fs::create_directories(tmp / "work");
+        fs::create_directories(tmp / "src");
+        v.WorkingFolder = withSep(fromPath(tmp / "work"));
+    }
+    std::string source(const std::string& name, std::string_view bytes) {
+        writeFile(tmp / "src" / name, bytes);
+        return fromPath(tmp / "src" / name);
+    }
+    std::optional<Error> add(const std::string& name, std::string_view bytes) {
+        v.SoundPath = source(name, bytes);
+        v.SoundName = name;
+        return AddToOrderList(v, list, buttons);
+    }
+};
+
+} // namespace
+
+struct ListedCase {
+    std::vector<std::string> names;
+    std::string candidate;
+    bool listed;
+};
+class Uniqueness : public testing::TestWithParam<ListedCase> {};
+TEST_P(Uniqueness, ComparesUpperCasedOverAllTenPositions) {
+    OrderList list;
+    list.SoundNames = GetParam().names;
+    list.Container = GetParam().names;
+    EXPECT_EQ(isListed(list, GetParam().candidate), GetParam().listed);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, Uniqueness,
+    testing::Values(ListedCase{{"BOOM.WAV"}, "boom.wav", true},
+                    ListedCase{{"BOOM.WAV", "Ding.voc"}, "dING.VOC", true},
+                    ListedCase{{"BOOM.WAV"}, "BOOM.WA", false},
+                    ListedCase{{"BOOM.WAV"}, "BOOM.WAV ", false},
+                    ListedCase{{"caf\xC3\xA9.wav"}, "CAF\xC3\x89.WAV", true},
+                    ListedCase{{}, "x.wav", false},
+                    // Unfilled positions read as empty text.
+                    ListedCase{{"a.wav"}, "", true},
+                    ListedCase{{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", false},
+                    ListedCase{{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "9", true}));
+
+TEST(Uniqueness, RefusalShowsTheCandidateAsTyped) {
+    EXPECT_EQ(duplicateMessage("boom.WAV"),
+              "You already have a file named boom.WAV!  All sounds must have a unique filename.");
+}
+
+TEST(AddToOrderList, CopiesFirstThenAppendsToBothLists) {
+    Workbench w;
+    const std::string bytes("RIFF\0\x01\x02\xff", 8);
+    ASSERT_FALSE(w.add("Boom.wav", bytes));
+    const std::string copy = w.v.WorkingFolder + "Boom.wav";
+    EXPECT_EQ(w.list.SoundNames, std::vector<std::string>{"Boom.wav"});
+    EXPECT_EQ(w.list.Container, std::vector<std::string>{copy});
+    EXPECT_EQ(readFile(toPath(copy)), bytes);
+}
+
+TEST(AddToOrderList, ReplacesAStaleWorkingCopyOfThatName) {
+    Workbench w;
+    writeFile(w.tmp / "work" / "a.voc", "stale and longer");
+    ASSERT_FALSE(w.add("a.voc", "new"));
+    EXPECT_EQ(readFile(w.tmp / "work" / "a.voc"), "new");
+}
+
+TEST(AddToOrderList, TenthSoundEnablesCreateAndSwitchesAddingOff) {
+    Workbench w;
+    w.buttons.AddVocWav = true; // a located file was waiting
+    for (int i = 0; i < 9; ++i) {
+        ASSERT_FALSE(w.add("s" + std::to_string(i) + ".wav", "x"));
+        EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, false})) << "after " << i + 1;
+    }
+    w.buttons.AddVocWav = true;
+    ASSERT_FALSE(w.add("last.voc", "y"));
+    EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false}));
+    EXPECT_TRUE(w.list.full());
+    EXPECT_EQ(w.list.SoundNames.size(), 10u);
+    EXPECT_EQ(w.list.Container.size(), 10u);
+
+    // A full list takes nothing more, whatever a caller does.
+    auto err = w.add("eleven.wav", "z");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(w.list.count(), 10);
+    EXPECT_FALSE(fs::exists(w.tmp / "work" / "eleven.wav"));
+}
+
+TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
+    struct Case {
+        const char* what;
+        bool removeSource;
+        bool removeWorkingFolder;
+    };
+    for (const Case& c : {Case{"source gone", true, false}, Case{"working folder gone", false, true}}) {
+        Workbench w;
+        ASSERT_FALSE(w.add("first.wav", "1"));
+        w.buttons.AddVocWav = true;
+        const OrderList before = w.list;
+        const OrderButtons buttonsBefore = w.buttons;
+
+        w.v.SoundPath = w.source("second.wav", "2");
+        w.v.SoundName = "second.wav";
+        if (c.removeSource) fs::remove(w.tmp / "src" / "second.wav");
+        if (c.removeWorkingFolder) fs::remove_all(w.tmp / "work");
+
+        auto err = AddToOrderList(w.v, w.list, w.buttons);
+        ASSERT_TRUE(err) << c.what;
+        EXPECT_EQ(err->file, w.v.SoundPath) << c.what;
+        EXPECT_NE(err->message().find("second.wav"), std::string::npos) << c.what;
+        EXPECT_NE(err->reason.find("No such file"), std::string::npos) << c.what << ": " << err->reason;
+        EXPECT_EQ(w.list.SoundNames, before.SoundNames) << c.what;
+        EXPECT_EQ(w.list.Container, before.Container) << c.what;
+        EXPECT_EQ(w.buttons, buttonsBefore) << c.what;
+        EXPECT_FALSE(fs::exists(w.tmp / "work" / "second.wav")) << c.what;
+    }
+}
+
+TEST(AddToOrderList, NameThatLeavesTheWorkingFolderIsRefused) {
+    for (const char* name : {"../escape.wav", "sub/x.wav", "..", ""}) {
+        Workbench w;
+        w.v.SoundPath = w.source("x.wav", "x");
+        w.v.SoundName = name;
+        EXPECT_TRUE(AddToOrderList(w.v, w.list, w.buttons)) << name;
+        EXPECT_EQ(w.list.count(), 0) << name;
+        EXPECT_FALSE(fs::exists(w.tmp / "escape.wav")) << name;
+    }
+}
+
+TEST(LocatedNameChanged, ANameEnablesSendingAnEmptyTextChangesNothing) {
+    OrderButtons b;
+    locatedNameChanged(b, "");
+    EXPECT_FALSE(b.AddVocWav);
+    locatedNameChanged(b, "loose.wav");
+    EXPECT_TRUE(b.AddVocWav);
+    locatedNameChanged(b, "");
+    EXPECT_TRUE(b.AddVocWav);
+}
+
+namespace {
+
+// Ten listed sounds of sizes 10..100, with names that exercise the entry rules.
+void fillTen(Workbench& w) {
+    const char* names[] = {"Explosion01.wav", "Explosion02.wav", "BOOM.WAV", "a.wav", "HELLO   .wav",
+                           "b.voc",           "c.voc",           "d.voc",    "e.voc", "Ding____.voc"};
+    for (int i = 0; i < 10; ++i)
+        ASSERT_FALSE(w.add(names[i], std::string(10 * (i + 1), static_cast<char>('a' + i))));
+}
+
+} // namespace
+
+TEST(WriteOrderList, WritesTheListedSoundsInOrderWithDerivedNames) {
+    Workbench w;
+    fillTen(w);
+    fs::create_directories(w.tmp / "out");
+    ASSERT_FALSE(writeOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")));
+
+    std::string data;
+    std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
+    const char* entries[] = {"Explosio", "Explosi1", "BOOM____", "a_______", "HELLO   ",
+                             "b_______", "c_______", "d_______", "e_______", "Ding____"};
+    for (int i = 0; i < 10; ++i) {
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(10 * (i + 1)),
+                       entries[i]});
+        data += std::string(10 * (i + 1), static_cast<char>('a' + i));
+    }
+    dir.push_back({0, 0, "REMOSTOP"});
+    const std::string got = readFile(w.tmp / "out" / "MyCool.rts");
+    EXPECT_EQ(got.size(), 754u);
+    EXPECT_EQ(got, buildBank(dir, data));
+}
+
+TEST(WriteOrderList, RefusesWhatCannotBeWrittenAndLeavesNoFile) {
+    Workbench w;
+    fillTen(w);
+    fs::create_directories(w.tmp / "out");
+    const std::string out = fromPath(w.tmp / "out");
+    writeFile(w.tmp / "out" / "old.rts", "old bank");
+
+    EXPECT_TRUE(writeOrderList(w.list, "../up.rts", out));
+    EXPECT_TRUE(writeOrderList(w.list, "a:b.rts", out));
+    EXPECT_FALSE(fs::exists(w.tmp / "up.rts"));
+
+    OrderList nine = w.list;
+    nine.SoundNames.pop_back();
+    nine.Container.pop_back();
+    EXPECT_TRUE(writeOrderList(nine, "old.rts", out));
+
+    fs::remove(w.list.Container[7]);
+    auto err = writeOrderList(w.list, "old.rts", out);
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->message().find("d.voc"), std::string::npos) << err->message();
+    EXPECT_EQ(readFile(w.tmp / "out" / "old.rts"), "old bank");
+    EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "out"), fs::directory_iterator()), 1);
+}

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "preview/sound_check.h"
+#include "rts/fileio.h"
+#include "rts/reader.h"
+#include "rts/writer.h"
+#include "sound_files.h"
+#include "test_support.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+namespace {
+
+struct CheckCase {
+    const char* name;
+    std::string bytes;
+    const char* original; // "" when it plays, else a text of the reason
+    const char* ports;
+    const char* note = "";
+};
+std::ostream& operator<<(std::ostream& o, const CheckCase& c) { return o << c.name; }
+
+const std::string kPcm(100, '\x80');
+
+std::vector<CheckCase> checkCases() {
+    const std::string h = header();
+    const std::string ok = sound1(131, 0, kPcm);
+    return {
+        // VOC
+        {"voc_pcm8", h + ok + kEnd, "", ""},
+        {"voc_new_format_mono_8", h + sound9(8000, 8, 1, 0, kPcm) + kEnd, "", ""},
+        {"voc_new_format_mono_16", h + sound9(8000, 16, 1, 4, kPcm) + kEnd, "", ""},
+        {"voc_continuations_and_markers", h + ok + marker(1) + continuation(kPcm) + text("x") + kEnd, "", ""},
+        {"voc_not_voc", "Creative Voice Fila\x1A" + std::string(20, '\0'), "not a VOC file", "not a VOC file"},
+        {"voc_tiny", "Creative", "not a VOC file", "shorter than 16 bytes"},
+        {"voc_cut_short", h + block(1, std::string{char(131), 0} + kPcm).substr(0, 50), "cut short: the file ends inside a block (offset 26)",
+         "cut short"},
+        {"voc_no_samples", h + kEnd, "holds no samples", "holds no samples (a source port crashes on such a VOC)"},
+        {"voc_silence_only", h + silence(99, 131) + kEnd, "holds no samples", "crashes"},
+        {"voc_adpcm_only", h + sound1(131, 1, kPcm) + kEnd,
+         "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a new-format block), "
+         "only 4-bit ADPCM",
+         "holds nothing the source ports play"},
+        {"voc_alaw_new_format", h + sound9(8000, 8, 1, 6, kPcm) + kEnd, "only A-law", "only A-law"},
+        {"voc_16bit_in_old_block", h + sound1(131, 4, kPcm) + kEnd, "only 16-bit PCM in an old-style sound block",
+         "only 16-bit PCM in an old-style sound block"},
+        {"voc_new_format_bits_disagree", h + sound9(8000, 16, 1, 0, kPcm) + kEnd, "only 8-bit PCM", "only 8-bit PCM"},
+        {"voc_extended_stereo", h + extended(65536 - 5000, 0, 1) + ok + kEnd, "only stereo 8-bit PCM", ""},
+        {"voc_new_format_stereo", h + sound9(8000, 16, 2, 4, kPcm) + kEnd, "only stereo 16-bit PCM", ""},
+        {"voc_no_terminator", h + ok, "no terminator block ends the data", "",
+         "no terminator block; the source ports do without"},
+        {"voc_partly_skipped", h + ok + silence(9, 131) + sound1(131, 1, kPcm) + sound9(8000, 8, 2, 0, kPcm) + kEnd, "",
+         "", "the original game skips 2 blocks of 4-bit ADPCM, stereo 8-bit PCM"},
+        {"voc_silence_skipped", h + ok + silence(9, 131) + kEnd, "", "",
+         "the original game skips 1 silence block, so the sound is shorter there"},
+        {"voc_ports_skip_adpcm", h + ok + sound1(131, 2, kPcm) + kEnd, "", "",
+         "the source ports skip 1 block of 2.6-bit ADPCM"},
+        {"voc_bad_check_word", header(26, 0x010A, 0) + ok + kEnd, "", "",
+         "the header's check word does not match its version"},
+        // WAV
+        {"wav_mono_8", wav(1, 1, 11025, 8, kPcm), "", ""},
+        {"wav_mono_16", wav(1, 1, 22050, 16, kPcm), "", ""},
+        {"wav_stereo", wav(1, 2, 22050, 16, kPcm), "stereo; the original game plays only mono", ""},
+        {"wav_float", wav(3, 1, 22050, 32, kPcm), "format 0x0003 (floating point) is not PCM",
+         "format 0x0003 (floating point) is not PCM"},
+        {"wav_extensible", wav(0xFFFE, 1, 22050, 16, kPcm, "", 40), "format 0xFFFE (extensible) is not PCM",
+         "is not PCM"},
+        {"wav_24bit", wav(1, 1, 22050, 24, std::string(99, '\0')), "24-bit samples; the game takes 8 or 16 bits",
+         "24-bit samples"},
+        {"wav_three_channels", wav(1, 3, 22050, 8, std::string(99, '\0')), "3 channels; the game takes mono or stereo",
+         "3 channels"},
+        {"wav_no_channels", wav(1, 0, 22050, 8, kPcm), "no channels", "no channels"},
+        {"wav_rate_zero", wav(1, 1, 0, 8, kPcm), "a sample rate of 0", "a sample rate of 0"},
+        {"wav_list_between", wav(1, 1, 22050, 8, kPcm, "LIST" + le32(4) + "INFO"),
+         "the \"data\" chunk does not come straight after the \"fmt \" chunk (a \"LIST\" chunk lies between)",
+         "does not come straight after"},
+        {"wav_fmt_18_then_data", wav(1, 1, 22050, 8, kPcm, "", 18), "", ""},
+        {"wav_data_first", "RIFF" + le32(0) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) + le16(1) +
+                               le32(8000) + le32(8000) + le16(1) + le16(8),
+         "no \"fmt \" chunk", "no \"fmt \" chunk"},
+        {"wav_no_data", "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) +
+                            le16(1) + le16(8),
+         "no \"data\" chunk", "no \"data\" chunk"},
+        {"wav_short_fmt", "RIFF" + le32(0) + "WAVE" + "fmt " + le32(8) + std::string(8, '\0') + "data" + le32(0),
+         "the \"fmt \" chunk is too short", "too short"},
+        {"wav_not_wave", "RIFF" + le32(4) + "AVI " + std::string(20, '\0'), "not a WAV file: no \"WAVE\" after \"RIFF\"",
+         "not a WAV file"},
+        {"wav_tiny", "RIFF" + le32(4) + "WAVE", "no \"fmt \" chunk", "shorter than 16 bytes"},
+        {"wav_cut_short", wav(1, 1, 8000, 8, kPcm).substr(0, 60), "cut short: the \"data\" chunk claims 100 bytes, 16 are there",
+         "cut short"},
+        {"wav_empty_data", wav(1, 1, 8000, 8, ""), "holds no samples", "holds no samples"},
+    };
+}
+
+class SoundCheckTable : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(SoundCheckTable, Verdicts) {
+    const CheckCase& c = GetParam();
+    TempDir d;
+    writeFile(d / "sound", c.bytes);
+    SoundCheck s = checkSoundFile(d / "sound");
+    auto expect = [](const Verdict& v, const char* want) {
+        if (std::string(want).empty()) {
+            EXPECT_TRUE(v.plays) << v.reason;
+            EXPECT_EQ(v.reason, "");
+        } else {
+            EXPECT_FALSE(v.plays);
+            EXPECT_NE(v.reason.find(want), std::string::npos) << v.reason;
+        }
+    };
+    {
+        SCOPED_TRACE("original game");
+        expect(s.original, c.original);
+    }
+    {
+        SCOPED_TRACE("source ports");
+        expect(s.ports, c.ports);
+    }
+    std::string notes;
+    for (const auto& n : s.notes) notes += n + "\n";
+    if (*c.note) {
+        EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+    }
+    // The window's call gives the same verdict.
+    Verdict w = originalGamePlays(d / "sound");
+    EXPECT_EQ(w.plays, s.original.plays);
+    EXPECT_EQ(w.reason, s.original.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SoundCheckTable, testing::ValuesIn(checkCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SoundCheck, DescribesTheSound) {
+    TempDir d;
+    writeFile(d / "a.voc", header() + sound1(156, 0, std::string(2500, '\x80')) + sound1(156, 1, "\x80\x11") + kEnd);
+    SoundCheck v = checkSoundFile(d / "a.voc");
+    EXPECT_EQ(v.kind, "VOC");
+    EXPECT_EQ(v.coding, "8-bit PCM + 4-bit ADPCM");
+    EXPECT_EQ(v.rate, 10000u);
+    EXPECT_EQ(v.bits, 8u);
+    EXPECT_EQ(v.channels, 1u);
+    EXPECT_DOUBLE_EQ(v.seconds, 0.2503); // 2500 + 3 samples at 10000 Hz
+
+    writeFile(d / "b.wav", wav(1, 2, 8000, 16, std::string(8000 * 4 / 2, '\0')));
+    SoundCheck w = checkSoundFile(d / "b.wav");
+    EXPECT_EQ(w.kind, "WAV");
+    EXPECT_EQ(w.coding, "16-bit PCM");
+    EXPECT_EQ(w.rate, 8000u);
+    EXPECT_EQ(w.bits, 16u);
+    EXPECT_EQ(w.channels, 2u);
+    EXPECT_DOUBLE_EQ(w.seconds, 0.5);
+
+    Verdict missing = originalGamePlays(d / "none.wav");
+    EXPECT_FALSE(missing.plays);
+    EXPECT_EQ(missing.reason.rfind("cannot be opened: ", 0), 0u);
+}
+
+// Ten sounds through the bank writer, each checked where it sits in the bank.
+TEST(SoundCheck, BankWrittenByTheProgram) {
+    TempDir d;
+    const std::array<std::string, kSounds> contents = {
+        header() + sound1(131, 0, kPcm) + kEnd, wav(1, 1, 8000, 8, kPcm),
+        header() + sound1(131, 1, kPcm) + kEnd, wav(1, 2, 8000, 8, kPcm),
+        header() + sound1(131, 0, kPcm),        wav(1, 1, 8000, 16, kPcm),
+        header() + sound9(8000, 8, 2, 0, kPcm) + kEnd, wav(1, 1, 8000, 8, kPcm, "LIST" + le32(0)),
+        header() + kEnd,                        wav(1, 1, 8000, 8, kPcm)};
+    const std::array<bool, kSounds> original = {true, true, false, false, false, true, false, false, false, true};
+    const std::array<bool, kSounds> ports = {true, true, false, true, true, true, true, false, false, true};
+    std::array<BankSound, kSounds> sounds;
+    for (int i = 0; i < kSounds; ++i) {
+        const auto p = d / ("s" + std::to_string(i) + (contents[i][0] == 'R' ? ".wav" : ".voc"));
+        writeFile(p, contents[i]);
+        sounds[i] = BankSound{p, "SOUND_0" + std::to_string(i)};
+    }
+    ASSERT_FALSE(writeBank(d / "b.rts", sounds).has_value());
+    InFile in;
+    ASSERT_EQ(in.open(d / "b.rts"), "");
+    DirectoryResult dir = readDirectory(in, "b.rts");
+    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    auto checks = checkBank(in, dir.directory);
+    ASSERT_EQ(checks.size(), 10u);
+    for (int i = 0; i < kSounds; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(checks[i].index, i + 1);
+        EXPECT_EQ(checks[i].name, "SOUND_0" + std::to_string(i));
+        EXPECT_EQ(checks[i].sound.kind, contents[i][0] == 'R' ? "WAV" : "VOC");
+        EXPECT_EQ(checks[i].sound.original.plays, original[i]) << checks[i].sound.original.reason;
+        EXPECT_EQ(checks[i].sound.ports.plays, ports[i]) << checks[i].sound.ports.reason;
+    }
+
+    // Through the program: the report, and exit 1 as some would not play.
+    std::string out;
+    ProgramRun r = runProgram("vorlix-rts", "check " + (d / "b.rts").string(), d / "err", &out);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string bank = (d / "b.rts").string();
+    EXPECT_NE(out.find(bank + " entry 1 \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                              "  original game: plays\n  source ports: plays\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(bank + " entry 4 \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
+                              "  original game: does not play: stereo; the original game plays only mono\n"
+                              "  source ports: plays\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(SoundCheck, PositionRuleInABank) {
+    TempDir d;
+    const std::string v = header() + sound1(131, 0, kPcm) + kEnd;
+    // Sounds at entries 0, 1 and 11 of a twelve-entry directory.
+    std::vector<RawEntry> entries(12, RawEntry{0, 0, ""});
+    entries[0] = RawEntry{12, unsigned(v.size()), "ZERO"};
+    entries[1] = RawEntry{12, unsigned(v.size()), "ONE"};
+    entries[11] = RawEntry{12, unsigned(v.size()), "ELEVEN"};
+    entries[5] = RawEntry{12, 100000, "PAST"};
+    writeFile(d / "b.rts", buildBank(entries, v));
+    InFile in;
+    ASSERT_EQ(in.open(d / "b.rts"), "");
+    DirectoryResult dir = readDirectory(in, "b.rts");
+    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    auto checks = checkBank(in, dir.directory);
+    ASSERT_EQ(checks.size(), 4u);
+    EXPECT_EQ(checks[0].sound.original.reason, "entry 0 is never played (the game plays entries 1 to 10)");
+    EXPECT_FALSE(checks[0].sound.ports.plays);
+    EXPECT_TRUE(checks[1].sound.original.plays);
+    EXPECT_EQ(checks[2].index, 5);
+    EXPECT_EQ(checks[2].sound.original.reason, "the entry's data run past the end of the bank");
+    EXPECT_EQ(checks[3].sound.original.reason, "entries past 10 are never played (the game plays entries 1 to 10)");
+}
+
+TEST(SoundCheck, ProgramExitCodes) {
+    TempDir d;
+    writeFile(d / "good.voc", header() + sound1(131, 0, kPcm) + kEnd);
+    writeFile(d / "good.wav", wav(1, 1, 8000, 8, kPcm));
+    writeFile(d / "stereo.wav", wav(1, 2, 8000, 8, kPcm));
+    writeFile(d / "bad.rts", "IWAD" + le32(5));
+    const std::string dir = d.path().string() + "/";
+    std::string out;
+    ProgramRun r = runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "good.wav", d / "err", &out);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(out, dir + "good.voc: VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                         "  original game: plays\n  source ports: plays\n" +
+                       dir + "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                             "  original game: plays\n  source ports: plays\n");
+    // Stereo plays in the ports only: still a failure for the original game.
+    EXPECT_EQ(runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code, 1);
+    r = runProgram("vorlix-rts", "check " + dir + "missing.voc " + dir + "good.voc", d / "err", &out);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
+    EXPECT_NE(out.find("good.voc: VOC"), std::string::npos); // the others are still checked
+    r = runProgram("vorlix-rts", "check " + dir + "bad.rts", d / "err");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind("vorlix-rts: " + dir + "bad.rts: the header is cut short", 0), 0u) << r.err;
+    EXPECT_EQ(runProgram("vorlix-rts", "check", d / "err").code, 2);
+}
+
+} // namespace

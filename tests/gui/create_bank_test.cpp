@@ -1,0 +1,124 @@
+// "Create RTS...": the exact bank in the start folder, the ".rts" suffix, the
+// report, a second bank under another name, and failures that leave no file.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "gui_support.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+class CreateBank : public QObject {
+    Q_OBJECT
+private slots:
+    void writesTheExactBankAndCanRepeat();
+    void failures_data();
+    void failures();
+};
+
+namespace {
+
+// The ten sounds of tenSounds() as they come back from a bank: each entry name
+// is the eight-character slot, blanks included.
+std::string expectedBank() {
+    auto sounds = tenSounds();
+    for (auto& [name, bytes] : sounds) name.resize(8, ' ');
+    return bankOf(sounds);
+}
+
+QString report(const QString& name, const QString& folder) {
+    const bool upper = kCaseInsensitiveFileSystem;
+    return QStringLiteral("Finished Saving ") + (upper ? name.toUpper() : name) +
+           QStringLiteral("!  This file was saved in ") + (upper ? folder.toUpper() : folder);
+}
+
+} // namespace
+
+void CreateBank::writesTheExactBankAndCanRepeat() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QVERIFY(w.CreateRTS->isEnabled());
+    const QStringList names = itemsOf(w.SoundNames);
+
+    w.Text2->setText(QStringLiteral("MyBank"));
+    QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
+    QCOMPARE(w.Text2->text(), QStringLiteral("MyBank.rts"));
+    const std::string bank = readFile(s.start() + QStringLiteral("/MyBank.rts"));
+    std::size_t total = 0;
+    for (const auto& sound : tenSounds()) total += sound.second.size();
+    QCOMPARE(bank.size(), 12 + total + 192);
+    QCOMPARE(bank, expectedBank());
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
+    QCOMPARE(s.script.boxes[0].text, report(QStringLiteral("MyBank.rts"), s.start()));
+
+    // Again at once, under a name that already ends in the suffix.
+    w.Text2->setText(QStringLiteral("Second.RTS"));
+    w.CreateRTS_Click();
+    QCOMPARE(w.Text2->text(), QStringLiteral("Second.RTS"));
+    QCOMPARE(readFile(s.start() + QStringLiteral("/Second.RTS")), expectedBank());
+    QCOMPARE(s.script.boxes.at(1).text, report(QStringLiteral("Second.RTS"), s.start()));
+    QCOMPARE(readFile(s.start() + QStringLiteral("/MyBank.rts")), expectedBank());
+
+    // The list, the copies and the buttons are as they were.
+    QCOMPARE(itemsOf(w.SoundNames), names);
+    QCOMPARE(filesIn(s.working()).size(), 10);
+    QVERIFY(w.CreateRTS->isEnabled());
+    QVERIFY(!w.Command2->isEnabled() && !w.LocateVocWav->isEnabled() && !w.AddVocWav->isEnabled());
+
+    // The new bank opens again with the same sounds.
+    s.script.choose(s.start() + QStringLiteral("/MyBank.rts"));
+    w.Command1_Click();
+    QCOMPARE(itemsOf(w.File1), names);
+    QCOMPARE(currentFolderText(), s.start().toStdString());
+}
+
+void CreateBank::failures_data() {
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<QString>("shownAs");  // Text2 afterwards
+    QTest::addColumn<QString>("mentions"); // in the message
+    QTest::addColumn<bool>("removeCopy");
+
+    QTest::newRow("name with a folder") << "../up" << "../up.rts" << "../up.rts" << false;
+    QTest::newRow("name with a colon") << "a:b.rts" << "a:b.rts" << "a:b.rts" << false;
+    QTest::newRow("a working copy gone") << "MyCool.rts" << "MyCool.rts" << "SND4    .wav" << true;
+    QTest::newRow("a folder of that name") << "taken.rts" << "taken.rts" << "taken.rts" << false;
+}
+
+void CreateBank::failures() {
+    QFETCH(QString, text2);
+    QFETCH(QString, shownAs);
+    QFETCH(QString, mentions);
+    QFETCH(bool, removeCopy);
+
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QDir(s.start()).mkdir(QStringLiteral("taken.rts"));
+    writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
+    if (removeCopy) QFile::remove(s.working() + QStringLiteral("SND4    .wav"));
+    const QStringList before = filesIn(s.start());
+    const QStringList names = itemsOf(w.SoundNames);
+
+    w.Text2->setText(text2);
+    w.CreateRTS_Click();
+    QCOMPARE(w.Text2->text(), shownAs);
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes[0].text.contains(mentions), qPrintable(s.script.boxes[0].text));
+    QVERIFY(!s.script.boxes[0].text.startsWith(QStringLiteral("Finished")));
+
+    // No partial file, the older bank untouched, nothing written outside.
+    QCOMPARE(filesIn(s.start()), before);
+    QCOMPARE(readFile(s.start() + QStringLiteral("/MyCool.rts")), std::string("an older bank"));
+    QCOMPARE(filesIn(s.root.path()), QStringList());
+    QCOMPARE(itemsOf(w.SoundNames), names);
+    QVERIFY(w.CreateRTS->isEnabled());
+    QVERIFY(!w.Command2->isEnabled());
+}
+
+QTEST_MAIN(CreateBank)
+#include "create_bank_test.moc"

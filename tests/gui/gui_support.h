@@ -1,0 +1,155 @@
+#pragma once
+// A throw-away world for one window: windir and the start folder in a private
+// temporary folder, the process's current folder moved there for the test's
+// life, and byte builders for banks.
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/instance_lock.h"
+#include "rts/text.h"
+#include "scripted_platform.h"
+#include "ui/controls.h"
+#include "ui/vorlix_window.h"
+
+namespace vorlix::test {
+
+inline std::string le32(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 255);
+    return s;
+}
+
+struct RawEntry {
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::string name; // NUL-filled to eight bytes
+};
+
+// "IWAD", count, directory offset 12 + data size, data, directory.
+inline std::string bankBytes(const std::vector<RawEntry>& entries, const std::string& data) {
+    std::string dir;
+    for (const RawEntry& e : entries) {
+        std::string n = e.name;
+        n.resize(8, '\0');
+        dir += le32(e.offset) + le32(e.size) + n;
+    }
+    return "IWAD" + le32(static_cast<std::uint32_t>(entries.size())) +
+           le32(static_cast<std::uint32_t>(12 + data.size())) + data + dir;
+}
+
+// A bank of the given sounds (entry name, data) between the two markers.
+inline std::string bankOf(const std::vector<std::pair<std::string, std::string>>& sounds) {
+    std::string data;
+    std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
+    for (const auto& [name, bytes] : sounds) {
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()), name});
+        data += bytes;
+    }
+    dir.push_back({0, 0, "REMOSTOP"});
+    return bankBytes(dir, data);
+}
+
+// Ten sounds named SND0..SND9 (entry names), WAV for even, VOC for odd slots,
+// each with distinct bytes.
+inline std::vector<std::pair<std::string, std::string>> tenSounds() {
+    std::vector<std::pair<std::string, std::string>> s;
+    for (int i = 0; i < 10; ++i) {
+        std::string bytes = (i % 2 == 0 ? std::string("RIFF") : std::string("Creative")) +
+                            std::string(static_cast<std::size_t>(5 + 3 * i), static_cast<char>('a' + i));
+        s.emplace_back("SND" + std::to_string(i), bytes);
+    }
+    return s;
+}
+
+inline void writeFile(const QString& path, const std::string& bytes) {
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+inline std::string readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray b = f.readAll();
+    return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+inline QStringList itemsOf(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    return out;
+}
+
+inline QStringList filesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The files of a folder other than the running window's instance lock.
+inline QStringList filesBesidesLock(const QString& folder) {
+    QStringList files = filesIn(folder);
+    files.removeAll(QString::fromLatin1(InstanceLock::kFileName));
+    return files;
+}
+
+class Session {
+public:
+    QTemporaryDir root;
+    ScriptedPlatform script;
+    std::unique_ptr<ui::Vorlix> window;
+
+    Session() : savedCwd_(std::filesystem::current_path()) {
+        QDir(root.path()).mkpath(QStringLiteral("start"));
+        QDir(root.path()).mkpath(QStringLiteral("banks"));
+        qputenv("windir", QFile::encodeName(windir()));
+        std::filesystem::current_path(toPath(start().toStdString()));
+    }
+    ~Session() {
+        window.reset();
+        std::filesystem::current_path(savedCwd_);
+        qunsetenv("windir");
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QString windir() const { return root.path() + QStringLiteral("/WINDOWS"); }
+    QString start() const { return root.path() + QStringLiteral("/start"); }
+    QString banks() const { return root.path() + QStringLiteral("/banks"); }
+    QString temp() const { return windir() + QStringLiteral("/Temp/RTSTemp/"); }
+    QString working() const { return temp() + QStringLiteral("Working/"); }
+
+    ui::Vorlix& open() {
+        window = std::make_unique<ui::Vorlix>(script.platform());
+        return *window;
+    }
+
+    // Writes a bank file and lets the window open it through the dialog.
+    void openBank(const QString& fileName, const std::string& bytes) {
+        const QString path = banks() + QLatin1Char('/') + fileName;
+        writeFile(path, bytes);
+        script.choose(path);
+        window->Command1_Click();
+    }
+
+    // Opens ten sounds and sends each to the order list, in the contents' order.
+    void fillOrderList() {
+        openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+        for (int i = 0; i < 10; ++i) {
+            window->File1->setCurrentRow(i);
+            window->Command2_Click();
+        }
+    }
+
+private:
+    std::filesystem::path savedCwd_;
+};
+
+} // namespace vorlix::test

@@ -1,0 +1,71 @@
+// Shut-down runs however the window closes and leaves both scratch folders in
+// place and empty, and the preview's scratch files gone.
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <csignal>
+
+#include "gui_support.h"
+#include "ui/termination.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+class Shutdown : public QObject {
+    Q_OBJECT
+private slots:
+    void emptiesTheScratchFolders_data();
+    void emptiesTheScratchFolders();
+};
+
+void Shutdown::emptiesTheScratchFolders_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Quit!") << "quit";
+    QTest::newRow("window manager") << "close";
+#ifndef _WIN32
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGINT") << "SIGINT";
+#endif
+}
+
+void Shutdown::emptiesTheScratchFolders() {
+    QFETCH(QString, how);
+
+    Session s;
+    ui::Vorlix& w = s.open();
+    ui::TerminationNotice notice;
+    connect(&notice, &ui::TerminationNotice::requested, qApp, &QApplication::closeAllWindows);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    w.File1->setCurrentRow(2);
+    w.Command2_Click();
+    writeFile(s.temp() + QStringLiteral("notes.txt"), "unlisted, deleted all the same");
+    writeFile(s.start() + QStringLiteral("/Sample.voc"), "v");
+    writeFile(s.start() + QStringLiteral("/Sample.wav"), "w");
+    writeFile(s.start() + QStringLiteral("/Mine.rts"), "a bank of the user's");
+    QCOMPARE(filesBesidesLock(s.temp()).size(), 11);
+    QCOMPARE(filesIn(s.working()).size(), 1);
+
+    if (how == QLatin1String("quit"))
+        QTest::mouseClick(w.Quit, Qt::LeftButton);
+    else if (how == QLatin1String("close"))
+        w.close();
+#ifndef _WIN32
+    else
+        std::raise(how == QLatin1String("SIGTERM") ? SIGTERM : SIGINT);
+#endif
+    QTRY_VERIFY(!w.isVisible());
+
+    QVERIFY(QDir(s.temp()).exists());
+    QVERIFY(QDir(s.working()).exists());
+    QCOMPARE(filesIn(s.temp()), QStringList());
+    QCOMPARE(filesIn(s.working()), QStringList());
+    QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral("Mine.rts")});
+    QVERIFY(s.script.boxes.empty());
+}
+
+QTEST_MAIN(Shutdown)
+#include "shutdown_test.moc"
