@@ -131,6 +131,46 @@ void bankSeeds(const fs::path& tmp) {
     seed("fuzz_bank", "past-end", rawBank({{12, 1000, "LONG"}, {2000, 1, "FAR"}}, "ab"));
 }
 
+std::string le16(unsigned v) { return std::string{char(v & 255), char((v >> 8) & 255)}; }
+
+std::string vocHeader(unsigned version = 0x010A) {
+    return "Creative Voice File\x1A" + le16(26) + le16(version) + le16((~version + 0x1234) & 0xFFFF);
+}
+std::string vocBlock(unsigned type, const std::string& body) {
+    return char(type) + le32(static_cast<std::uint32_t>(body.size())).substr(0, 3) + body;
+}
+std::string ramp(std::size_t n, int step) {
+    std::string d;
+    for (std::size_t i = 0; i < n; ++i) d += static_cast<char>(static_cast<int>(i) * step);
+    return d;
+}
+
+void vocSeeds() {
+    const std::string end(1, '\0');
+    auto t1 = [](unsigned tc, unsigned codec, const std::string& d) {
+        return vocBlock(1, std::string{char(tc), char(codec)} + d);
+    };
+    auto t9 = [](std::uint32_t rate, unsigned bits, unsigned ch, unsigned codec, const std::string& d) {
+        return vocBlock(9, le32(rate) + char(bits) + char(ch) + le16(codec) + std::string(4, '\0') + d);
+    };
+    seed("fuzz_voc", "pcm8", tinyVoc(24));
+    seed("fuzz_voc", "pcm8-continued", vocHeader() + t1(0x9C, 0, ramp(9, 7)) + vocBlock(2, ramp(7, 3)) + end);
+    seed("fuzz_voc", "adpcm", vocHeader() + t1(0xA6, 1, ramp(12, 5)) + t1(0xA6, 2, ramp(10, 9)) +
+                                  t1(0xA6, 3, ramp(8, 11)) + end);
+    seed("fuzz_voc", "new-format", vocHeader(0x0114) + t9(22050, 16, 2, 4, ramp(16, 13)) +
+                                       t9(8000, 8, 1, 6, ramp(6, 17)) + t9(8000, 8, 1, 7, ramp(6, 19)) +
+                                       t9(11025, 4, 1, 0x200, ramp(9, 23)) + end);
+    seed("fuzz_voc", "silence-loop", vocHeader() + vocBlock(3, le16(99) + "\x9C") + vocBlock(6, le16(3)) +
+                                         t1(0x9C, 0, ramp(5, 1)) + vocBlock(4, le16(7)) + vocBlock(7, "") +
+                                         vocBlock(5, std::string("text\0", 5)) + end);
+    seed("fuzz_voc", "extended-stereo", vocHeader() + vocBlock(8, le16(0xD234) + std::string("\x00\x01", 2)) +
+                                            t1(0x9C, 0, ramp(10, 3)) + end);
+    seed("fuzz_voc", "endless-loop", vocHeader() + vocBlock(6, le16(0xFFFF)) + t1(0x9C, 0, "ab") + vocBlock(7, ""));
+    seed("fuzz_voc", "cut-short", (vocHeader() + t1(0x9C, 0, ramp(30, 1))).substr(0, 40));
+    seed("fuzz_voc", "header-only", vocHeader());
+    seed("fuzz_voc", "wav", tinyWav(10));
+}
+
 // Ten names for the target's string reader: each ends with a backslash and
 // one more byte, a literal backslash is doubled, the rest is free text.
 std::string nameSet(const std::vector<std::string>& names, const std::string& rest) {
@@ -172,6 +212,7 @@ int main(int argc, char** argv) {
     fs::create_directories(tmp);
     bankSeeds(tmp);
     nameSeeds();
+    vocSeeds();
     fs::remove_all(tmp);
     return 0;
 }
