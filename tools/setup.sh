@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev
   fonts-liberation fonts-dejavu-core
   alsa-utils sox
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev
   desktop-file-utils appstream file dpkg-dev
 )

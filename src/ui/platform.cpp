@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "app/settings.h"
+
 namespace vorlix::ui {
 
 namespace {
@@ -52,7 +54,8 @@ public:
 Platform desktopPlatform() {
     static DesktopMessageBoxes messages;
     static DesktopFileDialogs dialogs;
-    return Platform{&messages, &dialogs};
+    static SettingsStore settings;
+    return Platform{&messages, &dialogs, &settings};
 }
 
 } // namespace vorlix::ui

@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace vorlix {
+class SettingsStore;
+}
+
 namespace vorlix::ui {
 
 // A modal box with a text, a title and an OK button only.
@@ -41,9 +45,12 @@ public:
 struct Platform {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;
+    // The per-user settings; none: every start has the defaults and nothing
+    // is saved.
+    SettingsStore* settings = nullptr;
 };
 
-// The real thing: QMessageBox and QFileDialog.
+// The real thing: QMessageBox, QFileDialog and the user's settings store.
 Platform desktopPlatform();
 
 } // namespace vorlix::ui

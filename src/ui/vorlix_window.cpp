@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -14,7 +16,9 @@
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
+#include "ui/hover_help.h"
 #include "ui/resources.h"
+#include "ui/window_place.h"
 
 namespace vorlix::ui {
 
@@ -217,6 +221,9 @@ void Vorlix::setTabOrderAsDesigned() {
 }
 
 void Vorlix::wireEvents() {
+    // The help line follows the pointer with no button held, lists included.
+    setMouseTracking(true);
+    for (QWidget* w : findChildren<QWidget*>()) w->setMouseTracking(true);
     connect(Quit, &QPushButton::clicked, this, &Vorlix::Quit_Click);
     connect(Command1, &QPushButton::clicked, this, &Vorlix::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Vorlix::Command2_Click);
@@ -230,18 +237,24 @@ void Vorlix::wireEvents() {
 
 // Start-up, before the window is first shown.
 bool Vorlix::Form_Load() {
-    // 1. Run-time size, the background stretched over all of it. Centring on
-    //    the screen joins here with the window placement.
-    setFixedSize(twips(8600), twips(5500));
-    BackGround->setGeometry(0, 0, width(), height());
-    // 2. The saved position ("Form Left", "Form Top") joins here with the
-    //    settings store; without one the window stays where step 1 put it.
+    // 1. Run-time size, the background stretched over all of it, centred on
+    //    the primary screen.
+    placeCentred(*this, *BackGround);
+    // 2. A saved position wins, unclamped, axis by axis. Where the window
+    //    system places windows itself (Wayland) it would be ignored anyway.
+    const LoadedSettings stored = platform_.settings
+                                      ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
+                                      : LoadedSettings{};
+    if (programPlacesWindows()) {
+        if (stored.formLeft) setWindowLeftTwips(*this, *stored.formLeft);
+        if (stored.formTop) setWindowTopTwips(*this, *stored.formTop);
+    }
 
     // 3. The scratch folders follow windir.
     deriveFolders(v_, std::getenv("windir"));
 
     // 4 to 6. Window modes, the name of the bank to create, last-used folders.
-    loadSettings();
+    loadSettings(stored);
 
     // 7 and 8. The rest of the program needs both folders; without them
     // nothing is started and nothing is touched.
@@ -271,16 +284,15 @@ bool Vorlix::Form_Load() {
     return true;
 }
 
-// The values that start-up steps 4 to 6 take when nothing is stored. The
-// settings store reads its keys here first; a missing or empty key keeps the
-// value below.
-void Vorlix::loadSettings() {
-    v_.SndRecMode = "1";   // "ImageSndRec Visiblity"
-    v_.Voc2WavMode = "1";  // "ImageVoc2Wav Visiblity"
+// Start-up steps 4 to 6, from what the store held (its defaults when there is
+// no store).
+void Vorlix::loadSettings(const LoadedSettings& stored) {
+    if (!platform_.settings) {
+        v_.SndRecMode = v_.Voc2WavMode = "1";
+        v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
+    }
     showModeImages();
-    if (Text2->text().isEmpty()) Text2->setText(QString::fromLatin1(kDefaultBankName)); // "Text2.text"
-    v_.LastSoundFolder = withSep(currentFolderText()); // "LastOpened"
-    v_.LastRtsFolder = withSep(currentFolderText());   // "RTSLastOpened"
+    Text2->setText(QString::fromStdString(stored.text2.empty() ? std::string(kDefaultBankName) : stored.text2));
 }
 
 // Image 0 pictures the switch OFF (mode "0"), image 1 ON (mode "1").
@@ -299,8 +311,18 @@ void Vorlix::showModeImages() {
 void Vorlix::Form_Unload() {
     if (!loaded_ || unloaded_) return;
     unloaded_ = true;
-    // 1. The settings store writes its seven keys here, before anything is
-    //    deleted.
+    // 1. The settings first; a store that cannot be written must not keep the
+    //    scratch files from being deleted.
+    if (platform_.settings) {
+        std::optional<float> left, top; // not ours to save where the system places the window
+        if (programPlacesWindows()) {
+            const TwipsPoint pos = windowPositionTwips(*this);
+            left = pos.x;
+            top = pos.y;
+        }
+        if (auto err = vorlix::saveSettings(*platform_.settings, v_, utf8(Text2->text()), left, top))
+            qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
+    }
 
     // 2 to 5. The folders stay, empty, for the next run.
     for (const std::string& failure : clearScratch(v_, startFolder_, InstanceLock::kFileName))
@@ -431,9 +453,88 @@ void Vorlix::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+// The help line shows the carriage return of a text as a line break.
+void Vorlix::setHelpLine(const std::string& text) { Label1->setText(help::shown(text)); }
+
+void Vorlix::Command1_MouseMove() { setHelpLine(help::kCommand1); }
+void Vorlix::Text1_MouseMove() { setHelpLine(help::kText1); }
+void Vorlix::File1_MouseMove() { setHelpLine(help::file1(utf8(Text1->text()))); }
+void Vorlix::LocateVocWav_MouseMove() { setHelpLine(help::kLocateVocWav); }
+void Vorlix::WVFilename_MouseMove() { setHelpLine(help::kWVFilename); }
+void Vorlix::AddVocWav_MouseMove() { setHelpLine(help::kAddVocWav); }
+void Vorlix::Command4_MouseMove() { setHelpLine(help::kCommand4); }
+void Vorlix::Command2_MouseMove() { setHelpLine(help::kCommand2); }
+void Vorlix::ImageSndRec_MouseMove(int) { setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden())); }
+void Vorlix::ImageVoc2Wav_MouseMove(int) { setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden())); }
+void Vorlix::Quit_MouseMove() { setHelpLine(help::kQuit); }
+void Vorlix::CreateRTS_MouseMove() { setHelpLine(help::createRts(utf8(Text2->text()))); }
+void Vorlix::Text2_MouseMove() { setHelpLine(help::text2(currentFolderText(), utf8(Text2->text()))); }
+void Vorlix::SoundNames_MouseMove() { setHelpLine(help::kSoundNames); }
+void Vorlix::BackGround_MouseMove() { setHelpLine(help::kBackGround); }
+
+void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+    v_.DragMouseX = X;
+    v_.DragMouseY = Y;
+    // Where a program cannot place its window, the system moves it.
+    if (!programPlacesWindows() && windowHandle()) windowHandle()->startSystemMove();
+}
+
+void Vorlix::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+    if (!programPlacesWindows()) return;
+    dropWindow(*this, {v_.DragMouseX, v_.DragMouseY}, {X, Y});
+}
+
+// The control a mouse movement was reported for: the lists report it on their
+// viewports.
+void Vorlix::hover(QObject* watched) {
+    QObject* c = watched;
+    if (c && (c->parent() == File1 || c->parent() == SoundNames)) c = c->parent();
+    // A disabled button has no handler of its own: the movement counts as the
+    // background's, so the line never describes another control.
+    if (auto* b = qobject_cast<QPushButton*>(c); b && !b->isEnabled()) {
+        BackGround_MouseMove();
+        return;
+    }
+    if (c == Command1) Command1_MouseMove();
+    else if (c == Text1) Text1_MouseMove();
+    else if (c == File1) File1_MouseMove();
+    else if (c == LocateVocWav) LocateVocWav_MouseMove();
+    else if (c == WVFilename) WVFilename_MouseMove();
+    else if (c == AddVocWav) AddVocWav_MouseMove();
+    else if (c == Command4) Command4_MouseMove();
+    else if (c == Command2) Command2_MouseMove();
+    else if (c == ImageSndRec[0] || c == ImageSndRec[1]) ImageSndRec_MouseMove(c == ImageSndRec[0] ? 0 : 1);
+    else if (c == ImageVoc2Wav[0] || c == ImageVoc2Wav[1]) ImageVoc2Wav_MouseMove(c == ImageVoc2Wav[0] ? 0 : 1);
+    else if (c == Quit) Quit_MouseMove();
+    else if (c == CreateRTS) CreateRTS_MouseMove();
+    else if (c == Text2) Text2_MouseMove();
+    else if (c == SoundNames) SoundNames_MouseMove();
+    else if (c == BackGround) BackGround_MouseMove();
+    // Label1 and Container have no handler: the line stays as it is.
+}
+
 // Enter clicks the focused button, or else the default button LocateVocWav
 // while it is enabled; Esc does nothing.
 bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseMove:
+        hover(watched);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        if (watched == BackGround) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            // The background lies at 0, 0: its coordinates are the window's.
+            const TwipsPoint p = pointTwips(m->position());
+            if (e->type() == QEvent::MouseButtonPress)
+                BackGround_MouseDown(m->button(), m->modifiers(), p.x, p.y);
+            else
+                BackGround_MouseUp(m->button(), m->modifiers(), p.x, p.y);
+        }
+        break;
+    default:
+        break;
+    }
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "app/settings.h"
 #include "app/workspace.h"
 #include "order/order_list.h"
 #include "ui/platform.h"
@@ -82,6 +83,28 @@ public slots:
     void WVFilename_Change();
     void CreateRTS_Click();
 
+    // The help line: what the pointer is over, read at the moment it moves.
+    void Command1_MouseMove();
+    void Text1_MouseMove();
+    void File1_MouseMove();
+    void LocateVocWav_MouseMove();
+    void WVFilename_MouseMove();
+    void AddVocWav_MouseMove();
+    void Command4_MouseMove();
+    void Command2_MouseMove();
+    void ImageSndRec_MouseMove(int Index);
+    void ImageVoc2Wav_MouseMove(int Index);
+    void Quit_MouseMove();
+    void CreateRTS_MouseMove();
+    void Text2_MouseMove();
+    void SoundNames_MouseMove();
+    void BackGround_MouseMove();
+
+    // Dragging by the background: the window jumps when the button comes up.
+    // X and Y in twips from the window's corner.
+    void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
+    void BackGround_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -91,7 +114,9 @@ private:
     void buildControls();
     void setTabOrderAsDesigned();
     void wireEvents();
-    void loadSettings();
+    void loadSettings(const LoadedSettings& stored);
+    void setHelpLine(const std::string& text);
+    void hover(QObject* control);
     void showModeImages();
     void refreshContents();
     void addCurrentSound();

@@ -1,0 +1,106 @@
+#pragma once
+// The per-user settings: seven texts under application "Zembrock", section
+// "Vorlix", read once at start-up and written once at shut-down.
+//
+// Where they live:
+//  - Windows: the registry key
+//    HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Zembrock\Vorlix,
+//    one string value per key, so settings of earlier versions carry over.
+//  - elsewhere: the file Zembrock/Vorlix.ini under the user's configuration
+//    folder ($XDG_CONFIG_HOME, normally ~/.config), a plain UTF-8 INI file:
+//        [Vorlix]
+//        Form Left=3420
+//        Text2.text=MyCool.rts
+//    Keys and values are written as they are; only a backslash and control
+//    characters are escaped (\\, \r, \n, \t, \xHH).
+
+#include <optional>
+#include <string>
+
+#include <QLocale>
+#include <QSettings>
+#include <QString>
+
+#include "app/workspace.h"
+
+namespace vorlix {
+
+inline constexpr char kSettingsApplication[] = "Zembrock";
+inline constexpr char kSettingsSection[] = "Vorlix";
+
+namespace key {
+inline constexpr char FormLeft[] = "Form Left";
+inline constexpr char FormTop[] = "Form Top";
+inline constexpr char SndRecMode[] = "ImageSndRec Visiblity";
+inline constexpr char Voc2WavMode[] = "ImageVoc2Wav Visiblity";
+inline constexpr char Text2[] = "Text2.text";
+inline constexpr char LastSoundFolder[] = "LastOpened";
+inline constexpr char LastRtsFolder[] = "RTSLastOpened";
+// Optional command texts of the preview; never written by the program.
+inline constexpr char Converter[] = "Converter";
+inline constexpr char Player[] = "Player";
+} // namespace key
+
+inline constexpr char kDefaultRtsName[] = "MyCool.rts";
+
+class SettingsStore {
+public:
+    // The user's own store (see above).
+    SettingsStore();
+    // A plain INI file at this path, in the same layout; for tests and for
+    // pointing the program elsewhere.
+    explicit SettingsStore(const QString& iniFile);
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // "" when the key is absent.
+    QString read(const QString& key) const;
+    void write(const QString& key, const QString& text);
+
+    // Writes pending changes out. An error text when the store could not be
+    // written (or its file could not be read back), otherwise nothing.
+    std::optional<QString> sync();
+
+    // File path, or registry path, for messages.
+    QString location() const;
+
+private:
+    QString group(const QString& key) const;
+    QSettings settings_;
+    bool sectioned_ = true; // the INI layout keeps keys in [Vorlix]
+};
+
+// The number text of a window coordinate: the locale's general format with up
+// to seven significant digits, no group separators, a decimal separator only
+// with a fraction.
+QString numberText(float twips, const QLocale& locale = QLocale::system());
+// The text read back under the same locale (the C locale is tried too, for a
+// store written under another one). Nothing when it is no finite number.
+std::optional<float> parseNumberText(const QString& text, const QLocale& locale = QLocale::system());
+
+// What start-up takes from the store besides the fields of VorlixVariables.
+struct LoadedSettings {
+    std::optional<float> formLeft; // twips; nothing: stays centred
+    std::optional<float> formTop;
+    std::string text2;             // never empty
+};
+
+// Start-up: the position, then SndRecMode and Voc2WavMode ("0" or "1"; any
+// other stored text gives "1"), the name for Text2 ("MyCool.rts" when empty),
+// then LastSoundFolder and LastRtsFolder (the current folder when empty; with
+// a trailing separator; not tested for existence).
+LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
+                            const std::string& currentFolder);
+
+// Shut-down: writes the keys in their order and syncs; a position given as
+// nothing keeps its stored value. The error of the store, if any.
+std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
+                                    const std::string& text2, std::optional<float> formLeft,
+                                    std::optional<float> formTop);
+
+// The optional preview commands; "" when not set.
+std::string converterSetting(const SettingsStore& store);
+std::string playerSetting(const SettingsStore& store);
+
+} // namespace vorlix

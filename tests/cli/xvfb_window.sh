@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real program on a real X server (Xvfb): it starts at the stored
+# position, a drag on the background moves it by the pointer's travel,
+# pointing at controls writes their text into the help line (white text in the
+# line's area), and Quit! saves the new position.
+# Usage: xvfb_window.sh BUILD_DIR [SCREENSHOT.png]
+set -euo pipefail
+
+build=$(cd "${1:?usage: xvfb_window.sh BUILD_DIR [SCREENSHOT.png]}" && pwd)
+shot_out=${2:-}
+prog="$build/vorlix"
+[ -x "$prog" ] || { echo "xvfb_window: $prog not built" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "xvfb_window: $tool missing (tools/setup.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/vorlix-xvfb.XXXXXX)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "xvfb_window: FAIL: $*" >&2; failures=$((failures + 1)); }
+failures=0
+
+# A display of our own; Xvfb writes its number once it is ready.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "xvfb_window: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+# Everything the program touches lies in $work.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR" "$work/Duke3D"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+ini="$XDG_CONFIG_HOME/Zembrock/Vorlix.ini"
+printf '[Vorlix]\nForm Left=1500\nForm Top=3000\n' >"$ini"
+
+cd "$work/Duke3D"
+"$prog" >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
+  { cat "$work/app.log" >&2; echo "xvfb_window: the window did not appear" >&2; exit 1; }
+
+geometry() { # x y width height of the window
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                             /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
+}
+wait_at() { # x y: the window gets there within a second
+  for _ in $(seq 20); do read -r gx gy _ _ < <(geometry); [ "$gx $gy" = "$1 $2" ] && return 0; sleep 0.05; done
+  return 1
+}
+
+# Stored position: 1500, 3000 twips = 100, 200 pixels.
+wait_at 100 200 || fail "started at $(geometry), expected 100 200 573 367"
+read -r wx wy ww wh < <(geometry)
+[ "$ww $wh" = "573 367" ] || fail "size ${ww}x$wh, expected 573x367"
+
+# Drag the background from (20, 300) inside the window by (+60, -40).
+xdotool mousemove $((wx + 20)) $((wy + 300)) mousedown 1
+xdotool mousemove $((wx + 50)) $((wy + 280))
+sleep 0.1
+read -r mx my _ _ < <(geometry)
+[ "$mx $my" = "$wx $wy" ] || fail "moved during the drag to $mx $my"
+xdotool mousemove $((wx + 80)) $((wy + 260)) mouseup 1
+wait_at $((wx + 60)) $((wy - 40)) || fail "after the drag at $(geometry), expected $((wx + 60)) $((wy - 40))"
+
+# A drag past the left edge stops at 0; one with the right button too.
+read -r wx wy _ _ < <(geometry)
+xdotool mousemove $((wx + 300)) $((wy + 355)) mousedown 3 mousemove $((wx + 10)) $((wy + 355)) mouseup 3
+wait_at 0 "$wy" || fail "right-button drag past the left edge at $(geometry), expected 0 $wy"
+read -r wx wy _ _ < <(geometry)
+
+# The help line: Label1 at 100, 260, 361 x 85 inside the window.
+white_in_help_line() { # the number of pure white pixels there now
+  import -window root "$work/shot.png"
+  convert "$work/shot.png" -crop "361x85+$((wx + 100))+$((wy + 260))" +repage txt:- | grep -c '#FFFFFF' || true
+}
+point() { xdotool mousemove "$1" "$2"; sleep 0.15; xdotool mousemove $(($1 + 1)) "$2"; sleep 0.25; }
+background() { point $((wx + 20)) $((wy + 300)); }
+
+background
+[ "$(white_in_help_line)" -eq 0 ] || fail "the help line is not empty over the background"
+last=""
+# Enabled controls at their centres (pixels inside the window).
+for c in Command1:104,39 Text1:104,71 File1:104,166 LocateVocWav:282,40 WVFilename:260,72 \
+         Command2:282,136 ImageSndRec:237,180 ImageVoc2Wav:325,180 Quit:282,228 Text2:463,71 \
+         SoundNames:463,173; do
+  name=${c%%:*}; xy=${c#*:}; x=${xy%,*}; y=${xy#*,}
+  point $((wx + x)) $((wy + y))
+  n=$(white_in_help_line)
+  [ "$n" -gt 50 ] || fail "$name: no text in the help line ($n white pixels)"
+  sum=$(convert "$work/shot.png" -crop "361x85+$((wx + 100))+$((wy + 260))" +repage rgb:- | md5sum)
+  [ "$sum" != "$last" ] || fail "$name: the help line did not change"
+  last=$sum
+  if [ "$name" = File1 ] && [ -n "$shot_out" ]; then
+    convert "$work/shot.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shot_out"
+  fi
+done
+# Disabled buttons (Command4, CreateRTS, AddVocWav at first start) clear it.
+for xy in 282,108 463,39 352,72; do
+  point $((wx + 20)) $((wy + 300)); point $((wx + 282)) $((wy + 228)) # Quit's text first
+  point $((wx + ${xy%,*})) $((wy + ${xy#*,}))
+  [ "$(white_in_help_line)" -eq 0 ] || fail "disabled button at $xy: the help line is not cleared"
+done
+
+# Quit! saves where the window is now.
+xdotool mousemove $((wx + 282)) $((wy + 228)) click 1
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then fail "Quit! did not end the program"; else app_pid=""; fi
+grep -qx "Form Left=$((wx * 15))" "$ini" || fail "Form Left not saved as $((wx * 15)): $(cat "$ini")"
+grep -qx "Form Top=$((wy * 15))" "$ini" || fail "Form Top not saved as $((wy * 15)): $(cat "$ini")"
+grep -qx "Text2.text=MyCool.rts" "$ini" || fail "Text2.text not saved"
+
+if [ "$failures" -ne 0 ]; then
+  cat "$work/app.log" >&2
+  echo "xvfb_window: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "xvfb_window: placement, drag, help line and saving checked"

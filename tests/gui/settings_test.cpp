@@ -1,0 +1,249 @@
+// The settings store and its loading and saving, on files in a temporary
+// folder; the user's own settings are never opened.
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/settings.h"
+#include "rts/text.h"
+
+using namespace vorlix;
+
+namespace {
+
+QString fileText(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void writeText(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+class SettingsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    QTemporaryDir configHome_;
+    QString ini(const char* name) const { return tmp_.filePath(QLatin1String(name)); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp_.isValid());
+        QVERIFY(configHome_.isValid());
+        // Before any store is opened: the user's store then lies in here.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome_.path()));
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void firstRunGivesDefaults() {
+        SettingsStore store(ini("none.ini"));
+        VorlixVariables v;
+        LoadedSettings s = loadSettings(store, v, "/start/here");
+        QVERIFY(!s.formLeft);
+        QVERIFY(!s.formTop);
+        QCOMPARE(v.SndRecMode, std::string("1"));
+        QCOMPARE(v.Voc2WavMode, std::string("1"));
+        QCOMPARE(s.text2, std::string("MyCool.rts"));
+        QCOMPARE(v.LastSoundFolder, std::string("/start/here/"));
+        QCOMPARE(v.LastRtsFolder, std::string("/start/here/"));
+        QVERIFY(!QFile::exists(ini("none.ini"))); // reading creates nothing
+    }
+
+    void saveThenLoadRestoresEverything() {
+        const QString path = ini("full.ini");
+        VorlixVariables out;
+        out.LastSoundFolder = "/home/u/Sounds/";
+        out.LastRtsFolder = "/home/u/Duke Nukem/";
+        out.SndRecMode = "0";
+        out.Voc2WavMode = "1";
+        const std::string name = " odd=name;#[x]\\é\r\n.rts ";
+        {
+            SettingsStore store(path);
+            QCOMPARE(saveSettings(store, out, name, -1234.0f, 1234.5f), std::nullopt);
+        }
+        SettingsStore again(path);
+        VorlixVariables in;
+        LoadedSettings s = loadSettings(again, in, "/elsewhere");
+        QCOMPARE(s.text2, name);
+        QCOMPARE(in.LastSoundFolder, out.LastSoundFolder);
+        QCOMPARE(in.LastRtsFolder, out.LastRtsFolder);
+        QCOMPARE(in.SndRecMode, std::string("0"));
+        QCOMPARE(in.Voc2WavMode, std::string("1"));
+        QCOMPARE(s.formLeft, std::optional<float>(-1234.0f));
+        QCOMPARE(s.formTop, std::optional<float>(1234.5f));
+    }
+
+    // Application (folder), section and every key can be read in the file.
+    void fileShowsSectionAndKeysPlainly() {
+        const QString path = ini("plain.ini");
+        VorlixVariables v;
+        v.LastSoundFolder = "/a/";
+        v.LastRtsFolder = "/b/";
+        v.SndRecMode = "0";
+        v.Voc2WavMode = "1";
+        {
+            SettingsStore store(path);
+            QCOMPARE(saveSettings(store, v, "Mine.rts", 3420.0f, 2655.0f), std::nullopt);
+        }
+        const QStringList lines = fileText(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList expected = {
+            "[Vorlix]",
+            "Form Left=3420",
+            "Form Top=2655",
+            "ImageSndRec Visiblity=0",
+            "ImageVoc2Wav Visiblity=1",
+            "LastOpened=/a/",
+            "RTSLastOpened=/b/",
+            "Text2.text=Mine.rts",
+        };
+        QCOMPARE(lines, expected);
+    }
+
+    void userStoreLivesUnderConfigFolder() {
+        const QString expected = configHome_.filePath("Zembrock/Vorlix.ini");
+        {
+            SettingsStore store;
+            QCOMPARE(store.location(), expected);
+            store.write("Text2.text", "Here.rts");
+            QCOMPARE(store.sync(), std::nullopt);
+        }
+        QVERIFY(fileText(expected).contains("[Vorlix]\nText2.text=Here.rts\n"));
+    }
+
+    void handWrittenFileReads() {
+        const QString path = ini("hand.ini");
+        writeText(path, "; my settings\r\n"
+                        "Form Left=1\r\n"          // outside the section: not ours
+                        "[Other]\nForm Top=2\n"
+                        "[Vorlix]\n"
+                        "  Form Top = 2655  \n"
+                        "garbage line\n"
+                        "LastOpened=/x/\\q\n"        // an unknown escape stays
+                        "Player=aplay -q {}\n"
+                        "Converter=my-conv {in} {out}\n");
+        SettingsStore store(path);
+        VorlixVariables v;
+        LoadedSettings s = loadSettings(store, v, "/cur");
+        QVERIFY(!s.formLeft);
+        QCOMPARE(s.formTop, std::optional<float>(2655.0f));
+        QCOMPARE(v.LastSoundFolder, std::string("/x/\\q/"));
+        QCOMPARE(playerSetting(store), std::string("aplay -q {}"));
+        QCOMPARE(converterSetting(store), std::string("my-conv {in} {out}"));
+        QCOMPARE(store.sync(), std::nullopt);
+    }
+
+    void storedValues_data() {
+        QTest::addColumn<QString>("k");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("expected"); // "-" for no position
+        QTest::newRow("empty Text2") << "Text2.text" << "" << "MyCool.rts";
+        QTest::newRow("Text2 kept") << "Text2.text" << "a b.RTS" << "a b.RTS";
+        QTest::newRow("folder with separator") << "LastOpened" << "/games/" << "/games/";
+        QTest::newRow("folder without separator") << "LastOpened" << "/games" << "/games/";
+        QTest::newRow("root") << "RTSLastOpened" << "/" << "/";
+        QTest::newRow("missing folder kept") << "RTSLastOpened" << "/no/such/folder" << "/no/such/folder/";
+        QTest::newRow("empty folder") << "RTSLastOpened" << "" << "/cur/";
+        QTest::newRow("mode 0") << "ImageSndRec Visiblity" << "0" << "0";
+        QTest::newRow("mode 1") << "ImageVoc2Wav Visiblity" << "1" << "1";
+        QTest::newRow("mode 2") << "ImageSndRec Visiblity" << "2" << "1";
+        QTest::newRow("mode -1") << "ImageVoc2Wav Visiblity" << "-1" << "1";
+        QTest::newRow("mode word") << "ImageSndRec Visiblity" << "False" << "1";
+        QTest::newRow("mode 00") << "ImageVoc2Wav Visiblity" << "00" << "1";
+        QTest::newRow("left") << "Form Left" << "-300" << "-300";
+        QTest::newRow("left off screen") << "Form Left" << "250000" << "250000";
+        QTest::newRow("left fraction") << "Form Left" << "12.5" << "12.5";
+        QTest::newRow("left word") << "Form Left" << "left" << "-";
+        QTest::newRow("left trailing junk") << "Form Left" << "12px" << "-";
+        QTest::newRow("left infinite") << "Form Left" << "inf" << "-";
+        QTest::newRow("left nan") << "Form Left" << "nan" << "-";
+        QTest::newRow("left beyond float") << "Form Left" << "1e39" << "-";
+        QTest::newRow("top word") << "Form Top" << "x" << "-";
+    }
+    void storedValues() {
+        QFETCH(QString, k);
+        QFETCH(QString, stored);
+        QFETCH(QString, expected);
+        const QString path = ini(QTest::currentDataTag());
+        {
+            SettingsStore store(path);
+            store.write(k, stored);
+            QCOMPARE(store.sync(), std::nullopt);
+        }
+        SettingsStore store(path);
+        VorlixVariables v;
+        LoadedSettings s = loadSettings(store, v, "/cur");
+        std::string got;
+        if (k == "Text2.text") got = s.text2;
+        else if (k == "LastOpened") got = v.LastSoundFolder;
+        else if (k == "RTSLastOpened") got = v.LastRtsFolder;
+        else if (k == "ImageSndRec Visiblity") got = v.SndRecMode;
+        else if (k == "ImageVoc2Wav Visiblity") got = v.Voc2WavMode;
+        else {
+            std::optional<float> pos = k == "Form Left" ? s.formLeft : s.formTop;
+            got = pos ? vorlix::numberText(*pos, QLocale::c()).toStdString() : "-";
+            QVERIFY(!(k == "Form Left" ? s.formTop : s.formLeft)); // the other axis stays centred
+        }
+        QCOMPARE(got, expected.toStdString());
+    }
+
+    void numberText_data() {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("C whole") << "C" << 3420.0f << "3420";
+        QTest::newRow("C negative") << "C" << -1245.0f << "-1245";
+        QTest::newRow("C zero") << "C" << 0.0f << "0";
+        QTest::newRow("C fraction") << "C" << 1234.5f << "1234.5";
+        QTest::newRow("C seven digits") << "C" << 1234567.0f << "1234567";
+        QTest::newRow("C eight digits") << "C" << 12345678.0f << "1.234568e+07";
+        QTest::newRow("C fraction cut") << "C" << 3.14159274f << "3.141593";
+        QTest::newRow("de whole") << "de_DE" << 1234567.0f << "1234567";
+        QTest::newRow("de fraction") << "de_DE" << -1234.5f << "-1234,5";
+        QTest::newRow("en_US no grouping") << "en_US" << 1000000.0f << "1000000";
+        QTest::newRow("sv negative") << "sv_SE" << -2500.5f << "-2500,5";
+    }
+    void numberText() {
+        QFETCH(QString, locale);
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        const QLocale l(locale);
+        QCOMPARE(vorlix::numberText(value, l), text);
+        std::optional<float> back = parseNumberText(text, l);
+        QVERIFY(back);
+        // Seven significant digits: exact for the positions a window has.
+        if (text.contains('e')) QCOMPARE(*back, 12345680.0f);
+        else if (value == 3.14159274f) QCOMPARE(*back, 3.141593f);
+        else QCOMPARE(*back, value);
+    }
+
+    void numberTextFromAnotherLocaleStillReads() {
+        // A store written under the C locale, read under a comma locale.
+        QCOMPARE(parseNumberText("-1245", QLocale("de_DE")), std::optional<float>(-1245.0f));
+        QCOMPARE(parseNumberText("12.5", QLocale("fr_FR")), std::optional<float>(12.5f));
+        QCOMPARE(parseNumberText("", QLocale::c()), std::nullopt);
+    }
+
+    void unwritableStoreIsReported() {
+        // A plain file where the store's folder should be: no permission bit
+        // involved, so this fails for root too.
+        writeText(ini("blocker"), "x");
+        SettingsStore store(ini("blocker") + "/sub/settings.ini");
+        VorlixVariables v;
+        v.SndRecMode = v.Voc2WavMode = "1";
+        std::optional<QString> err = saveSettings(store, v, "a.rts", 0, 0);
+        QVERIFY(err);
+        QVERIFY2(err->contains("blocker/sub/settings.ini"), qPrintable(*err));
+    }
+};
+
+QTEST_GUILESS_MAIN(SettingsTest)
+#include "settings_test.moc"
