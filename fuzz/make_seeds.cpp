@@ -200,6 +200,31 @@ void nameSeeds() {
     seed("fuzz_names", "short", nameSet({"", "a", "ab", "abc", "abcd", "a.rts"}, "rts"));
 }
 
+// A number text for the target's string reader, the stored settings file,
+// then the bytes the target takes from the end (a position, a locale).
+std::string settingsSeed(const std::string& number, const std::string& ini, int locale) {
+    return number + "\\|" + ini + std::string("\x12\x34\x56", 3) + static_cast<char>(locale);
+}
+
+void settingsSeeds() {
+    const std::string full = "[Vorlix]\nForm Left=3420\nForm Top=1230\nImageSndRec Visiblity=0\n"
+                             "ImageVoc2Wav Visiblity=1\nLastOpened=/home/user/sounds/\n"
+                             "RTSLastOpened=/home/user/banks\nText2.text=MyCool.rts\n";
+    seed("fuzz_settings", "full", settingsSeed("3420", full, 0));
+    seed("fuzz_settings", "empty", settingsSeed("", "", 1));
+    seed("fuzz_settings", "escapes",
+         settingsSeed("-1230", "[Vorlix]\nText2.text=\\x20two  spaces\\x20\nLastOpened=C:\\\\SOUNDS\\\\\n"
+                               "RTSLastOpened=a\\qb\\n\\t\\r\\x7f\nForm Left=1,5\nForm Top=1.5e3\n", 2));
+    seed("fuzz_settings", "qt-style",
+         settingsSeed("1.234.567", "[General]\nForm%20Left=12\n[Vorlix]\nForm%20Top=3\nText2.text=\"quoted\"\n", 3));
+    seed("fuzz_settings", "odd-values",
+         settingsSeed("\xE2\x88\x92" "5", "[Vorlix]\r\nImageSndRec Visiblity=2\r\nImageVoc2Wav Visiblity= 1\r\n"
+                                          "Form Left=nan\r\nForm Top=1e40\r\nText2.text=\r\n; comment\r\n"
+                                          "=novalue\r\n[vorlix]\r\nText2.text=lower\r\n", 4));
+    seed("fuzz_settings", "not-utf8",
+         settingsSeed("\xD9\xA3\xD9\xA4", std::string("[Vorlix]\nText2.text=\xFF\xFE\x00x\nLastOpened=\xC3\n", 35), 5));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -213,6 +238,7 @@ int main(int argc, char** argv) {
     bankSeeds(tmp);
     nameSeeds();
     vocSeeds();
+    settingsSeeds();
     fs::remove_all(tmp);
     return 0;
 }

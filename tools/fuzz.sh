@@ -33,9 +33,11 @@ for t in "${targets[@]}"; do
   fi
   rm -rf "$build/findings/$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t" fuzz/corpus/"$t"
-  # The instrumented code's own allocations are checked; libFuzzer's too.
+  # fuzz/<target>.options: more libFuzzer flags for that target, one a line.
+  extra=()
+  if [ -f "fuzz/$t.options" ]; then mapfile -t extra < "fuzz/$t.options"; fi
   "$build/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=1024 \
-    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" \
+    -print_final_stats=1 -artifact_prefix="$build/findings/$t/" "${extra[@]}" \
     "$build/corpus/$t" "fuzz/corpus/$t" >"$build/findings/$t.log" 2>&1 &
   pids+=($!)
 done
