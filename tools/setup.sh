@@ -11,7 +11,7 @@ packages=(
   alsa-utils sox
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev
-  desktop-file-utils appstream file dpkg-dev
+  desktop-file-utils appstream file dpkg-dev man-db groff-base
 )
 
 missing=()

@@ -52,8 +52,9 @@ std::optional<Error> makeFolder(const std::string& folder) {
     if (fs::exists(st))
         return Error{folder, "cannot be created: a file that is not a folder has that name"};
     // Create level by level so that every level we add is private to the user.
-    fs::path partial;
-    for (const auto& part : p) {
+    // The root is taken whole: Windows cannot stat a bare drive name ("C:").
+    fs::path partial = p.root_path();
+    for (const auto& part : p.relative_path()) {
         partial /= part;
         if (part.empty() || fs::is_directory(partial, ec)) continue;
         if (!fs::create_directory(partial, ec) && ec)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "preview/voc2wav.h"
+#include "rts/arguments.h"
 #include "rts/text.h"
 
 using namespace vorlix;
@@ -26,7 +27,7 @@ constexpr const char* kHelp =
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kHelp, stdout);
         std::fputs(kUsage, stdout);

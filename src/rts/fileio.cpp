@@ -76,6 +76,13 @@ InFile::~InFile() { close(); }
 std::string InFile::open(const fs::path& p) {
     close();
     int fd = openPath(p, O_RDONLY);
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file with "access denied".
+    if (fd < 0 && errno == EACCES) {
+        std::error_code ec;
+        if (fs::is_directory(p, ec)) return "it is a folder";
+    }
+#endif
     if (fd < 0) return sysReason(errno);
 #ifdef _WIN32
     struct _stat64 st {};

@@ -149,9 +149,12 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         const std::string slot = slotName(e.name);
         const std::string fileName = soundFileName(slot, kind);
         if (!isPortableFileName(fileName)) {
+            std::string why = "it holds \\ / : * ? \" < > | or a control character";
+#ifdef _WIN32
+            if (isWindowsDeviceName(fileName)) why = "Windows keeps that name for a device";
+#endif
             r.status = ReadStatus::Failed;
-            r.error = Error{name, "the entry name \"" + utf8FromCp1252(e.name) +
-                                      "\" cannot be a file name (it holds \\ / : * ? \" < > | or a control character)",
+            r.error = Error{name, "the entry name \"" + utf8FromCp1252(e.name) + "\" cannot be a file name (" + why + ")",
                             e.offset, e.index};
             return r;
         }

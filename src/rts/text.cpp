@@ -178,7 +178,24 @@ bool isPortableFileName(std::string_view utf8) {
         default: break;
         }
     }
+#ifdef _WIN32
+    if (isWindowsDeviceName(utf8)) return false;
+#endif
     return utf8 != "." && utf8 != "..";
+}
+
+bool isWindowsDeviceName(std::string_view utf8) {
+    std::string stem = upperText(utf8.substr(0, utf8.find('.')));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (stem == name) return true;
+    if (stem.starts_with("COM") || stem.starts_with("LPT")) {
+        std::string_view n = std::string_view(stem).substr(3);
+        // A digit, or the superscripts one to three that Windows also takes.
+        return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" ||
+               n == "\xc2\xb3";
+    }
+    return false;
 }
 
 } // namespace vorlix

@@ -41,7 +41,12 @@ std::string cp1252FromUtf8(std::string_view utf8);
 std::string utf8FromCp1252(std::string_view bytes);
 
 // Whether the text can name a file directly inside a folder on every platform:
-// not empty and free of \ / : * ? " < > | and control characters.
+// not empty and free of \ / : * ? " < > | and control characters. On Windows
+// it must not name a device either.
 bool isPortableFileName(std::string_view utf8);
+
+// Whether Windows takes the name for a device (CON, NUL, COM1...): the part
+// before the first "." with trailing blanks dropped, in any letter case.
+bool isWindowsDeviceName(std::string_view utf8);
 
 } // namespace vorlix

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "preview/sound_check.h"
+#include "rts/arguments.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -139,7 +140,7 @@ int check(const std::vector<std::string>& files) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args = utf8Arguments(argc, argv);
     if (args.empty()) return usage();
     const std::string& cmd = args[0];
     if (cmd == "--help" || cmd == "-h") {

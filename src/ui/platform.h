@@ -10,6 +10,7 @@
 class QWidget;
 
 namespace vorlix {
+class ProcessLauncher;
 class SettingsStore;
 }
 
@@ -48,6 +49,9 @@ struct Platform {
     // The per-user settings; none: every start has the defaults and nothing
     // is saved.
     SettingsStore* settings = nullptr;
+    // Starts the preview's converter and player (preview/process.h); none:
+    // the window starts them itself, on QProcess.
+    ProcessLauncher* processes = nullptr;
 };
 
 // The real thing: QMessageBox, QFileDialog and the user's settings store.

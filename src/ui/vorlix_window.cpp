@@ -230,9 +230,7 @@ void Vorlix::wireEvents() {
     connect(AddVocWav, &QPushButton::clicked, this, &Vorlix::AddVocWav_Click);
     connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
     connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
-    // The preview connects Command4 (Command4_Click), File1's double-click
-    // (File1_DblClick), LocateVocWav (LocateVocWav_Click) and the switches'
-    // ImageControl::clicked (ImageSndRec_Click, ImageVoc2Wav_Click).
+    setUpPreview(); // Command4, File1's double-click, LocateVocWav, the switches
 }
 
 // Start-up, before the window is first shown.
@@ -546,6 +544,11 @@ bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         if (key == Qt::Key_Escape) return true;
+    }
+    // Anywhere on the contents list, on a file or not.
+    if (e->type() == QEvent::MouseButtonDblClick && watched == File1->viewport()) {
+        File1_DblClick();
+        return true;
     }
     return QWidget::eventFilter(watched, e);
 }

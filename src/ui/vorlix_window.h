@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/settings.h"
@@ -21,6 +22,8 @@ class QPushButton;
 
 namespace vorlix {
 class InstanceLock;
+class QtProcessLauncher;
+class SoundPreview;
 }
 
 namespace vorlix::ui {
@@ -82,6 +85,11 @@ public slots:
     void AddVocWav_Click();
     void WVFilename_Change();
     void CreateRTS_Click();
+    void Command4_Click();
+    void File1_DblClick();
+    void ImageSndRec_Click(int Index);
+    void ImageVoc2Wav_Click(int Index);
+    void LocateVocWav_Click();
 
     // The help line: what the pointer is over, read at the moment it moves.
     void Command1_MouseMove();
@@ -122,6 +130,9 @@ private:
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
+    void setUpPreview();
+    // PlaySound on the shared state: the failure text, if any.
+    std::optional<QString> PlaySound();
 
     Platform platform_;
     VorlixVariables v_;
@@ -129,6 +140,8 @@ private:
     OrderButtons buttons_;
     std::string startFolder_;
     std::unique_ptr<InstanceLock> lock_;
+    QtProcessLauncher* ownLauncher_ = nullptr; // when the platform brings none
+    SoundPreview* preview_ = nullptr;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;

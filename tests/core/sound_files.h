@@ -89,6 +89,11 @@ inline ProgramRun runProgram(const std::string& name, const std::string& args, c
 #endif
     r.err = readFile(errFile);
     if (output) *output = readFile(errFile.string() + ".out");
+#ifdef _WIN32
+    // Text-mode streams end lines with CR LF there; compare the lines alone.
+    std::erase(r.err, '\r');
+    if (output) std::erase(*output, '\r');
+#endif
     fs::remove(errFile.string() + ".out");
     return r;
 }

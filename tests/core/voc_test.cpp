@@ -354,7 +354,12 @@ TEST(VocProgram, MissingInput) {
 
 TEST(VocProgram, UsageErrorsExitTwo) {
     TempDir d;
-    for (const char* args : {"", "a.voc", "a.voc b.wav c.wav", "''  b.wav"}) {
+#ifdef _WIN32
+    const char* emptyFirst = "\"\"  b.wav"; // cmd.exe quotes with double quotes only
+#else
+    const char* emptyFirst = "''  b.wav";
+#endif
+    for (const char* args : {"", "a.voc", "a.voc b.wav c.wav", emptyFirst}) {
         ProgramRun r = runProgram(kConverter, args, d / "err");
         EXPECT_EQ(r.code, 2) << args;
         EXPECT_EQ(r.err.rfind("usage: vorlix-voc2wav IN.voc OUT.wav\n", 0), 0u) << args;

@@ -1,0 +1,30 @@
+# Cross build for 64-bit Windows with Debian's mingw-w64 (posix thread model,
+# which std::thread and <filesystem> need). Test programs run under wine64.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(_triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${_triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${_triple}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Self-contained programs: no libstdc++/libgcc/winpthread DLLs to ship.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# Lets ctest start the programs, in a wine prefix of the build's own.
+find_program(VORLIX_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+if(VORLIX_WINE64)
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all ${VORLIX_WINE64})
+endif()
+
+# Debian's googletest package ships the sources: build them with this compiler.
+if(NOT DEFINED VORLIX_GTEST_SOURCE AND EXISTS /usr/src/googletest/CMakeLists.txt)
+  set(VORLIX_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built with the project")
+endif()

@@ -1,0 +1,54 @@
+#pragma once
+// "Locate voc or wav file...": choosing a loose sound file on disk, which
+// then becomes the located file and the current sound and is played at once.
+
+#include <optional>
+#include <string>
+
+#include <QString>
+
+#include "app/workspace.h"
+
+namespace vorlix {
+
+inline constexpr const char* kScratchRefusedText =
+    "This file is stored only temporarily, and will be overwritten by this program.  You must select another "
+    "file, perferably from another folder.";
+inline constexpr const char* kScratchRefusedTitle = "Damn";
+
+struct SoundDialogChoice {
+    bool confirmed = false;
+    QString filePath;    // the chosen full path
+    QString fileTitle;   // the chosen file's name, as the dialog reports it
+    QString folderAtEnd; // the folder the dialog showed when it closed; empty when unknown
+};
+
+// What the command needs from the window.
+class LocateSoundSite {
+public:
+    virtual ~LocateSoundSite() = default;
+    // Shows cdLocateSound with this initial file name (a folder and "*.wav").
+    virtual SoundDialogChoice showSoundDialog(const QString& initialFileName) = 0;
+    virtual void setSoundFilterIndex(int index) = 0;
+    virtual void showMessage(const QString& text, const QString& title) = 0;
+    // Sets the text of WVFilename, which runs WVFilename_Change.
+    virtual void setWVFilename(const QString& text) = 0;
+    virtual QString WVFilenameText() const = 0;
+    // PlaySound on the shared state: the failure text, if any.
+    virtual std::optional<QString> playSound() = 0;
+};
+
+enum class FolderState { Exists, Missing, Unreadable };
+FolderState soundFolderState(const std::string& folder);
+
+// Whether path is the start folder's own Sample.voc or Sample.wav, in any
+// letter case (also when reached through another spelling of the folder).
+bool isScratchFile(const QString& path, const std::string& startFolder);
+
+// The folder of a chosen file, written as the current-folder text would be:
+// a trailing separator only at a root.
+std::string dialogFolderOf(const QString& filePath);
+
+void LocateVocWav_Click(VorlixVariables& v, LocateSoundSite& site);
+
+} // namespace vorlix

@@ -1,0 +1,72 @@
+#pragma once
+// Hearing a sound: a VOC sound is copied to Sample.voc in the start folder,
+// converted to Sample.wav and that is played; anything else goes to the
+// player as it is. Also the two window-mode switches.
+
+#include <optional>
+#include <string>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "app/workspace.h"
+#include "preview/process.h"
+
+namespace vorlix {
+
+// The program-wide mouse pointer: one setting, like the screen's pointer,
+// not a stack. Setting the arrow makes it an explicit arrow over every
+// control, text boxes included, until the pointer is set again.
+void setProgramPointer(Qt::CursorShape shape);
+
+struct PreviewOptions {
+    QString converterSetting; // "Converter", empty when unset
+    QString playerSetting;    // "Player", empty when unset
+    QString appDir;           // where our own converter is installed
+    int converterTimeoutMs = 30000;
+    int playerWatchMs = 3000; // a player that fails within this is reported
+};
+
+class SoundPreview : public QObject {
+    Q_OBJECT
+public:
+    explicit SoundPreview(ProcessLauncher& launcher, QObject* parent = nullptr);
+
+    void setOptions(const PreviewOptions& o) { options_ = o; }
+    const PreviewOptions& options() const { return options_; }
+
+    // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder. On a
+    // failure the remaining steps are skipped and the text for the user is
+    // returned; the pointer is then the arrow again.
+    std::optional<QString> PlaySound(const VorlixVariables& v, const std::string& startFolder);
+
+signals:
+    // The player ended with an error soon after it started.
+    void playerFailed(const QString& message);
+
+private:
+    std::optional<QString> startPlayer(const QString& file, const VorlixVariables& v,
+                                       const std::string& startFolder);
+    std::optional<QString> vocRoute(const VorlixVariables& v, const std::string& startFolder);
+
+    ProcessLauncher& launcher_;
+    PreviewOptions options_;
+};
+
+// Title of the message that reports a failed preview.
+inline constexpr const char* kPreviewFailedTitle = "That sound won't play";
+
+// Whether the preview takes the VOC route for this path.
+bool isVocPath(const std::string& soundPath);
+
+// A mode switch after a click, given whether its image 0 was visible.
+struct SwitchState {
+    bool image0Visible;
+    bool image1Visible;
+    std::string mode; // "0" or "1": the index of the image now visible
+};
+SwitchState ImageSndRec_Click(VorlixVariables& v, bool image0Visible);
+SwitchState ImageVoc2Wav_Click(VorlixVariables& v, bool image0Visible);
+
+} // namespace vorlix

@@ -1,0 +1,37 @@
+#pragma once
+// Which programs the preview runs. Without settings: our converter next to
+// the running program (or on the PATH) and the first player found on the
+// PATH; on Windows the command lines the program always had. The settings
+// "Converter" and "Player" name another program with its arguments.
+
+#include <optional>
+
+#include <QString>
+
+#include "preview/process.h"
+
+namespace vorlix {
+
+// File names the converter is run with, relative to the start folder.
+inline constexpr const char* kSampleVoc = "Sample.voc";
+inline constexpr const char* kSampleWav = "Sample.wav";
+
+struct ProgramChoice {
+    std::optional<ProgramCommand> command;
+    QString missing; // what to tell the user when no program was found
+};
+
+// setting: the "Converter" setting, empty when unset. Its text is split into
+// program and arguments like a command line (quotes group, no shell); {in}
+// and {out} stand for Sample.voc and Sample.wav and are appended in that
+// order when neither occurs.
+ProgramChoice converterCommand(const QString& setting, const QString& appDir);
+
+// setting: the "Player" setting, empty when unset; {file} stands for the file
+// to play and is appended when it does not occur.
+ProgramChoice playerCommand(const QString& setting, const QString& file);
+
+// The program's file name, for messages.
+QString programName(const ProgramCommand& cmd);
+
+} // namespace vorlix

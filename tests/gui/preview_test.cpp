@@ -1,0 +1,462 @@
+// The sound preview: which programs run, with what, in which order, and what
+// the user is told when it fails. Stand-ins record what reached them.
+
+#include <memory>
+
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include "preview/preview.h"
+#include "preview/programs.h"
+#include "standin.h"
+
+using namespace vorlix;
+
+namespace {
+
+// Records what would be run, without running anything.
+class RecordingLauncher : public ProcessLauncher {
+public:
+    struct Call {
+        bool waited;
+        ProgramCommand cmd;
+        QString folder;
+        int mode;
+    };
+    QList<Call> calls;
+    std::function<void()> onRun;
+
+    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
+        calls.append({true, cmd, folder, mode});
+        if (onRun) onRun();
+        return {};
+    }
+    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                  std::function<void(const ProgramEnding&)>) override {
+        calls.append({false, cmd, folder, mode});
+        return {};
+    }
+};
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+// Every byte value, so a copy that translates anything shows.
+QByteArray allBytes() {
+    QByteArray b;
+    for (int i = 0; i < 512; ++i) b.append(static_cast<char>(i % 256));
+    return b;
+}
+
+// A small VOC file: one sound-data block of 8-bit unsigned samples at 8 kHz.
+QByteArray smallVoc(int samples) {
+    QByteArray v("Creative Voice File\x1a", 20);
+    v.append('\x1a').append('\0');             // first block at 26
+    v.append('\x0a').append('\x01');           // version 1.10
+    v.append('\x29').append('\x11');           // check word
+    const int len = samples + 2;
+    v.append('\x01');
+    v.append(static_cast<char>(len & 0xff)).append(static_cast<char>((len >> 8) & 0xff)).append(static_cast<char>(len >> 16));
+    v.append(static_cast<char>(256 - 1000000 / 8000)).append('\0');
+    for (int i = 0; i < samples; ++i) v.append(static_cast<char>(128 + (i % 32) - 16));
+    v.append('\0');
+    return v;
+}
+
+Qt::CursorShape pointer() {
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c ? c->shape() : Qt::BitmapCursor; // "none in force"
+}
+
+void clearPointer() {
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+class PreviewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString start_;  // the start folder
+    QString bin_;    // where stand-ins live
+    QString log_;
+    QByteArray savedPath_;
+
+    std::string startText() const { return start_.toStdString(); }
+
+    VorlixVariables vars(const QString& soundPath) const {
+        VorlixVariables v;
+        v.SoundPath = soundPath.toStdString();
+        v.SndRecMode = "1";
+        v.Voc2WavMode = "0";
+        return v;
+    }
+
+    QString converter(const QString& body) { return standin::write(bin_, QStringLiteral("conv"), log_, body); }
+    QString player(const QString& body = {}) { return standin::write(bin_, QStringLiteral("play"), log_, body); }
+
+    // The usual pair: a converter that takes its time and writes its output,
+    // and a player that only records.
+    PreviewOptions standIns() {
+        PreviewOptions o;
+        o.converterSetting = quoted(converter(QStringLiteral("sleep 0.3; cp \"$1\" \"$2\""))) + " {in} {out}";
+        o.playerSetting = quoted(player()) + " {file}";
+        return o;
+    }
+
+    // Lets a recording program that is still running finish its notes.
+    void settle() {
+        (void)QTest::qWaitFor([&] { return standin::read(log_).isEmpty() || standin::read(log_).back().endNs != 0; }, 3000);
+    }
+
+private slots:
+    void init() {
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        start_ = QDir(tmp_->path()).filePath(QStringLiteral("start folder"));
+        bin_ = QDir(tmp_->path()).filePath(QStringLiteral("bin"));
+        QVERIFY(QDir().mkpath(start_));
+        QVERIFY(QDir().mkpath(bin_));
+        log_ = QDir(tmp_->path()).filePath(QStringLiteral("runs.log"));
+        savedPath_ = qgetenv("PATH");
+        clearPointer();
+    }
+
+    void cleanup() {
+        qputenv("PATH", savedPath_);
+        clearPointer();
+        tmp_.reset();
+    }
+
+    void routeFollowsLastFourCharacters_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("voc");
+        QTest::newRow("lower voc") << "a.voc" << true;
+        QTest::newRow("upper VOC") << "BOOM.VOC" << true;
+        QTest::newRow("mixed") << "x.VoC" << true;
+        QTest::newRow("only the ending") << ".voc" << true;
+        QTest::newRow("wav") << "a.wav" << false;
+        QTest::newRow("upper WAV") << "A.WAV" << false;
+        QTest::newRow("voc before wav") << "a.voc.wav" << false;
+        QTest::newRow("longer ending") << "a.vocx" << false;
+        QTest::newRow("no dot") << "avoc" << false;
+        QTest::newRow("other") << "a.mp3" << false;
+    }
+    void routeFollowsLastFourCharacters() {
+        QFETCH(QString, name);
+        QFETCH(bool, voc);
+        const QString path = QDir(tmp_->path()).filePath(name);
+        QVERIFY(writeBytes(path, "sound"));
+        RecordingLauncher l;
+        l.onRun = [&] { writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF"); };
+        SoundPreview p(l);
+        p.setOptions(standIns());
+        QCOMPARE(p.PlaySound(vars(path), startText()), std::nullopt);
+        QCOMPARE(isVocPath(path.toStdString()), voc);
+        if (voc) {
+            QCOMPARE(l.calls.size(), 2);
+            QVERIFY(l.calls[0].waited);
+            QCOMPARE(l.calls[0].cmd.arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+            QCOMPARE(l.calls[0].mode, 0); // Voc2WavMode
+            QCOMPARE(l.calls[1].cmd.arguments, QStringList{"Sample.wav"});
+            QCOMPARE(readAll(QDir(start_).filePath("Sample.voc")), QByteArray("sound"));
+        } else {
+            QCOMPARE(l.calls.size(), 1);
+            QVERIFY(!l.calls[0].waited);
+            QCOMPARE(l.calls[0].cmd.arguments, QStringList{path});
+            QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
+        }
+        QCOMPARE(l.calls.back().mode, 1); // SndRecMode
+        for (const auto& c : l.calls) QCOMPARE(c.folder, start_);
+    }
+
+    // The whole VOC route through real processes: the exact arguments, the
+    // folder, the order in time, and a byte-exact Sample.voc over stale files.
+    void vocRouteRunsConverterThenPlayer() {
+        const QString sound = QDir(tmp_->path()).filePath(QStringLiteral("My Bank/BOOM.VOC"));
+        QVERIFY(QDir().mkpath(QFileInfo(sound).path()));
+        QVERIFY(writeBytes(sound, allBytes()));
+        QVERIFY(writeBytes(QDir(start_).filePath("Sample.voc"), "stale voc"));
+        QVERIFY(writeBytes(QDir(start_).filePath("Sample.wav"), "stale wav"));
+
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(standIns());
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(pointer(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
+        settle();
+
+        const auto runs = standin::read(log_);
+        const QString here = QFileInfo(start_).canonicalFilePath();
+        QCOMPARE(runs[0].args, (QStringList{"Sample.voc", "Sample.wav"}));
+        QCOMPARE(runs[0].cwd, here);
+        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(runs[1].cwd, here);
+        QVERIFY2(runs[1].startNs >= runs[0].endNs, "the player started before the converter ended");
+        QCOMPARE(readAll(QDir(start_).filePath("Sample.voc")), allBytes());
+        QCOMPARE(readAll(QDir(start_).filePath("Sample.wav")), allBytes()); // the stand-in's copy
+    }
+
+    // No file name can change what runs: blanks, quotes and shell syntax
+    // arrive as one argument, and nothing of it is executed.
+    void wavPathArrivesAsOneArgument_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "my great  sound.wav";
+        QTest::newRow("shell syntax") << "a $(touch PWNED); `touch PWNED` & b.wav";
+        QTest::newRow("quotes") << "say \"hi\" it's.WAV";
+    }
+    void wavPathArrivesAsOneArgument() {
+        QFETCH(QString, name);
+        const QString sound = QDir(tmp_->path()).filePath(name);
+        QVERIFY(writeBytes(sound, "RIFF"));
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(standIns());
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 1, 5000);
+        settle();
+        QCOMPARE(standin::read(log_)[0].args, QStringList{sound});
+        QCOMPARE(pointer(), Qt::BitmapCursor); // the WAV route leaves the pointer alone
+        QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
+        QVERIFY(!QFile::exists(QDir(start_).filePath("PWNED")));
+        QVERIFY(!QFile::exists(QDir(tmp_->path()).filePath("PWNED")));
+    }
+
+    void defaultPrograms() {
+        // Our converter next to the running program wins over the PATH.
+        const QString appDir = QDir(tmp_->path()).filePath("app");
+        QVERIFY(QDir().mkpath(appDir));
+        const QString beside = standin::write(appDir, "vorlix-voc2wav", log_);
+        const QString onPath = standin::write(bin_, "vorlix-voc2wav", log_);
+        qputenv("PATH", bin_.toUtf8());
+        auto c = converterCommand({}, appDir);
+        QVERIFY(c.command);
+        QCOMPARE(c.command->program, beside);
+        QCOMPARE(c.command->arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+        c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
+        QVERIFY(c.command);
+        QCOMPARE(c.command->program, onPath);
+        QFile::remove(onPath);
+        c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
+        QVERIFY(!c.command);
+        QVERIFY(c.missing.contains("vorlix-voc2wav"));
+
+        // The player is the first of pw-play, paplay, aplay -q on the PATH.
+        const QString file = "/music/a b.wav";
+        auto p = playerCommand({}, file);
+        QVERIFY(!p.command);
+        QVERIFY2(p.missing.contains("install alsa-utils", Qt::CaseInsensitive), qPrintable(p.missing));
+        const QString aplay = standin::write(bin_, "aplay", log_);
+        p = playerCommand({}, file);
+        QCOMPARE(p.command->program, aplay);
+        QCOMPARE(p.command->arguments, (QStringList{"-q", file}));
+        const QString paplay = standin::write(bin_, "paplay", log_);
+        QCOMPARE(playerCommand({}, file).command->program, paplay);
+        QCOMPARE(playerCommand({}, file).command->arguments, QStringList{file});
+        const QString pwplay = standin::write(bin_, "pw-play", log_);
+        QCOMPARE(playerCommand({}, file).command->program, pwplay);
+    }
+
+    void settingsOverridePrograms_data() {
+        QTest::addColumn<bool>("isConverter");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("converter placeholders")
+            << true << "my-conv --from {in} --to={out}" << "my-conv" << QStringList{"--from", "Sample.voc", "--to=Sample.wav"};
+        QTest::newRow("converter appended") << true << "sox" << "sox" << QStringList{"Sample.voc", "Sample.wav"};
+        QTest::newRow("quoted program") << true << "\"/opt/my tools/conv\" {out} {in}" << "/opt/my tools/conv"
+                                        << QStringList{"Sample.wav", "Sample.voc"};
+        QTest::newRow("player placeholder")
+            << false << "aplay -D null {file}" << "aplay" << QStringList{"-D", "null", "/m/a b;$(x).wav"};
+        QTest::newRow("player appended") << false << "mpv --no-video" << "mpv"
+                                         << QStringList{"--no-video", "/m/a b;$(x).wav"};
+    }
+    void settingsOverridePrograms() {
+        QFETCH(bool, isConverter);
+        QFETCH(QString, setting);
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        const auto c = isConverter ? converterCommand(setting, {}) : playerCommand(setting, "/m/a b;$(x).wav");
+        QVERIFY(c.command);
+        QCOMPARE(c.command->program, program);
+        QCOMPARE(c.command->arguments, args);
+    }
+
+    // Each failing step ends the preview with a message that says what failed,
+    // the player never runs, and the pointer is the arrow again.
+    void failuresAreReported_data() {
+        QTest::addColumn<QString>("converterBody"); // empty: the converter setting names a missing program
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("converter error line")
+            << "echo 'warning: odd block' >&2; echo 'vorlix-voc2wav: Sample.voc: not a VOC file' >&2; exit 1" << ""
+            << "vorlix-voc2wav: Sample.voc: not a VOC file";
+        QTest::newRow("converter exit code") << "exit 3" << "" << "exit code 3";
+        QTest::newRow("no Sample.wav") << "true" << "" << "without writing";
+        QTest::newRow("converter missing") << "" << "" << "Could not start the VOC converter";
+        QTest::newRow("time limit") << "exec sleep 5" << "" << "did not finish";
+        QTest::newRow("sound gone") << "true" << "gone" << "Could not copy";
+        QTest::newRow("scratch not deletable") << "true" << "wav folder" << "Could not delete";
+        QTest::newRow("no player") << "cp \"$1\" \"$2\"" << "no player" << "alsa-utils";
+    }
+    void failuresAreReported() {
+        QFETCH(QString, converterBody);
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        if (setup != "gone") QVERIFY(writeBytes(sound, "voc bytes"));
+        if (setup == "wav folder") QVERIFY(QDir().mkpath(QDir(start_).filePath("Sample.wav/x")));
+        PreviewOptions o;
+        o.converterSetting = converterBody.isEmpty() ? QDir(bin_).filePath("no-such-conv")
+                                                     : quoted(converter(converterBody));
+        if (setup == "no player")
+            qputenv("PATH", bin_.toUtf8()); // holds only the converter
+        else
+            o.playerSetting = quoted(player());
+        o.converterTimeoutMs = expected == "did not finish" ? 500 : 10000;
+
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        setProgramPointer(Qt::IBeamCursor);
+        const auto failure = p.PlaySound(vars(sound), startText());
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(expected), qPrintable(*failure));
+        QCOMPARE(pointer(), Qt::ArrowCursor);
+        settle();
+        for (const auto& r : standin::read(log_)) QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
+    }
+
+    // A player that fails at once (no sound device) is reported later, from
+    // the event loop; one that plays, or fails only after the watch, is not.
+    void earlyPlayerFailureIsReported_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected"); // empty: nothing reported
+        QTest::newRow("no device")
+            << "echo 'ALSA lib pcm.c: Unknown PCM default' >&2; echo 'aplay: audio open error: No such file or directory' >&2; exit 1"
+            << "aplay: audio open error: No such file or directory";
+        QTest::newRow("killed") << "kill -9 $$" << "crashed";
+        QTest::newRow("plays") << "sleep 0.1" << "";
+        QTest::newRow("fails after the watch") << "sleep 2; exit 1" << "";
+    }
+    void earlyPlayerFailureIsReported() {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        const QString sound = QDir(tmp_->path()).filePath("a.wav");
+        QVERIFY(writeBytes(sound, "RIFF"));
+        PreviewOptions o;
+        o.playerSetting = quoted(player(body));
+        o.playerWatchMs = 1000;
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        QSignalSpy spy(&p, &SoundPreview::playerFailed);
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt); // returns before the player ends
+        if (expected.isEmpty()) {
+            QTest::qWait(2500);
+            QCOMPARE(spy.count(), 0);
+        } else {
+            QVERIFY(spy.wait(3000));
+            const QString message = spy.at(0).at(0).toString();
+            QVERIFY2(message.contains(expected) && message.contains("a.wav"), qPrintable(message));
+        }
+    }
+
+    // The pointer is one setting, not a stack: two previews leave one arrow.
+    void pointerIsOneExplicitArrow() {
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        QVERIFY(writeBytes(sound, "voc"));
+        RecordingLauncher l;
+        Qt::CursorShape during = Qt::BitmapCursor;
+        l.onRun = [&] {
+            during = pointer();
+            writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF");
+        };
+        SoundPreview p(l);
+        p.setOptions(standIns());
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(during, Qt::WaitCursor);
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(pointer(), Qt::ArrowCursor);
+        QGuiApplication::restoreOverrideCursor();
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    void switches_data() {
+        QTest::addColumn<bool>("soundRecorder");
+        QTest::addColumn<bool>("image0Visible");
+        QTest::addColumn<bool>("image0After");
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("recorder on") << true << true << false << "1";
+        QTest::newRow("recorder off") << true << false << true << "0";
+        QTest::newRow("converter on") << false << true << false << "1";
+        QTest::newRow("converter off") << false << false << true << "0";
+    }
+    void switches() {
+        QFETCH(bool, soundRecorder);
+        QFETCH(bool, image0Visible);
+        QFETCH(bool, image0After);
+        QFETCH(QString, mode);
+        VorlixVariables v;
+        v.SndRecMode = v.Voc2WavMode = "x";
+        const SwitchState s = soundRecorder ? ImageSndRec_Click(v, image0Visible) : ImageVoc2Wav_Click(v, image0Visible);
+        QCOMPARE(s.image0Visible, image0After);
+        QCOMPARE(s.image1Visible, !image0After);
+        QCOMPARE(QString::fromStdString(s.mode), mode);
+        QCOMPARE(QString::fromStdString(soundRecorder ? v.SndRecMode : v.Voc2WavMode), mode);
+        QCOMPARE(soundRecorder ? v.Voc2WavMode : v.SndRecMode, std::string("x"));
+    }
+
+    // Our converter and a real player, end to end.
+    void realConverterAndPlayer() {
+        const QString conv = QStringLiteral(VORLIX_BIN_DIR "/vorlix-voc2wav");
+        if (!QFileInfo(conv).isExecutable()) QSKIP("vorlix-voc2wav is not built");
+        const QString aplay = QStandardPaths::findExecutable("aplay");
+        if (aplay.isEmpty()) QSKIP("aplay is not installed");
+        const QString sound = QDir(tmp_->path()).filePath("Real Sound.VOC");
+        QVERIFY(writeBytes(sound, smallVoc(800)));
+        PreviewOptions o;
+        o.appDir = QStringLiteral(VORLIX_BIN_DIR);
+        o.playerSetting = "aplay -q -D null {file}";
+        o.playerWatchMs = 2000;
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        QSignalSpy spy(&p, &SoundPreview::playerFailed);
+        const auto failure = p.PlaySound(vars(sound), startText());
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
+        const QByteArray wav = readAll(QDir(start_).filePath("Sample.wav"));
+        QVERIFY(wav.startsWith("RIFF"));
+        QCOMPARE(wav.mid(8, 4), QByteArray("WAVE"));
+        QCOMPARE(wav.size(), 44 + 800);
+        QVERIFY(!spy.wait(2500));
+
+        // Its refusal reaches the user as its own line.
+        const QString junk = QDir(tmp_->path()).filePath("junk.voc");
+        QVERIFY(writeBytes(junk, "not a voice file"));
+        const auto refused = p.PlaySound(vars(junk), startText());
+        QVERIFY(refused);
+        QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
+        QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
+    }
+};
+
+QTEST_MAIN(PreviewTest)
+#include "preview_test.moc"

@@ -1,0 +1,327 @@
+// The preview commands in the window: "{ Listen }" and the double-click,
+// the mode switches, and "Locate voc or wav file..." with ">>" after it.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "app/settings.h"
+#include "gui_support.h"
+#include "standin.h"
+#include "preview/locate.h"
+#include "preview/preview.h"
+#include "preview/process.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+namespace {
+
+// Records every program the window would start; runs nothing.
+class RecordingLauncher final : public ProcessLauncher {
+public:
+    struct Call {
+        bool waited;
+        ProgramCommand cmd;
+        QString folder;
+        int mode;
+    };
+    std::vector<Call> calls;
+    ProgramEnding converterEnding;
+    std::function<void(const ProgramEnding&)> lastWatch;
+    std::function<void()> onStart;
+
+    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
+        calls.push_back({true, cmd, folder, mode});
+        if (converterEnding.succeeded()) writeFile(folder + "/Sample.wav", "RIFF converted");
+        return converterEnding;
+    }
+    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                  std::function<void(const ProgramEnding&)> onEarlyFailure) override {
+        calls.push_back({false, cmd, folder, mode});
+        lastWatch = std::move(onEarlyFailure);
+        if (onStart) onStart();
+        return {};
+    }
+    // The file the last player was given.
+    QString played() const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (!it->waited) return it->cmd.arguments.back();
+        return {};
+    }
+};
+
+const QString kDamnText = QStringLiteral(
+    "This file is stored only temporarily, and will be overwritten by this program.  You must select another "
+    "file, perferably from another folder.");
+
+} // namespace
+
+class PreviewWindow : public QObject {
+    Q_OBJECT
+
+    struct World {
+        Session s;
+        RecordingLauncher launcher;
+        ui::Vorlix* w = nullptr;
+        World() {
+            ui::Platform p = s.script.platform();
+            p.processes = &launcher;
+            s.window = std::make_unique<ui::Vorlix>(p);
+            w = s.window.get();
+        }
+        QString sep() const { return QString(QLatin1Char(kSep)); }
+        QString loose(const QString& name, const std::string& bytes = "RIFF loose") {
+            const QString path = s.banks() + "/" + name;
+            writeFile(path, bytes);
+            return path;
+        }
+    };
+
+private slots:
+    void nothingSelected() {
+        World x;
+        x.w->Command4_Click();
+        x.w->File1_DblClick();
+        // A real double-click on the empty list, too.
+        QTest::mouseDClick(x.w->File1->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(x.s.script.boxes.size(), std::size_t(3));
+        for (const ShownBox& b : x.s.script.boxes) {
+            QCOMPARE(b.text, QStringLiteral("What sound file do you want to hear?"));
+            QCOMPARE(b.title, QStringLiteral("This really pisses me off!"));
+        }
+        QVERIFY(x.launcher.calls.empty());
+    }
+
+    // The selected contents-list sound is played; SoundName stays.
+    void listenPlaysSelection() {
+        World x;
+        x.s.openBank("ten.rts", bankOf(tenSounds()));
+        x.w->vars().SoundName = "KEEP.WAV";
+        x.w->File1->setCurrentRow(1); // a VOC sound
+        x.w->Command4_Click();
+        QCOMPARE(x.launcher.calls.size(), std::size_t(2));
+        QCOMPARE(x.launcher.calls[0].cmd.arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+        QCOMPARE(x.launcher.calls[0].folder, x.s.start());
+        QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
+        QCOMPARE(readFile(x.s.start() + "/Sample.voc"), tenSounds()[1].second);
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        QCOMPARE(x.w->vars().SoundName, std::string("KEEP.WAV"));
+
+        // A double-click on an item plays that one.
+        QListWidgetItem* item = x.w->File1->item(0);
+        const QPoint at = x.w->File1->visualItemRect(item).center();
+        QTest::mouseClick(x.w->File1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(x.w->File1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(x.launcher.played(), x.s.temp() + item->text());
+        QCOMPARE(x.w->vars().SoundPath, (x.s.temp() + item->text()).toStdString());
+        QVERIFY(x.s.script.boxes.empty());
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+
+    void switchesSwapAndGovernTheNextStart() {
+        World x;
+        QVERIFY(x.w->ImageSndRec[0]->isHidden() && !x.w->ImageSndRec[1]->isHidden()); // ON at first start
+        x.w->ImageSndRec[1]->clicked(1);
+        QVERIFY(!x.w->ImageSndRec[0]->isHidden() && x.w->ImageSndRec[1]->isHidden());
+        QCOMPARE(x.w->vars().SndRecMode, std::string("0"));
+        QCOMPARE(x.w->vars().Voc2WavMode, std::string("1"));
+        x.w->ImageVoc2Wav[1]->clicked(1);
+        x.w->ImageVoc2Wav[0]->clicked(0);
+        QVERIFY(x.w->ImageVoc2Wav[0]->isHidden() && !x.w->ImageVoc2Wav[1]->isHidden());
+        QCOMPARE(x.w->vars().Voc2WavMode, std::string("1"));
+
+        x.s.script.choose(x.loose("a.voc", "Creative"));
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.launcher.calls.size(), std::size_t(2));
+        QCOMPARE(x.launcher.calls[0].mode, 1); // converter: ON
+        QCOMPARE(x.launcher.calls[1].mode, 0); // player: OFF
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+
+    void refusesScratchFilesInAnyCase_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Sample.wav") << "Sample.wav";
+        QTest::newRow("SAMPLE.VOC") << "SAMPLE.VOC";
+        QTest::newRow("sample.Wav") << "sample.Wav";
+    }
+    void refusesScratchFilesInAnyCase() {
+        QFETCH(QString, name);
+        World x;
+        x.w->vars().LastSoundFolder = (x.s.banks() + x.sep()).toStdString();
+        x.s.script.choose(x.s.start() + x.sep() + name, 1);
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.s.script.dialogs.size(), std::size_t(1));
+        const ui::OpenFileDialog& d = x.s.script.dialogs[0];
+        QCOMPARE(d.DialogTitle, QStringLiteral("Locate a Wav or Voc file..."));
+        QCOMPARE(d.FileName, x.s.banks() + x.sep() + "*.wav");
+        QCOMPARE(x.s.script.boxes.size(), std::size_t(1));
+        QCOMPARE(x.s.script.boxes[0].text, kDamnText);
+        QCOMPARE(x.s.script.boxes[0].title, QStringLiteral("Damn"));
+        QVERIFY(x.w->WVFilename->text().isEmpty());
+        QVERIFY(!x.w->AddVocWav->isEnabled());
+        QVERIFY(x.launcher.calls.empty());
+        QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
+        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+    }
+
+    // A file of a scratch name elsewhere is a sound like any other; ">>" is
+    // enabled before the preview starts, and the next dialog opens in its
+    // folder with the first filter.
+    void acceptsSampleWavElsewhere() {
+        World x;
+        bool enabledAtPlay = false;
+        QString nameAtPlay;
+        x.launcher.onStart = [&] {
+            enabledAtPlay = x.w->AddVocWav->isEnabled();
+            nameAtPlay = x.w->WVFilename->text();
+        };
+        const QString path = x.loose("sample.wav");
+        x.s.script.choose(path, 1);
+        x.w->LocateVocWav_Click();
+        QVERIFY(x.s.script.boxes.empty());
+        QVERIFY(enabledAtPlay);
+        QCOMPARE(nameAtPlay, QStringLiteral("sample.wav"));
+        QCOMPARE(x.launcher.played(), path);
+        QCOMPARE(x.w->vars().LocatedPath, path.toStdString());
+        QCOMPARE(x.w->vars().SoundName, std::string("sample.wav"));
+        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.banks() + x.sep()).toStdString());
+        QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
+        QCOMPARE(currentFolderText(), x.s.start().toStdString());
+
+        x.s.script.cancel();
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.s.script.dialogs[1].FileName, x.s.banks() + x.sep() + "*.wav");
+        QCOMPARE(x.s.script.dialogs[1].FilterIndex, 0);
+    }
+
+    // Cancel changes nothing but the filter index and LastSoundFolder.
+    void cancelKeepsTheLocatedFile() {
+        World x;
+        const QString path = x.loose("boom.wav");
+        x.s.script.choose(path);
+        x.w->LocateVocWav_Click();
+        const VorlixVariables before = x.w->vars();
+        const std::size_t plays = x.launcher.calls.size();
+        x.w->cdLocateSound.FilterIndex = 1;
+        x.s.script.cancel();
+        x.w->LocateVocWav_Click();
+        QVERIFY(x.s.script.boxes.empty());
+        QCOMPARE(x.w->WVFilename->text(), QStringLiteral("boom.wav"));
+        QVERIFY(x.w->AddVocWav->isEnabled());
+        QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
+        QCOMPARE(x.w->vars().SoundName, before.SoundName);
+        QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
+        QCOMPARE(x.launcher.calls.size(), plays);
+        QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
+        // Qt's dialog leaves the current folder alone: that is the start folder.
+        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+    }
+
+    void missingFolderFallsBackToStart() {
+        World x;
+        x.w->vars().LastSoundFolder = (x.s.banks() + "/gone" + x.sep()).toStdString();
+        x.s.script.cancel();
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.s.script.dialogs[0].FileName, x.s.start() + x.sep() + "*.wav");
+        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+    }
+
+    // ">>" sends the located file even after a contents-list preview made
+    // another sound the current one.
+    void sendAfterContentsPreview() {
+        World x;
+        const QString path = x.loose("Loose One.WAV", "RIFF the loose one");
+        x.s.script.choose(path);
+        x.w->LocateVocWav_Click();
+        x.s.openBank("ten.rts", bankOf(tenSounds()));
+        x.w->File1->setCurrentRow(0);
+        x.w->Command4_Click();
+        QCOMPARE(x.w->vars().SoundPath, (x.s.temp() + x.w->File1->item(0)->text()).toStdString());
+        QVERIFY(x.w->AddVocWav->isEnabled());
+        x.w->AddVocWav_Click();
+        QCOMPARE(itemsOf(x.w->SoundNames), QStringList{"Loose One.WAV"});
+        QCOMPARE(readFile(x.s.working() + "Loose One.WAV"), std::string("RIFF the loose one"));
+        QVERIFY(x.w->WVFilename->text().isEmpty());
+        QVERIFY(!x.w->AddVocWav->isEnabled());
+    }
+
+    // A failing preview says so; after Locate the file stays accepted. A
+    // player that fails right after its start is reported the same way.
+    void failuresAreShown() {
+        World x;
+        x.launcher.converterEnding.exitCode = 1;
+        x.launcher.converterEnding.errorLine = "vorlix-voc2wav: Sample.voc: not a VOC file";
+        const QString path = x.loose("bad.voc", "junk");
+        x.s.script.choose(path);
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.s.script.boxes.size(), std::size_t(1));
+        QVERIFY(x.s.script.boxes[0].text.contains("vorlix-voc2wav: Sample.voc: not a VOC file"));
+        QCOMPARE(x.s.script.boxes[0].title, QString::fromLatin1(kPreviewFailedTitle));
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        QCOMPARE(x.w->WVFilename->text(), QStringLiteral("bad.voc"));
+        QVERIFY(x.w->AddVocWav->isEnabled());
+        QCOMPARE(x.w->vars().LocatedPath, path.toStdString());
+        QCOMPARE(x.launcher.calls.size(), std::size_t(1)); // no player
+
+        x.s.openBank("ten.rts", bankOf(tenSounds()));
+        x.w->File1->setCurrentRow(0);
+        x.w->Command4_Click();
+        QVERIFY(x.launcher.lastWatch);
+        ProgramEnding died;
+        died.exitCode = 1;
+        died.errorLine = "aplay: audio open error: No such file or directory";
+        x.launcher.lastWatch(died);
+        QCOMPARE(x.s.script.boxes.size(), std::size_t(2));
+        QVERIFY(x.s.script.boxes[1].text.contains("audio open error"));
+        QCOMPARE(x.s.script.boxes[1].title, QString::fromLatin1(kPreviewFailedTitle));
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+
+    // The "Converter" and "Player" settings put other programs in place; they
+    // run for real, the player only after the converter has ended, and a path
+    // with blanks arrives whole.
+    void settingsNameThePrograms() {
+        Session s;
+        const QString bin = s.root.path() + "/bin";
+        QVERIFY(QDir().mkpath(bin));
+        const QString log = s.root.path() + "/runs.log";
+        const QString conv = standin::write(bin, "conv", log, "sleep 0.3; cp \"$2\" \"$4\"");
+        const QString play = standin::write(bin, "play", log);
+        SettingsStore store(s.root.path() + "/settings.ini");
+        store.write(QString::fromLatin1(key::Converter), "\"" + conv + "\" --in {in} --out {out}");
+        store.write(QString::fromLatin1(key::Player), "\"" + play + "\" {file}");
+        ui::Platform p = s.script.platform();
+        p.settings = &store;
+        s.window = std::make_unique<ui::Vorlix>(p);
+
+        const QString voc = s.banks() + "/My Sounds/Big Boom.VOC";
+        QVERIFY(QDir().mkpath(s.banks() + "/My Sounds"));
+        writeFile(voc, "Creative Voice File bytes");
+        s.script.choose(voc);
+        s.window->LocateVocWav_Click();
+        QVERIFY2(s.script.boxes.empty(), s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
+        // One program at a time writes the log.
+        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 2 && standin::read(log)[1].endNs != 0, 5000);
+        const QString wav = s.banks() + "/My Sounds/Quiet One.wav";
+        writeFile(wav, "RIFF");
+        s.script.choose(wav);
+        s.window->LocateVocWav_Click();
+        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 3 && standin::read(log)[2].endNs != 0, 5000);
+
+        const auto runs = standin::read(log);
+        const QString start = QFileInfo(s.start()).canonicalFilePath();
+        QCOMPARE(runs[0].args, (QStringList{"--in", "Sample.voc", "--out", "Sample.wav"}));
+        QCOMPARE(runs[0].cwd, start);
+        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(runs[1].cwd, start);
+        QVERIFY(runs[1].startNs >= runs[0].endNs);
+        QCOMPARE(runs[2].args, QStringList{wav});
+        QCOMPARE(readFile(s.start() + "/Sample.voc"), std::string("Creative Voice File bytes"));
+        QVERIFY(s.script.boxes.empty());
+        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+};
+
+QTEST_MAIN(PreviewWindow)
+#include "preview_window_test.moc"

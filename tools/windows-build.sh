@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Cross-builds the bank library, vorlix-rts, the converter and the core tests
+# for 64-bit Windows with mingw-w64, then runs them under wine64: the tests,
+# and vorlix-rts end to end on Windows paths (drive letter, backslashes,
+# non-ASCII names). No display is needed: these are console programs.
+#
+#   bash tools/windows-build.sh [BUILD_DIR]      (default build/mingw)
+#
+# Installs what it needs as root on Debian 12 (kept apart from tools/setup.sh:
+# the Linux build does not need any of it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+src=$PWD
+build=${1:-build/mingw}
+start=$SECONDS
+
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows-build: installing ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "windows-build: run as root (or with sudo) to install packages" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+echo "windows-build: packages ready after $((SECONDS - start)) s"
+
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+[ -x "$wine" ] || wine=$(command -v wine64)
+[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
+
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
+# A private prefix: nothing of the user's own wine set-up is read or changed.
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$wine" wineboot --init >"$build/wineboot.log" 2>&1 || true
+  "$wineserver" -w
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$src" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_GUI=OFF >"$build/configure.log" ||
+    { cat "$build/configure.log"; exit 1; }
+fi
+cmake --build "$build"
+echo "windows-build: built after $((SECONDS - start)) s"
+
+run() { "$wine" "$@"; }
+
+# The core tests, once through the whole program.
+status=0
+run "$build/vorlix_core_tests.exe" --gtest_brief=1 || status=1
+
+# vorlix-rts on Windows paths: Z: is the host's root in a wine prefix.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+scratch=$(mktemp -d "$build/rts-check.XXXXXX")
+trap 'stop_wine; rm -rf "$scratch"' EXIT
+cli_fail() { echo "windows-build: vorlix-rts: $*" >&2; status=1; }
+
+version=$(run "$build/vorlix-rts.exe" --version | tr -d '\r') || cli_fail "--version exits $?"
+[[ $version =~ ^vorlix-rts\ [0-9]+\.[0-9]+ ]] || cli_fail "--version printed \"$version\""
+
+mkdir -p "$scratch/Sons été"
+sounds=()
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  f="$scratch/Sons été/bruit$i.voc"
+  if [ "$i" -eq 3 ]; then f="$scratch/Sons été/bruit$i.wav"; printf 'RIFF' >"$f"; fi
+  printf 'Creative Voice File\032%s' "$(head -c $((i * 7 + 1)) /dev/zero | tr '\0' "$i")" >>"$f"
+  sounds+=("$(winpath "$f")")
+done
+out=$(winpath "$scratch/Banque été")
+run "$build/vorlix-rts.exe" create "$out" "${sounds[@]}" >"$scratch/create.txt" ||
+  cli_fail "create exits $?"
+[ -f "$scratch/Banque été.rts" ] || cli_fail "create wrote no \"Banque été.rts\""
+run "$build/vorlix-rts.exe" extract "$out.rts" "$(winpath "$scratch/Extrait")" >"$scratch/extract.txt" ||
+  cli_fail "extract exits $?"
+for i in 0 1 2 3 4 5 6 7 8 9; do
+  ext=voc; [ "$i" -eq 3 ] && ext=wav
+  cmp -s "$scratch/Sons été/bruit$i.$ext" "$scratch/Extrait/bruit${i}__.$ext" ||
+    cli_fail "extracted sound $i differs from its source"
+done
+run "$build/vorlix-rts.exe" extract "$(winpath "$scratch/missing.rts")" "$(winpath "$scratch/x")" \
+  >/dev/null 2>"$scratch/missing.txt" && cli_fail "extract of a missing bank exits 0"
+rc=0; run "$build/vorlix-rts.exe" bogus >/dev/null 2>&1 || rc=$?
+[ $rc -eq 2 ] || cli_fail "a usage error exits $rc, not 2"
+
+# The converter, under the name the window starts it by on Windows.
+if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
+  if [ ! -f "$build/Voc2wav.exe" ]; then
+    cli_fail "the converter was not built as Voc2wav.exe"
+  else
+    # 8000 Hz, 8-bit unsigned mono: one sound-data block and a terminator.
+    samples=$(printf '\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00\x10' | od -An -tx1 | tr -d ' \n')
+    { printf 'Creative Voice File\032\x1a\x00\x0a\x01\x29\x11'
+      printf '\x01\x0c\x00\x00\x83\x00'; printf '\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00\x10'
+      printf '\x00'; } >"$scratch/Sons été/échantillon.voc"
+    run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" \
+      "$(winpath "$scratch/Sons été/échantillon.wav")" 2>"$scratch/voc2wav.txt" ||
+      cli_fail "Voc2wav.exe exits $?: $(cat "$scratch/voc2wav.txt")"
+    wav="$scratch/Sons été/échantillon.wav"
+    if [ ! -f "$wav" ]; then
+      cli_fail "Voc2wav.exe wrote no WAV file"
+    elif [ "$(head -c 4 "$wav")" != RIFF ] || [ "$(stat -c %s "$wav")" != 54 ] ||
+      [ "$(tail -c 10 "$wav" | od -An -tx1 | tr -d ' \n')" != "$samples" ]; then
+      cli_fail "Voc2wav.exe wrote $(stat -c %s "$wav") bytes that are not the sound: $(od -An -tx1 "$wav" | head -4)"
+    fi
+  fi
+fi
+
+if [ $status -eq 0 ]; then
+  echo "windows-build: the programs on Windows paths under wine passed"
+fi
+echo "windows-build: done in $((SECONDS - start)) s, $([ $status -eq 0 ] && echo passed || echo FAILED)"
+exit $status
