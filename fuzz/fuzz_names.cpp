@@ -53,6 +53,10 @@ void checkText(std::string_view s) {
     if (upperText(lastChars(named, 4)) != ".RTS") fault("withRtsSuffix gave no .rts ending", s);
     if (named != s && named != std::string(s) + ".rts") fault("withRtsSuffix changed the name", s);
 
+    // Windows reserves device names whatever extension follows.
+    if (isWindowsDeviceName(s) && !isWindowsDeviceName(std::string(s) + ".wav"))
+        fault("a device name stops being one with an extension", s);
+
     if (isPortableFileName(s)) {
         for (char c : s)
             if (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 0x20)
