@@ -25,12 +25,15 @@ if [ ${#targets[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
 
-pids=()
 for t in "${targets[@]}"; do
   if [ ! -x "$build/$t" ]; then
     echo "fuzz: no target $t" >&2
     exit 2
   fi
+done
+
+pids=()
+for t in "${targets[@]}"; do
   rm -rf "$build/findings/$t"
   mkdir -p "$build/corpus/$t" "$build/findings/$t" fuzz/corpus/"$t"
   # fuzz/<target>.options: more libFuzzer flags for that target, one a line.
