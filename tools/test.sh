@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Builds and runs every test. Called by README's test command and by CI.
+# Builds and runs every test. Called by README's test command and by CI:
+# the suite, the suite again under AddressSanitizer + UBSan, then each fuzz
+# target briefly (FUZZ_SECONDS, 30 by default) so that a regression shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev
+cmake --workflow --preset asan
+bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"

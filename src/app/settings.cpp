@@ -20,7 +20,9 @@ QString escaped(const QString& s, bool isKey) {
     for (qsizetype i = 0; i < s.size(); ++i) {
         QChar c = s[i];
         ushort u = c.unicode();
-        bool edge = (i == 0 || i == s.size() - 1) && c == QLatin1Char(' ');
+        // Reading trims every kind of white space (no-break and ideographic
+        // spaces too) from both ends of a line, so those are escaped there.
+        bool edge = (i == 0 || i == s.size() - 1) && c.isSpace();
         if (c == QLatin1Char('\\')) {
             out += QLatin1String("\\\\");
         } else if (c == QLatin1Char('\r')) {
@@ -32,7 +34,8 @@ QString escaped(const QString& s, bool isKey) {
         } else if (u < 0x20 || u == 0x7F || edge
                    || (isKey && (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
                                  || (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('#')))))) {
-            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+            out += u <= 0xFF ? QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'))
+                             : QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         } else {
             out += c;
         }
@@ -66,6 +69,11 @@ QString unescaped(QStringView s) {
         else if (n == QLatin1Char('x') && i + 3 < s.size() && hexValue(s[i + 2]) >= 0 && hexValue(s[i + 3]) >= 0) {
             out += QChar(static_cast<ushort>(hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])));
             i += 3;
+        } else if (n == QLatin1Char('u') && i + 5 < s.size() && hexValue(s[i + 2]) >= 0 && hexValue(s[i + 3]) >= 0 &&
+                   hexValue(s[i + 4]) >= 0 && hexValue(s[i + 5]) >= 0) {
+            out += QChar(static_cast<ushort>(((hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])) * 16 +
+                                              hexValue(s[i + 4])) * 16 + hexValue(s[i + 5])));
+            i += 5;
         } else {
             out += c;
         }

@@ -11,8 +11,9 @@
 //        [Vorlix]
 //        Form Left=3420
 //        Text2.text=MyCool.rts
-//    Keys and values are written as they are; only a backslash and control
-//    characters are escaped (\\, \r, \n, \t, \xHH).
+//    Keys and values are written as they are; only a backslash, control
+//    characters and white space at either end are escaped (\\, \r, \n, \t,
+//    \xHH, \uHHHH).
 
 #include <optional>
 #include <string>

@@ -128,6 +128,7 @@ std::size_t charCount(std::string_view utf8) {
 }
 
 std::string_view dropLastChars(std::string_view utf8, std::size_t n) {
+    if (n == 0) return utf8;
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < utf8.size();) {
         starts.push_back(i);

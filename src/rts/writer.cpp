@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 std::string entryStem(std::string_view fileName) {
     std::string n = cp1252FromUtf8(dropLastChars(fileName, 4));
     if (n.size() > kNameSize) n.resize(kNameSize);
+    // A NUL would end the name early when the bank is read back.
+    for (char& c : n)
+        if (c == '\0') c = '_';
     n.resize(kNameSize, '_');
     return n;
 }

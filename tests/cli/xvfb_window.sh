@@ -114,7 +114,13 @@ done
 # Quit! saves where the window is now.
 xdotool mousemove $((wx + 282)) $((wy + 228)) click 1
 for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then fail "Quit! did not end the program"; else app_pid=""; fi
+if kill -0 "$app_pid" 2>/dev/null; then
+  fail "Quit! did not end the program"
+else
+  # Under the sanitizers a finding shows only in the exit status.
+  rc=0; wait "$app_pid" || rc=$?; app_pid=""
+  [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+fi
 grep -qx "Form Left=$((wx * 15))" "$ini" || fail "Form Left not saved as $((wx * 15)): $(cat "$ini")"
 grep -qx "Form Top=$((wy * 15))" "$ini" || fail "Form Top not saved as $((wy * 15)): $(cat "$ini")"
 grep -qx "Text2.text=MyCool.rts" "$ini" || fail "Text2.text not saved"

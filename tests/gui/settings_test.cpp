@@ -232,6 +232,36 @@ private slots:
         QCOMPARE(parseNumberText("", QLocale::c()), std::nullopt);
     }
 
+    // Qt serves a file it has just written from its own cache, so the text is
+    // read back from a copy under a new name: that parses the file itself.
+    // White space other than blanks at either end used to be trimmed away.
+    void valuesSurviveAFreshRead_data() {
+        QTest::addColumn<QString>("text2");
+        QTest::newRow("plain") << "Mine.rts";
+        QTest::newRow("blanks at both ends") << "  Mine.rts  ";
+        QTest::newRow("no-break space last") << QString::fromUtf8("Mine.rts\u00a0");
+        QTest::newRow("no-break space first") << QString::fromUtf8("\u00a0Mine.rts");
+        QTest::newRow("next line last") << QString::fromUtf8("Mine.rts\u0085");
+        QTest::newRow("ideographic space last") << QString::fromUtf8("Mine.rts\u3000");
+        QTest::newRow("escapes inside") << QString::fromUtf8("a\\x41\\u3000\tb\u00a0c");
+    }
+    void valuesSurviveAFreshRead() {
+        QFETCH(QString, text2);
+        const QString written = ini(QTest::currentDataTag()), copy = written + ".copy";
+        VorlixVariables v;
+        v.LastSoundFolder = "/a/";
+        v.LastRtsFolder = "/b/";
+        v.SndRecMode = v.Voc2WavMode = "1";
+        {
+            SettingsStore store(written);
+            QCOMPARE(saveSettings(store, v, text2.toStdString(), std::nullopt, std::nullopt), std::nullopt);
+        }
+        QVERIFY(QFile::copy(written, copy));
+        SettingsStore store(copy);
+        VorlixVariables in;
+        QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").text2), text2);
+    }
+
     void unwritableStoreIsReported() {
         // A plain file where the store's folder should be: no permission bit
         // involved, so this fails for root too.
