@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs, as root on Debian 12, whatever the build, the program and the tests
 # need and is not there yet. Quiet and quick when everything is present.
+# With package names as arguments, installs those instead (other scripts'
+# own needs).
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream file dpkg-dev man-db groff-base
 )
+
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -16,22 +16,7 @@ start=$SECONDS
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "windows-build: installing ${missing[*]}"
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "windows-build: run as root (or with sudo) to install packages" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+bash tools/setup.sh "${packages[@]}"
 echo "windows-build: packages ready after $((SECONDS - start)) s"
 
 wine=/usr/lib/wine/wine64
