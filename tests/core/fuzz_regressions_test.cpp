@@ -5,8 +5,10 @@
 #include <array>
 #include <string>
 
+#include "preview/voc2wav.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound_files.h"
 
 using namespace vorlix;
 
@@ -29,4 +31,20 @@ TEST(FuzzRegression, EntryNamesNeverHoldNul) {
     EXPECT_EQ(names[0], "________");
     EXPECT_EQ(names[1], "_______1");
     for (const auto& n : names) EXPECT_EQ(n.find('\0'), std::string::npos) << n;
+}
+
+// Silence alone, repeated past the size limit, was cut at the limit without
+// the warning that says the rest is left out.
+TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
+    test::TempDir dir;
+    test::writeFile(dir / "in.voc", test::header() + test::repeat(9) + test::silence(999, 0x9C) +
+                                         test::repeatEnd() + test::kEnd);
+    voc::ConvertOptions opt;
+    opt.maxDataBytes = 4000; // ten rounds of 1000 frames would be 10000 bytes
+    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav", opt);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, 4000u);
+    bool reported = false;
+    for (const auto& w : r.warnings) reported = reported || w.find("the rest is left out") != std::string::npos;
+    EXPECT_TRUE(reported) << testing::PrintToString(r.warnings);
 }
