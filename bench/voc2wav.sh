@@ -12,6 +12,11 @@ conv="$build/vorlix-voc2wav"
 [ -x "$conv" ] || { echo "bench: $conv not built" >&2; exit 1; }
 command -v /usr/bin/time >/dev/null || { echo "bench: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
 command -v python3 >/dev/null || { echo "bench: python3 is needed to make the input" >&2; exit 1; }
+# The tools compared against come from Debian's packages.
+if ! command -v sox >/dev/null || ! command -v ffmpeg >/dev/null; then
+  [ "$(id -u)" = 0 ] && apt-get install -y -q sox ffmpeg >/dev/null || true
+fi
+command -v sox >/dev/null || { echo "bench: sox is needed" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds and runs every test. Called by README's test command and by CI:
-# the suite, the suite again under AddressSanitizer + UBSan, then each fuzz
-# target briefly (FUZZ_SECONDS, 30 by default) so that a regression shows.
+# the suite, the suite again under AddressSanitizer + UBSan, each fuzz target
+# briefly (FUZZ_SECONDS, 30 by default) so that a regression shows, and the
+# core's Windows build with its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev
 cmake --workflow --preset asan
 bash tools/fuzz.sh "${FUZZ_SECONDS:-30}"
+bash tools/windows-build.sh

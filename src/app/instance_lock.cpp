@@ -1,6 +1,7 @@
 #include "app/instance_lock.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace vorlix {
 
@@ -13,5 +14,16 @@ InstanceLock::InstanceLock(const QString& tempFolder)
 bool InstanceLock::acquire() { return lock_->tryLock(0); }
 
 void InstanceLock::release() { lock_->unlock(); }
+
+bool InstanceLock::retake() {
+    // Unlocking removes the lock file and complains when it is gone already;
+    // an empty stand-in spares that.
+    if (lock_->isLocked() && !QFile::exists(lock_->fileName())) {
+        QFile standIn(lock_->fileName());
+        if (standIn.open(QIODevice::WriteOnly)) standIn.close();
+    }
+    lock_->unlock();
+    return acquire();
+}
 
 } // namespace vorlix

@@ -18,6 +18,9 @@ public:
     // that no longer runs is taken over.
     bool acquire();
     void release();
+    // The temp folder was removed and made again, the lock file with it:
+    // takes the lock anew. True when this process holds it again.
+    bool retake();
 
 private:
     std::unique_ptr<QLockFile> lock_;

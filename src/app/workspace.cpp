@@ -47,6 +47,10 @@ std::optional<Error> makeFolder(const std::string& folder) {
     fs::path p = toPath(folder);
     if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
     std::error_code ec;
+    // Shut-down empties these folders: a link in their place would have it
+    // delete the files of whatever folder the link points to.
+    if (fs::is_symlink(fs::symlink_status(p, ec)))
+        return Error{folder, "cannot be used: it is a link, not a folder of its own"};
     auto st = fs::status(p, ec);
     if (fs::is_directory(st)) return std::nullopt;
     if (fs::exists(st))

@@ -40,7 +40,8 @@ std::string privateScratchRoot();
 void deriveFolders(VorlixVariables& v, const char* windir);
 
 // Start-up steps 7 and 8: creates both folders (and missing parents, owner-only
-// where they are new). An error says which folder and why.
+// where they are new). A folder that is a link is refused. An error says which
+// folder and why.
 std::optional<Error> createFolders(const VorlixVariables& v);
 
 // Shut-down steps 2 to 5: deletes the plain files of both folders (a link is

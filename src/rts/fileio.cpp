@@ -169,9 +169,13 @@ std::string OutFile::write(std::span<const std::uint8_t> bytes) {
         std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
+            writeFailed_ = true;
             return sysReason(errno);
         }
-        if (n == 0) return sysReason(ENOSPC);
+        if (n == 0) {
+            writeFailed_ = true;
+            return sysReason(ENOSPC);
+        }
         done += static_cast<std::size_t>(n);
     }
     return {};
@@ -207,6 +211,7 @@ std::string OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t si
                     fallback = true;
                     break;
                 }
+                writeFailed_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
                 return sysReason(errno);
             }
             if (n == 0) return "the file ends before the data does";
@@ -237,6 +242,7 @@ std::string OutFile::close() {
     fd_ = -1;
     if (closeFd(fd) != 0) {
         int e = errno;
+        writeFailed_ = true;
         std::error_code ec;
         fs::remove(path_, ec);
         return sysReason(e);

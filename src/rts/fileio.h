@@ -51,6 +51,9 @@ public:
     std::string writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Copies size bytes of in from offset; reports a source that ends early.
     std::string copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
+    // Whether the last failure was on this side (a full disk) rather than in
+    // reading the source: the message must name the file that failed.
+    bool writeFailed() const { return writeFailed_; }
     std::string close(); // flushes; empty string on success
     void discard();      // closes and deletes the file
     const std::filesystem::path& path() const { return path_; }
@@ -58,6 +61,7 @@ public:
 private:
     int fd_ = -1;
     std::filesystem::path path_;
+    bool writeFailed_ = false;
 };
 
 // Renames from over to, replacing to. Empty string on success.

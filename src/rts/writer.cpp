@@ -79,8 +79,10 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
 
     for (int i = 0; i < kSounds; ++i) {
-        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty())
+        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty()) {
+            if (file.writeFailed()) return Error{outName, "cannot be written: " + err};
             return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + err};
+        }
         inputs[i].close();
     }
 

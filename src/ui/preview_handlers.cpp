@@ -23,19 +23,10 @@ namespace {
 class WindowLocateSite final : public LocateSoundSite {
 public:
     WindowLocateSite(Vorlix& w, std::function<std::optional<QString>()> play, std::function<void(const QString&, const QString&)> message,
-                     FileDialogs& dialogs)
-        : w_(w), play_(std::move(play)), message_(std::move(message)), dialogs_(dialogs) {}
+                     const Vorlix::SoundChooser& choose)
+        : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
 
-    SoundDialogChoice showSoundDialog(const QString& initialFileName) override {
-        w_.cdLocateSound.FileName = initialFileName;
-        SoundDialogChoice c;
-        c.confirmed = dialogs_.showOpen(&w_, w_.cdLocateSound);
-        if (c.confirmed) {
-            c.filePath = w_.cdLocateSound.FileName;
-            c.fileTitle = w_.cdLocateSound.FileTitle;
-        }
-        return c;
-    }
+    SoundDialogChoice showSoundDialog(const QString& initialFileName) override { return choose_(initialFileName); }
     void setSoundFilterIndex(int index) override { w_.cdLocateSound.FilterIndex = index; }
     void showMessage(const QString& text, const QString& title) override { message_(text, title); }
     void setWVFilename(const QString& text) override { w_.WVFilename->setText(text); }
@@ -46,7 +37,7 @@ private:
     Vorlix& w_;
     std::function<std::optional<QString>()> play_;
     std::function<void(const QString&, const QString&)> message_;
-    FileDialogs& dialogs_;
+    const Vorlix::SoundChooser& choose_;
 };
 
 } // namespace
@@ -103,10 +94,22 @@ void Vorlix::ImageVoc2Wav_Click(int) {
 }
 
 void Vorlix::LocateVocWav_Click() {
+    locateSound([this](const QString& initialFileName) {
+        cdLocateSound.FileName = initialFileName;
+        SoundDialogChoice c;
+        c.confirmed = platform_.fileDialogs->showOpen(this, cdLocateSound);
+        if (c.confirmed) {
+            c.filePath = cdLocateSound.FileName;
+            c.fileTitle = cdLocateSound.FileTitle;
+        }
+        return c;
+    });
+}
+
+void Vorlix::locateSound(const SoundChooser& choose) {
     WindowLocateSite site(
         *this, [this] { return PlaySound(); },
-        [this](const QString& text, const QString& title) { platform_.messages->show(this, text, title); },
-        *platform_.fileDialogs);
+        [this](const QString& text, const QString& title) { platform_.messages->show(this, text, title); }, choose);
     vorlix::LocateVocWav_Click(v_, site);
 }
 

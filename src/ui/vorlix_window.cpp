@@ -16,6 +16,7 @@
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
+#include "ui/game_marks.h"
 #include "ui/hover_help.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
@@ -79,6 +80,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(
     buildControls();
     setTabOrderAsDesigned();
     wireEvents();
+    drops_ = new DropTarget(*this);
     Form_Load();
 }
 
@@ -277,6 +279,7 @@ bool Vorlix::Form_Load() {
 
     // 10. Sounds left over by an earlier run can be heard at once.
     if (File1->listCount() > 0) Command4->setEnabled(true);
+    markContents();
 
     loaded_ = true;
     return true;
@@ -331,22 +334,47 @@ void Vorlix::Form_Unload() {
 void Vorlix::Quit_Click() { close(); }
 
 void Vorlix::Command1_Click() {
+    locateRts([this](QString& path, QString& title) {
+        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
+        if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
+        path = cdLocateRTS.FileName;
+        title = cdLocateRTS.FileTitle;
+        return true;
+    });
+}
+
+void Vorlix::locateRts(const RtsChooser& choose) {
     try {
+        // A temp folder removed meanwhile held nothing worth a word: the old
+        // bank's sounds go now anyway.
+        std::optional<Error> failure;
+        remakeScratchFolders(failure);
+        if (failure) {
+            showMessage(failure->message(), kDamn);
+            refreshContents();
+            return;
+        }
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
         clearBankSounds(v_);
-        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
-        if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) {
+        QString path, title;
+        if (!choose(path, title)) {
             refreshContents(); // the previous bank's sounds are gone already
             return;
         }
-        v_.RtsPath = utf8(cdLocateRTS.FileName);
-        Text1->setText(cdLocateRTS.FileTitle);
+        v_.RtsPath = utf8(path);
+        Text1->setText(title);
 
         const ExtractResult r = ExtractRts(v_);
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
-        else if (r.status == ReadStatus::Failed)
+        else if (r.status == ReadStatus::Failed && r.written.empty())
             showMessage(r.error.message(), kDamn);
+        else if (r.status == ReadStatus::Failed)
+            showMessage(r.error.message() + "\n\nOnly " +
+                            (r.written.size() == 1 ? std::string("the first sound was")
+                                                   : "the first " + std::to_string(r.written.size()) + " sounds were") +
+                            " opened.",
+                        kDamn);
         refreshContents();
         if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
     } catch (const std::exception& e) {
@@ -358,7 +386,16 @@ void Vorlix::Command1_Click() {
 // What the contents list shows is what the temp folder holds.
 void Vorlix::refreshContents() {
     File1->refresh();
+    markContents();
     Command4->setEnabled(File1->listCount() > 0);
+}
+
+// The sounds of a bank just opened, as extracted, checked for the game.
+void Vorlix::markContents() {
+    for (int i = 0; i < File1->count(); ++i) {
+        QListWidgetItem* item = File1->item(i);
+        markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
+    }
 }
 
 void Vorlix::Command2_Click() {
@@ -386,9 +423,33 @@ void Vorlix::AddVocWav_Click() {
     addCurrentSound();
 }
 
+// The scratch folders can go while the program runs (a temp cleaner, the
+// user). They are made again, and the lock with them; what they held is lost.
+// The folder that had gone, "" when both were there.
+std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
+    const bool tempGone = !folderExists(v_.TempFolder);
+    if (!tempGone && folderExists(v_.WorkingFolder)) return {};
+    failure = createFolders(v_);
+    if (!failure && tempGone && lock_) lock_->retake();
+    return tempGone ? v_.TempFolder : v_.WorkingFolder;
+}
+
 // AddToOrderList, and the controls brought in step with the lists.
 void Vorlix::addCurrentSound() {
     std::optional<Error> err;
+    if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
+        std::string text = err ? err->message() + "\n\nThe sound was not added."
+                               : "The folder " + gone + " was removed while Vorlix was running. It has " +
+                                     "been made again: send the sound once more.";
+        if (const int lost = order_.count(); lost > 0 && !err)
+            text += "\n\nThe working copies of the " + std::to_string(lost) +
+                    (lost == 1 ? " sound" : " sounds") +
+                    " already listed went with it, so no bank can be made of them: quit and start "
+                    "Vorlix again to list them anew.";
+        showMessage(text, kDamn);
+        if (gone == v_.TempFolder) refreshContents(); // the bank's sounds went too
+        return;
+    }
     try {
         err = AddToOrderList(v_, order_, buttons_);
     } catch (const std::exception& e) {
@@ -400,6 +461,8 @@ void Vorlix::addCurrentSound() {
     }
     Container->addItem(qt(order_.Container.back()));
     SoundNames->addItem(qt(order_.SoundNames.back()));
+    // Checked on the working copy: that is what the bank will hold.
+    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back());
     WVFilename->clear();
     applyButtons();
 }

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "order/order_list.h"
+#include "preview/locate.h"
+#include "ui/drop.h"
 #include "ui/platform.h"
 
 class QLabel;
@@ -113,6 +116,13 @@ public slots:
     void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
     void BackGround_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
 
+public:
+    // Files dropped on the window: whether a drop of this kind does anything
+    // now, and running it as the matching button would, minus the dialog.
+    bool takesDrop(DropKind kind) const;
+    void openDropped(const DroppedFile& file);
+    using SoundChooser = std::function<SoundDialogChoice(const QString& initialFileName)>;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -127,12 +137,23 @@ private:
     void hover(QObject* control);
     void showModeImages();
     void refreshContents();
+    std::string remakeScratchFolders(std::optional<Error>& failure);
     void addCurrentSound();
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
     void setUpPreview();
     // PlaySound on the shared state: the failure text, if any.
     std::optional<QString> PlaySound();
+    // "Locate RTS..." around its one varying step, the choice of the file:
+    // true with the chosen full path and its file name, false when cancelled.
+    using RtsChooser = std::function<bool(QString& path, QString& title)>;
+    void locateRts(const RtsChooser& choose);
+    void openDroppedBank(const QString& path);
+    // "Locate voc or wav file..." likewise: the chooser gets the dialog's
+    // initial file name (a folder and "*.wav") and reports the choice.
+    void locateSound(const SoundChooser& choose);
+    void locateDroppedSound(const QString& path);
+    void markContents();
 
     Platform platform_;
     VorlixVariables v_;
@@ -145,6 +166,7 @@ private:
     bool loaded_ = false;
     bool unloaded_ = false;
     bool shownOnce_ = false;
+    DropTarget* drops_ = nullptr;
 };
 
 } // namespace vorlix::ui

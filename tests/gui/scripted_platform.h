@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     std::vector<ShownBox> boxes;
     std::vector<ui::OpenFileDialog> dialogs; // the settings as each dialog was shown
     int unscripted = 0;                      // dialogs shown with no answer left (cancelled)
+    // Runs while a dialog is open, as another program could meanwhile.
+    std::function<void()> whileDialogOpen;
 
     // The next dialog confirms this full path under this filter.
     void choose(const QString& path, int filterIndex = 0) { answers_.push_back(Answer{path, filterIndex}); }
@@ -36,6 +39,7 @@ public:
 
     bool showOpen(QWidget*, ui::OpenFileDialog& d) override {
         dialogs.push_back(d);
+        if (whileDialogOpen) whileDialogOpen();
         if (answers_.empty()) {
             ++unscripted;
             return false;

@@ -1,0 +1,154 @@
+// Sounds the original game would not play are marked in the contents list of
+// a bank just opened and in the order list: a colour and the reason as a
+// tooltip, the item's text untouched.
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "gui_support.h"
+#include "preview/sound_check.h"
+#include "sound_bytes.h"
+#include "ui/game_marks.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+class GameMarks : public QObject {
+    Q_OBJECT
+private slots:
+    void contentsAndOrderListAreMarked();
+    void aLooseFileIsMarkedOnItsWorkingCopy();
+    void marksFollowTheNextBank();
+    void soundsLeftOverAtStartAreMarked();
+};
+
+namespace {
+
+// Entry name, bytes, and the words the reason must hold ("" when it plays).
+struct Case {
+    std::string entry;
+    std::string bytes;
+    QString reasonHas;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> c{
+        {"MONO8", wavBytes(1, 8), ""},
+        {"MONO16", wavBytes(1, 16), ""},
+        {"STEREO", wavBytes(2, 16), "stereo"},
+        {"LISTED", wavBytes(1, 8, listChunk()), "\"LIST\" chunk lies between"},
+        {"PCMVOC", vocBytes(0), ""},
+        {"ADPCM", vocBytes(1), "ADPCM"},
+        {"NOEND", vocBytes(0, false), "no terminator"},
+    };
+    return c;
+}
+
+std::vector<std::pair<std::string, std::string>> soundsOf(const std::vector<Case>& cs) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Case& c : cs) out.emplace_back(c.entry, c.bytes);
+    return out;
+}
+
+// The extracted file name of an entry: eight characters, blank-filled.
+QString fileNameOf(const Case& c) {
+    QString n = QString::fromStdString(c.entry).leftJustified(8, QLatin1Char(' '));
+    return n + (c.bytes.rfind("RIFF", 0) == 0 ? QStringLiteral(".wav") : QStringLiteral(".voc"));
+}
+
+const Case& caseNamed(const QString& fileName) {
+    for (const Case& c : cases())
+        if (fileNameOf(c) == fileName) return c;
+    static const Case none{};
+    return none;
+}
+
+// The item shows its mark exactly when the original game would not play the
+// file, and the tooltip gives the core's reason.
+void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) {
+    const QString where = item->text();
+    const Verdict v = originalGamePlays(toPath(file.toStdString()));
+    QCOMPARE(v.plays, c.reasonHas.isEmpty());
+    if (v.plays) {
+        QVERIFY2(!item->data(Qt::ForegroundRole).isValid(), qPrintable(where));
+        QVERIFY2(item->toolTip().isEmpty(), qPrintable(where));
+        return;
+    }
+    QCOMPARE(item->foreground().color(), ui::kWontPlayColour);
+    QCOMPARE(item->toolTip(), QString::fromLatin1(ui::kWontPlayPrefix) + QString::fromStdString(v.reason));
+    QVERIFY2(item->toolTip().contains(c.reasonHas), qPrintable(item->toolTip()));
+}
+
+} // namespace
+
+void GameMarks::contentsAndOrderListAreMarked() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("mixed.rts"), bankOf(soundsOf(cases())));
+    QVERIFY(s.script.boxes.empty());
+
+    QStringList expected;
+    for (const Case& c : cases()) expected << fileNameOf(c);
+    expected.sort();
+    QCOMPARE(itemsOf(w.File1), expected); // names as extracted, nothing added
+
+    for (int i = 0; i < w.File1->count(); ++i) {
+        const QListWidgetItem* item = w.File1->item(i);
+        checkMark(item, caseNamed(item->text()), s.temp() + item->text());
+    }
+
+    // Sent to the order list, each is checked again on its working copy.
+    for (int i = 0; i < w.File1->count(); ++i) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+    QVERIFY(s.script.boxes.empty());
+    QCOMPARE(itemsOf(w.SoundNames), expected);
+    for (int i = 0; i < w.SoundNames->count(); ++i) {
+        const QListWidgetItem* item = w.SoundNames->item(i);
+        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text());
+    }
+}
+
+void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    const QString path = s.banks() + QStringLiteral("/Talk.wav");
+    writeFile(path, wavBytes(1, 16, listChunk()));
+    w.vars().LocatedPath = path.toStdString();
+    w.vars().SoundPath = path.toStdString();
+    w.WVFilename->setText(QStringLiteral("Talk.wav"));
+    w.vars().SoundName = "Talk.wav";
+    w.AddVocWav_Click();
+
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
+    QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
+    checkMark(w.SoundNames->item(0), Case{"", "", "\"LIST\" chunk lies between"}, w.Container->item(0)->text());
+}
+
+// The list is rebuilt for every bank: a name that comes back with playable
+// data carries no old mark.
+void GameMarks::marksFollowTheNextBank() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("a.rts"), bankOf({{"TAUNT", wavBytes(2, 8)}}));
+    QCOMPARE(w.File1->item(0)->foreground().color(), ui::kWontPlayColour);
+    s.openBank(QStringLiteral("b.rts"), bankOf({{"TAUNT", wavBytes(1, 8)}}));
+    QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("TAUNT   .wav")});
+    QVERIFY(!w.File1->item(0)->data(Qt::ForegroundRole).isValid());
+    QVERIFY(w.File1->item(0)->toolTip().isEmpty());
+}
+
+void GameMarks::soundsLeftOverAtStartAreMarked() {
+    Session s;
+    QVERIFY(QDir().mkpath(s.temp()));
+    writeFile(s.temp() + QStringLiteral("LEFT.wav"), wavBytes(2, 16));
+    writeFile(s.temp() + QStringLiteral("OVER.voc"), vocBytes(0));
+    ui::Vorlix& w = s.open();
+    QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
+    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"));
+    checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"));
+}
+
+QTEST_MAIN(GameMarks)
+#include "game_marks_test.moc"
