@@ -5,7 +5,9 @@
 #include <array>
 #include <string>
 
+#include "preview/voc.h"
 #include "preview/voc2wav.h"
+#include "rts/fileio.h"
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "sound_files.h"
@@ -47,4 +49,19 @@ TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
     bool reported = false;
     for (const auto& w : r.warnings) reported = reported || w.find("the rest is left out") != std::string::npos;
     EXPECT_TRUE(reported) << testing::PrintToString(r.warnings);
+}
+
+// An ADPCM block whose data all come in a continuation block: the reference
+// byte is the continuation's first, so three bytes give 1 + 2 * 2 samples.
+// The analysis counted a sixth.
+TEST(FuzzRegression, AnalysisCountsTheReferenceByteInAContinuation) {
+    test::TempDir dir;
+    test::writeFile(dir / "in.voc", test::header() + test::sound1(0x9C, voc::kAdpcm4, "") +
+                                         test::continuation(test::u8({0x80, 0x12, 0x34})) + test::kEnd);
+    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, 5u);
+    InFile in;
+    ASSERT_EQ(in.open(dir / "in.voc"), "");
+    EXPECT_EQ(voc::analyse(in, 0, in.size()).frames, r.frames);
 }
