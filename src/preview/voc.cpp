@@ -512,6 +512,9 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
     std::uint64_t carry = 0;
     std::uint64_t pendingSilence = 0;
     std::uint32_t silenceRate = 0;
+    // An ADPCM block's reference byte comes with its first data, which may
+    // only arrive in a continuation block.
+    bool needReference = true;
     Piece p;
     while (rd.next(p)) {
         if (p.kind == Piece::Silence) {
@@ -525,8 +528,12 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
             continue;
         }
         // Partial frames are dropped where a block starts, as the converter does.
-        if (p.blockStart) carry = 0;
-        const std::uint64_t s = carry + samplesIn(p.format.codec, p.dataSize, p.blockStart);
+        if (p.blockStart) {
+            carry = 0;
+            needReference = true;
+        }
+        const std::uint64_t s = carry + samplesIn(p.format.codec, p.dataSize, needReference);
+        if (p.dataSize > 0) needReference = false;
         if (!info.hasSound) {
             if (s == 0) continue; // an empty block sets no format
             info.hasSound = true;

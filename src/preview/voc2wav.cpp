@@ -308,6 +308,8 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
             // Silence alone still makes a sound: 8-bit mono at the silence's rate.
             if (!start(1, silenceRate, 8)) return res;
             data->putSilence(pendingSilence);
+            if (data->full())
+                own.add(silenceAt, "the output reached the largest size a WAV file can hold; the rest is left out");
         } else {
             finishWarnings(rd);
             if (rd.truncated())

@@ -5,8 +5,12 @@
 #include <array>
 #include <string>
 
+#include "preview/voc.h"
+#include "preview/voc2wav.h"
+#include "rts/fileio.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound_files.h"
 
 using namespace vorlix;
 
@@ -29,4 +33,35 @@ TEST(FuzzRegression, EntryNamesNeverHoldNul) {
     EXPECT_EQ(names[0], "________");
     EXPECT_EQ(names[1], "_______1");
     for (const auto& n : names) EXPECT_EQ(n.find('\0'), std::string::npos) << n;
+}
+
+// Silence alone, repeated past the size limit, was cut at the limit without
+// the warning that says the rest is left out.
+TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
+    test::TempDir dir;
+    test::writeFile(dir / "in.voc", test::header() + test::repeat(9) + test::silence(999, 0x9C) +
+                                         test::repeatEnd() + test::kEnd);
+    voc::ConvertOptions opt;
+    opt.maxDataBytes = 4000; // ten rounds of 1000 frames would be 10000 bytes
+    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav", opt);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, 4000u);
+    bool reported = false;
+    for (const auto& w : r.warnings) reported = reported || w.find("the rest is left out") != std::string::npos;
+    EXPECT_TRUE(reported) << testing::PrintToString(r.warnings);
+}
+
+// An ADPCM block whose data all come in a continuation block: the reference
+// byte is the continuation's first, so three bytes give 1 + 2 * 2 samples.
+// The analysis counted a sixth.
+TEST(FuzzRegression, AnalysisCountsTheReferenceByteInAContinuation) {
+    test::TempDir dir;
+    test::writeFile(dir / "in.voc", test::header() + test::sound1(0x9C, voc::kAdpcm4, "") +
+                                         test::continuation(test::u8({0x80, 0x12, 0x34})) + test::kEnd);
+    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, 5u);
+    InFile in;
+    ASSERT_EQ(in.open(dir / "in.voc"), "");
+    EXPECT_EQ(voc::analyse(in, 0, in.size()).frames, r.frames);
 }
