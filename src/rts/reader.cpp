@@ -31,6 +31,15 @@ std::string soundFileName(const std::string& slot, SoundKind kind) {
     return utf8FromCp1252(slot) + extensionOf(kind);
 }
 
+std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& e) {
+    // Only the entry's own bytes count: a short entry is VOC whatever follows it.
+    std::array<std::uint8_t, 4> head{};
+    const std::size_t want = e.size < 4 ? static_cast<std::size_t>(e.size) : 4;
+    std::int64_t n = file.readAt(static_cast<std::uint64_t>(e.offset), std::span(head.data(), want));
+    if (n < 0) return std::nullopt;
+    return kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
+}
+
 DirectoryResult readDirectory(InFile& file, const std::string& name) {
     DirectoryResult r;
     auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1) {
@@ -137,17 +146,14 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
                             e.offset, e.index};
             return r;
         }
-        std::array<std::uint8_t, 4> head{};
-        std::int64_t n = in.readAt(start, std::span(head.data(), bytes < 4 ? bytes : 4));
-        if (n < 0) {
+        const auto kind = kindOfEntry(in, e);
+        if (!kind) {
             r.status = ReadStatus::Failed;
             r.error = Error{name, "the sound's data cannot be read", e.offset, e.index};
             return r;
         }
-        SoundKind kind =
-            kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
         const std::string slot = slotName(e.name);
-        const std::string fileName = soundFileName(slot, kind);
+        const std::string fileName = soundFileName(slot, *kind);
         if (!isPortableFileName(fileName)) {
             std::string why = "it holds \\ / : * ? \" < > | or a control character";
 #ifdef _WIN32
@@ -168,7 +174,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
             r.error = Error{name, "cannot write " + fileName + ": " + err, e.offset, e.index};
             return r;
         }
-        r.written.push_back(ExtractedFile{fileName, kind, e.size});
+        r.written.push_back(ExtractedFile{fileName, *kind, e.size});
     }
     return r;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ class InFile;
 // Reads header and directory. Refuses what cannot be read with a precise
 // reason; entry data are not touched.
 DirectoryResult readDirectory(InFile& file, const std::string& displayName);
+
+// The kind of an entry's data, from its own first bytes; nullopt when they
+// cannot be read.
+std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& entry);
 
 struct ExtractedFile {
     std::string fileName; // UTF-8, inside the target folder

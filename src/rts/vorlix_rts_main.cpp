@@ -55,10 +55,7 @@ int list(const std::string& bank) {
     DirectoryResult d = readDirectory(in, bank);
     if (d.status != ReadStatus::Ok) return fail(d.error);
     for (const auto& e : d.directory.sounds) {
-        std::array<std::uint8_t, 4> head{};
-        std::int64_t n = in.readAt(static_cast<std::uint64_t>(e.offset), head);
-        SoundKind kind = kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()),
-                                                     n > 0 ? static_cast<std::size_t>(n) : 0));
+        const SoundKind kind = kindOfEntry(in, e).value_or(SoundKind::Voc);
         std::printf("%d\t\"%s\"\t%s\t%d\t%d\n", e.index, utf8FromCp1252(slotName(e.name)).c_str(),
                     extensionOf(kind) + 1, e.size, e.offset);
     }

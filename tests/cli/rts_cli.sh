@@ -50,6 +50,10 @@ done
 [ "$(wc -l < "$t/list.out")" = 10 ] || fail "list printed other than ten lines"
 grep -q $'^1\t"BOOM____"\twav\t1004\t12$' "$t/list.out" || fail "list line for BOOM____: $(head -1 "$t/list.out")"
 
+# A two-byte entry is VOC even when "FF" follows it in the bank.
+{ printf IWAD; le32 2; le32 18; printf 'RIFF..'; le32 12; le32 2; printf 'SHORT\0\0\0'; le32 14; le32 4; printf 'NEXT\0\0\0\0'; } > "$t/short.rts"
+"$bin" list "$t/short.rts" | grep -q $'^0\t"SHORT   "\tvoc\t2\t12$' || fail "short entry listed as: $("$bin" list "$t/short.rts" | head -1)"
+
 # Bad input: exit 1, one line on stderr naming the file.
 printf 'PWAD....' > "$t/bad.rts"
 set +e
