@@ -13,9 +13,15 @@ namespace fs = std::filesystem;
 std::string entryStem(std::string_view fileName) {
     std::string n = cp1252FromUtf8(dropLastChars(fileName, 4));
     if (n.size() > kNameSize) n.resize(kNameSize);
-    // A NUL would end the name early when the bank is read back.
-    for (char& c : n)
-        if (c == '\0') c = '_';
+    // Bytes that cannot stand in a file name on Windows (NUL and the other
+    // controls, \ / : * ? " < > |) become "_", so that every bank written here
+    // opens again, here and on Windows.
+    for (char& c : n) {
+        const auto b = static_cast<unsigned char>(c);
+        const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F ||
+                             b == 0x90 || b == 0x9D;
+        if (control || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    }
     n.resize(kNameSize, '_');
     return n;
 }

@@ -47,7 +47,10 @@ INSTANTIATE_TEST_SUITE_P(Table, EntryStem,
                                          StemCase{"", "________"}, StemCase{"caf\xC3\xA9.wav", "caf\xE9____"},
                                          StemCase{"\xE2\x82\xAC.voc", "\x80_______"},
                                          StemCase{"\xE6\x97\xA5\xE6\x9C\xAC.wav", "________"},
-                                         StemCase{"\xC3\xA9t\xC3\xA9.wav", "\xE9t\xE9_____"}));
+                                         StemCase{"\xC3\xA9t\xC3\xA9.wav", "\xE9t\xE9_____"},
+                                         // What Windows cannot name a file: a bank must open again.
+                                         StemCase{"a:b|c.wav", "a_b_c___"}, StemCase{"tab\tx?.voc", "tab_x___"},
+                                         StemCase{"q\"<>*.wav", "q_______"}));
 
 TEST(DeriveEntryNames, DuplicatesTakeTheirPositionDigitScanningForwardOnly) {
     auto a = deriveEntryNames(names({"Explosion01.wav", "x.wav", "y.wav", "Explosion02.wav"}));
