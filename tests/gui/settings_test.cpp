@@ -70,7 +70,9 @@ private slots:
             SettingsStore store(path);
             QCOMPARE(saveSettings(store, out, name, -1234.0f, 1234.5f), std::nullopt);
         }
-        SettingsStore again(path);
+        // Read a copy under a new name, so the file itself is parsed, not a cache.
+        QVERIFY(QFile::copy(path, path + ".read"));
+        SettingsStore again(path + ".read");
         VorlixVariables in;
         LoadedSettings s = loadSettings(again, in, "/elsewhere");
         QCOMPARE(s.text2, name);
@@ -178,7 +180,8 @@ private slots:
             store.write(k, stored);
             QCOMPARE(store.sync(), std::nullopt);
         }
-        SettingsStore store(path);
+        QVERIFY(QFile::copy(path, path + ".read"));
+        SettingsStore store(path + ".read");
         VorlixVariables v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         std::string got;
