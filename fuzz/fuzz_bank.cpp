@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "fuzz_support.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -28,22 +29,8 @@ namespace {
     std::abort();
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-void writeAll(const fs::path& p, const std::uint8_t* data, std::size_t size) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    if (!f) fault("cannot write the input file " + p.string());
-}
-
-int openFds() {
-    int n = 0;
-    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
-    return n;
-}
+using fuzz::openFds;
+using fuzz::readAll;
 
 // A private scratch root per process, on tmpfs where there is one:
 //   root/in/input.rts   the bank
@@ -55,21 +42,12 @@ struct Scratch {
 
     Scratch() {
         std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const std::string prefix = "vorlix-fuzz-bank-";
-        // Roots of runs that died (a finding ends the process) are cleared here.
-        for (const auto& e : fs::directory_iterator(base, ec)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind(prefix, 0) == 0 && !fs::exists("/proc/" + n.substr(prefix.size()), ec))
-                fs::remove_all(e.path(), ec);
-        }
-        root = base / (prefix + std::to_string(::getpid()));
+        root = fuzz::scratchRoot("vorlix-fuzz-bank-");
         in = root / "in";
         bank = in / "input.rts";
         out = root / "out";
         side = root / "side";
         keep = side / "keep";
-        fs::remove_all(root, ec);
         fs::create_directories(in);
         fs::create_directories(side);
         std::ofstream(keep, std::ios::binary) << kKeep;
@@ -105,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::error_code ec;
     fs::remove_all(s.out, ec);
     fs::create_directory(s.out);
-    writeAll(s.bank, data, size);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (!fuzz::writeAll(s.bank, input)) fault("cannot write the input file " + s.bank.string());
 
     const int fdsBefore = openFds();
     EntryTables tables;

@@ -25,6 +25,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "app/settings.h"
+#include "fuzz_support.h"
 #include "app/workspace.h"
 #include "rts/text.h"
 
@@ -50,17 +51,7 @@ struct Scratch {
     fs::path root;
     unsigned serial = 0;
     Scratch() {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const std::string prefix = "vorlix-fuzz-settings-";
-        for (const auto& e : fs::directory_iterator(base, ec)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind(prefix, 0) == 0 && !fs::exists("/proc/" + n.substr(prefix.size()), ec))
-                fs::remove_all(e.path(), ec);
-        }
-        root = base / (prefix + std::to_string(::getpid()));
-        fs::remove_all(root, ec);
-        fs::create_directories(root);
+        root = fuzz::scratchRoot("vorlix-fuzz-settings-");
     }
     ~Scratch() {
         std::error_code ec;

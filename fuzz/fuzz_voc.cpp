@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "fuzz_support.h"
 #include "preview/sound_check.h"
 #include "preview/voc.h"
 #include "preview/voc2wav.h"
@@ -34,37 +35,17 @@ constexpr std::uint64_t kMaxData = 1u << 20;
     std::abort();
 }
 
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using fuzz::openFds;
+using fuzz::readAll;
 
 void writeAll(const fs::path& p, std::string_view bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!f) fault("cannot write " + p.string());
-}
-
-int openFds() {
-    int n = 0;
-    for (auto it = fs::directory_iterator("/proc/self/fd"); it != fs::directory_iterator(); ++it) ++n;
-    return n;
+    if (!fuzz::writeAll(p, bytes)) fault("cannot write " + p.string());
 }
 
 struct Scratch {
     fs::path root, in, padded, out;
     Scratch() {
-        std::error_code ec;
-        fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        const std::string prefix = "vorlix-fuzz-voc-";
-        for (const auto& e : fs::directory_iterator(base, ec)) {
-            std::string n = e.path().filename().string();
-            if (n.rfind(prefix, 0) == 0 && !fs::exists("/proc/" + n.substr(prefix.size()), ec))
-                fs::remove_all(e.path(), ec);
-        }
-        root = base / (prefix + std::to_string(::getpid()));
-        fs::remove_all(root, ec);
-        fs::create_directories(root);
+        root = fuzz::scratchRoot("vorlix-fuzz-voc-");
         in = root / "in.voc";
         padded = root / "padded.bin";
         out = root / "out.wav";
