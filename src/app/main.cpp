@@ -12,11 +12,9 @@
 //                                    nobody at the screen).
 
 #include <QApplication>
-#include <QEvent>
-#include <QTimer>
-#include <chrono>
 #include <cstdio>
 
+#include "app/first_frame.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
 #include "ui/vorlix_window.h"
@@ -31,28 +29,6 @@ public:
         std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
         std::fflush(stderr);
     }
-};
-
-// Quits once the watched window has painted for the first time; the 0-ms
-// timer lets that frame finish first.
-class FirstFrameQuit final : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint && !done_) {
-            done_ = true;
-            QTimer::singleShot(0, qApp, [] {
-                const auto now = std::chrono::system_clock::now().time_since_epoch();
-                std::fprintf(stderr, "first frame at %lld\n",
-                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-                QCoreApplication::quit();
-            });
-        }
-        return QObject::eventFilter(watched, e);
-    }
-
-private:
-    bool done_ = false;
 };
 
 } // namespace
@@ -76,7 +52,7 @@ int main(int argc, char** argv) {
                      &QApplication::closeAllWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &vorlix::ui::Vorlix::Form_Unload);
 
-    FirstFrameQuit firstFrame;
+    vorlix::FirstFrameQuit firstFrame;
     if (envFlag("VORLIX_EXIT_AFTER_FIRST_FRAME")) window.installEventFilter(&firstFrame);
 
     window.show();
