@@ -1,5 +1,6 @@
 #include "rts/fileio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -144,14 +145,42 @@ std::string OutFile::create(const fs::path& p) {
     return {};
 }
 
+namespace {
+constexpr std::size_t kNameMax = 255;
+constexpr std::string_view kPartSuffix = ".part";
+constexpr std::size_t kUniqueDigits = 16;
+} // namespace
+
+std::string temporaryName(const std::string& stem, std::uint64_t unique) {
+    const std::size_t fixed = 1 + 1 + kUniqueDigits + kPartSuffix.size();
+    std::size_t keep = std::min(stem.size(), kNameMax - fixed);
+    // Never cut inside a UTF-8 sequence.
+    while (keep > 0 && keep < stem.size() &&
+           (static_cast<unsigned char>(stem[keep]) & 0xC0) == 0x80)
+        --keep;
+    char digits[kUniqueDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(unique));
+    return "." + stem.substr(0, keep) + "." + digits + std::string(kPartSuffix);
+}
+
+bool isTemporaryName(std::string_view name) {
+    const std::size_t fixed = 1 + 1 + kUniqueDigits + kPartSuffix.size();
+    if (name.size() < fixed || name.size() > kNameMax || name.front() != '.') return false;
+    if (!name.ends_with(kPartSuffix)) return false;
+    const std::string_view digits =
+        name.substr(name.size() - kPartSuffix.size() - kUniqueDigits, kUniqueDigits);
+    if (name[name.size() - kPartSuffix.size() - kUniqueDigits - 1] != '.') return false;
+    for (char c : digits)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 std::string OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
     discard();
     std::random_device rd;
     std::mt19937_64 gen(rd());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[17];
-        std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(gen()));
-        fs::path p = folder / toPath("." + stem + "." + suffix + ".part");
+        fs::path p = folder / toPath(temporaryName(stem, gen()));
         int fd = openPath(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0) {
             fd_ = fd;

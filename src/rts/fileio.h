@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "rts/error.h"
 
@@ -63,6 +64,14 @@ private:
     std::filesystem::path path_;
     bool writeFailed_ = false;
 };
+
+// The hidden name a file is written under before it is renamed into place:
+// "." + stem + "." + 16 hex digits + ".part", the stem cut (at a character
+// boundary) so that the whole fits wherever a name of 255 bytes does.
+std::string temporaryName(const std::string& stem, std::uint64_t unique);
+// Whether a file name is one that temporaryName gives: only these are ever
+// swept away as leftovers of an interrupted write.
+bool isTemporaryName(std::string_view fileName);
 
 // Renames from over to, replacing to. Empty string on success.
 std::string replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
