@@ -49,4 +49,11 @@ bool isPortableFileName(std::string_view utf8);
 // before the first "." with trailing blanks dropped, in any letter case.
 bool isWindowsDeviceName(std::string_view utf8);
 
+// The text as it may be shown or printed: every control character (C0, DEL,
+// C1), every byte that is not valid UTF-8 and the characters that reorder or
+// break lines (bidirectional controls, U+2028/U+2029) written as \xNN or
+// \u{NNNN}, so that one name is always one whole line and cannot steer a
+// terminal.
+std::string printable(std::string_view utf8);
+
 } // namespace vorlix
