@@ -19,6 +19,19 @@ Error failure(const std::string& file, std::string reason, std::int64_t offset =
     return Error{file, std::move(reason), offset, entry};
 }
 
+// The entry already written under that name, by the platform's rule or because
+// the folder's file system takes both names for one file (case-folding).
+int entryWithFileName(const std::vector<ExtractedFile>& written, const fs::path& folder,
+                      const std::string& name) {
+    for (const auto& w : written) {
+        std::error_code ec;
+        if (kCaseInsensitiveFileSystem ? equalsIgnoringCase(w.fileName, name) : w.fileName == name)
+            return w.entry;
+        if (fs::equivalent(folder / toPath(w.fileName), folder / toPath(name), ec)) return w.entry;
+    }
+    return -1;
+}
+
 } // namespace
 
 std::string slotName(const std::string& rawName) {
@@ -107,7 +120,8 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
     return r;
 }
 
-ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTables* tables) {
+ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTables* tables,
+                          SameFileName sameName) {
     ExtractResult r;
     const std::string name = fromPath(bank);
     InFile in;
@@ -153,7 +167,13 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
             return r;
         }
         const std::string slot = slotName(e.name);
-        const std::string fileName = soundFileName(slot, *kind);
+        std::string fileName = soundFileName(slot, *kind);
+        const int sameAs = sameName == SameFileName::KeepBoth
+                               ? entryWithFileName(r.written, folder, fileName)
+                               : -1;
+        if (sameAs >= 0)
+            fileName = utf8FromCp1252(slot) + " (entry " + std::to_string(e.index) + ")" +
+                       extensionOf(*kind);
         if (!isPortableFileName(fileName)) {
             std::string why = "it holds \\ / : * ? \" < > | or a control character";
 #ifdef _WIN32
@@ -174,7 +194,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
             r.error = Error{name, "cannot write " + fileName + ": " + err, e.offset, e.index};
             return r;
         }
-        r.written.push_back(ExtractedFile{fileName, *kind, e.size});
+        r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs});
     }
     return r;
 }

@@ -54,7 +54,14 @@ struct ExtractedFile {
     std::string fileName; // UTF-8, inside the target folder
     SoundKind kind = SoundKind::Voc;
     std::int32_t size = 0;
+    int entry = -1;      // its position in the directory
+    int sameNameAs = -1; // the earlier entry that made the same file name, when both are kept
 };
+
+// Two entries that make the same file name: the window keeps the later sound
+// only; the command line keeps both, the later one as "<name> (entry N).<ext>",
+// which no eight-character entry name can make.
+enum class SameFileName { Replace, KeepBoth };
 
 struct ExtractResult {
     ReadStatus status = ReadStatus::Ok;
@@ -71,6 +78,7 @@ std::string soundFileName(const std::string& slot, SoundKind kind);
 // <eight-character name><.wav|.voc>. Tables, when given, get the entries taken
 // by the first pass, as far as it got.
 ExtractResult extractBank(const std::filesystem::path& bank, const std::filesystem::path& folder,
-                          EntryTables* tables = nullptr);
+                          EntryTables* tables = nullptr,
+                          SameFileName sameName = SameFileName::Replace);
 
 } // namespace vorlix
