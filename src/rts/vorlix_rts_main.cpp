@@ -166,8 +166,8 @@ int extract(const std::string& bank, const std::string& dir) {
         for (const auto& g : r.written)
             if (g.entry == f.sameNameAs) earlier = g.fileName;
         warn(bank + ": entries " + std::to_string(f.sameNameAs) + " and " +
-             std::to_string(f.entry) + " make the same file name " + earlier + "; entry " +
-             std::to_string(f.entry) + " is written as " + f.fileName);
+             std::to_string(f.entry) + " make the same file name \"" + earlier + "\"; entry " +
+             std::to_string(f.entry) + " is written as \"" + f.fileName + "\"");
     }
     if (r.status != ReadStatus::Ok) return fail(r.error);
     return 0;

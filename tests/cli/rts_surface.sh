@@ -175,7 +175,7 @@ for i in 0 1 2 3 4 5 6 7 8 9; do
   cmp -s "${f[0]}" "x/s${i}______.$ext" || fail "extract ordinary: s${i}______.$ext differs"
 done
 row "extract same file names" 0 1 4 extract dup.rts d
-has err "warning: dup.rts: entries 1 and 2 make the same file name DUP     .voc; entry 2 is written as DUP      (entry 2).voc"
+has err 'warning: dup.rts: entries 1 and 2 make the same file name "DUP     .voc"; entry 2 is written as "DUP      (entry 2).voc"'
 printf "$VOC" | cmp -s - "d/DUP     .voc" || fail "extract same file names: entry 1 was not kept"
 printf "$VOC2" | cmp -s - "d/DUP      (entry 2).voc" || fail "extract same file names: entry 2 was not kept"
 printf "$WAV" | cmp -s - "d/DUP     .wav" || fail "extract same file names: the WAV of the same name"
