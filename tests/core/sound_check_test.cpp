@@ -198,19 +198,14 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string bank = (d / "b.rts").string();
-    EXPECT_NE(
-        out.find(bank +
-                 " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                 "  original game: plays\n  source ports: plays\n"),
-        std::string::npos)
+    EXPECT_NE(out.find(bank + " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                              "  original game: plays\n  source ports: plays\n"),
+              std::string::npos)
         << out;
-    EXPECT_NE(
-        out.find(
-            bank +
-            " entry 4 (ALT+F4) \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
-            "  original game: does not play: stereo; the original game plays only mono\n"
-            "  source ports: plays\n"),
-        std::string::npos)
+    EXPECT_NE(out.find(bank + " entry 4 (ALT+F4) \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
+                              "  original game: does not play: stereo; the original game plays only mono\n"
+                              "  source ports: plays\n"),
+              std::string::npos)
         << out;
 }
 
