@@ -192,6 +192,14 @@ TEST(WindowsPaths, OpeningAFolderSaysSo) {
     EXPECT_EQ(in.open(dir.path()), "it is a folder");
 }
 
+TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
+    for (const char* device : {"NUL", "CON"}) {
+        InFile in;
+        EXPECT_EQ(in.open(device), "it is a device or a pipe, not a regular file") << device;
+        EXPECT_FALSE(in.isOpen());
+    }
+}
+
 TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     TempDir dir;
     const fs::path folder = toPath(fromPath(dir.path()) + "\\B\xc3\xa4nke \xce\xb1\xce\xb2");
