@@ -99,6 +99,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     ASSERT_TRUE(c.ok) << c.error;
     EXPECT_EQ(namesIn(tmp / "wav"), std::vector<std::string>{longWav});
 
+#ifndef _WIN32 // Windows limits the whole path instead
     const fs::path folder = tmp / std::string(255, 'f');
     fs::create_directory(folder);
     writeFile(tmp / "bank.rts",
@@ -106,6 +107,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     const ExtractResult r = extractBank(tmp / "bank.rts", folder);
     ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"SOUND   .voc"});
+#endif
 }
 
 #ifndef _WIN32

@@ -193,11 +193,12 @@ TEST(WindowsPaths, OpeningAFolderSaysSo) {
 }
 
 TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
-    for (const char* device : {"NUL", "CON"}) {
-        InFile in;
-        EXPECT_EQ(in.open(device), "it is a device or a pipe, not a regular file") << device;
-        EXPECT_FALSE(in.isOpen());
-    }
+    InFile in;
+    EXPECT_EQ(in.open("NUL"), "it is a device or a pipe, not a regular file");
+    EXPECT_FALSE(in.isOpen());
+    // Without a console, opening CON itself fails; either way it is not read.
+    EXPECT_NE(in.open("CON"), "");
+    EXPECT_FALSE(in.isOpen());
 }
 
 TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
