@@ -18,8 +18,13 @@ inline constexpr int kEntrySize = 16;
 inline constexpr int kNameSize = 8;
 inline constexpr int kSounds = 10;
 inline constexpr int kWrittenEntries = kSounds + 2;
-// The directory offset 12 + total must stay below 2^31.
-inline constexpr std::int64_t kMaxTotalSoundBytes = 2147483647LL - 12;
+// The reader takes a directory entry only when it starts below 2^31 - 1 (its
+// one-based position must fit a signed 32-bit number).
+inline constexpr std::int64_t kEntryStartLimit = 2147483647LL;
+// The most sound bytes of a bank that opens again: its last directory entry,
+// at 12 + total + 16 * 11, must start below that limit.
+inline constexpr std::int64_t kMaxTotalSoundBytes =
+    kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (kWrittenEntries - 1);
 
 enum class SoundKind { Wav, Voc };
 

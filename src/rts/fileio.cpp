@@ -74,32 +74,79 @@ std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off)
 
 InFile::~InFile() { close(); }
 
+namespace {
+
+#ifndef _WIN32
+// Why a file of this kind cannot be read as a bank or a sound: a pipe or a
+// device would block the reader or never end.
+std::string notRegularReason(mode_t mode) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "it is a folder";
+    case S_IFIFO:
+        return "it is a named pipe, not a regular file";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "it is a device, not a regular file";
+    case S_IFSOCK:
+        return "it is a socket, not a regular file";
+    default:
+        return "it is not a regular file";
+    }
+}
+#endif
+
+} // namespace
+
 std::string InFile::open(const fs::path& p) {
     close();
-    int fd = openPath(p, O_RDONLY);
 #ifdef _WIN32
+    int fd = openPath(p, O_RDONLY);
     // Windows refuses to open a folder as a file with "access denied".
     if (fd < 0 && errno == EACCES) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) return "it is a folder";
     }
-#endif
     if (fd < 0) return sysReason(errno);
-#ifdef _WIN32
+    // A console, NUL, a printer port or a pipe would block or never end.
+    if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
+        closeFd(fd);
+        return "it is a device or a pipe, not a regular file";
+    }
     struct _stat64 st {};
     if (::_fstat64(fd, &st) != 0) {
-#else
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-#endif
         int e = errno;
         closeFd(fd);
         return sysReason(e);
     }
-    if ((st.st_mode & S_IFMT) == S_IFDIR) {
+    if ((st.st_mode & S_IFMT) != S_IFREG) {
         closeFd(fd);
-        return "it is a folder";
+        return (st.st_mode & S_IFMT) == S_IFDIR ? "it is a folder" : "it is not a regular file";
     }
+#else
+    // Refused before opening where possible: opening a device can itself act.
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegularReason(st.st_mode);
+    // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
+    // open; no terminal becomes ours.
+    int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return sysReason(errno);
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        closeFd(fd);
+        return sysReason(e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        closeFd(fd);
+        return notRegularReason(st.st_mode);
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int e = errno;
+        closeFd(fd);
+        return sysReason(e);
+    }
+#endif
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
     return {};
@@ -289,19 +336,70 @@ void OutFile::discard() {
     path_.clear();
 }
 
+std::string OutFile::setMode(unsigned mode) {
+#ifdef _WIN32
+    (void)mode; // a read-only file is never replaced, so there is nothing to keep
+    return {};
+#else
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return sysReason(errno);
+    return {};
+#endif
+}
+
+std::string OutFile::commitAs(const fs::path& final) {
+    const fs::path temp = path_;
+    if (auto err = close(); !err.empty()) return err;
+    path_.clear();
+    if (auto err = replaceFile(temp, final); !err.empty()) {
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return err;
+    }
+    return {};
+}
+
 std::string replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
     return ec ? ec.message() : std::string{};
 }
 
+ReplaceCheck checkReplace(const fs::path& p) {
+#ifdef _WIN32
+    const DWORD a = ::GetFileAttributesW(p.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) return {};
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return {"it is a folder", std::nullopt};
+    if (a & FILE_ATTRIBUTE_READONLY) return {"it is read-only", std::nullopt};
+    return {};
+#else
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT) return {};
+        return {sysReason(errno), std::nullopt};
+    }
+    // A link is replaced itself, never followed: what it points to is not ours.
+    if (S_ISLNK(st.st_mode)) return {};
+    if (!S_ISREG(st.st_mode)) return {notRegularReason(st.st_mode), std::nullopt};
+    // No write bit at all is the read-only mark, which binds root too; for
+    // everyone else the system says whether they may write to it.
+    if ((st.st_mode & 0222) == 0) return {"it is read-only", std::nullopt};
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return {"you may not write to it (" + sysReason(errno) + ")", std::nullopt};
+    return {{}, static_cast<unsigned>(st.st_mode & 0777)};
+#endif
+}
+
 std::string copyFileSafely(const fs::path& from, const fs::path& to) {
     InFile in;
     if (auto err = in.open(from); !err.empty()) return err;
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(to, ec))) return "a folder has that name";
+    fs::path folder = to.parent_path();
+    if (folder.empty()) folder = ".";
     OutFile out;
-    if (auto err = out.create(to); !err.empty()) return err;
+    if (auto err = out.createTemporaryIn(folder, fromPath(to.filename())); !err.empty()) return err;
     if (auto err = out.copyFrom(in, 0, in.size()); !err.empty()) return err;
-    return out.close();
+    return out.commitAs(to);
 }
 
 } // namespace vorlix

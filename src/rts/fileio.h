@@ -55,7 +55,13 @@ public:
     // Whether the last failure was on this side (a full disk) rather than in
     // reading the source: the message must name the file that failed.
     bool writeFailed() const { return writeFailed_; }
+    // The permission bits the file gets (those of the file it replaces).
+    std::string setMode(unsigned mode);
     std::string close(); // flushes; empty string on success
+    // Closes the file and renames it over final: a reader of final sees the
+    // old file or the whole new one, never a part. On failure the file is
+    // deleted.
+    std::string commitAs(const std::filesystem::path& final);
     void discard();      // closes and deletes the file
     const std::filesystem::path& path() const { return path_; }
 
@@ -76,7 +82,18 @@ bool isTemporaryName(std::string_view fileName);
 // Renames from over to, replacing to. Empty string on success.
 std::string replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// The copy a working copy is made with: byte-exact, never through a link at to.
+// Whether a new file may be renamed over p: refused (with the reason, "it is
+// read-only"...) when the user could not write over what is there: a
+// read-only file, one they may not write, a folder, a pipe or a device. mode
+// holds the permission bits of a file there, for the new one.
+struct ReplaceCheck {
+    std::string refusal;
+    std::optional<unsigned> mode;
+};
+ReplaceCheck checkReplace(const std::filesystem::path& p);
+
+// The copy a working copy is made with: byte-exact, never through a link at
+// to, written under a temporary name and renamed over to when complete.
 std::string copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace vorlix

@@ -94,7 +94,8 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
     for (std::int32_t i = 0; i < *count; ++i) {
         const std::uint64_t at = dir + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(i);
         // The entry's one-based position has to fit a signed 32-bit number.
-        if (at >= INT32_MAX) return fail("the directory entry lies beyond 2 GiB", static_cast<std::int64_t>(at), i);
+        if (at >= static_cast<std::uint64_t>(kEntryStartLimit))
+            return fail("the directory entry lies beyond 2 GiB", static_cast<std::int64_t>(at), i);
         if (i >= blockStart + blockCount) {
             blockStart = i;
             blockCount = std::min(kBlockEntries, *count - i);
@@ -184,10 +185,17 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
                             e.offset, e.index};
             return r;
         }
+        // Written under a temporary name and renamed when whole: a kill
+        // midway never leaves a cut-short sound under its real name. The
+        // rename replaces a link there, never writing through it.
+        const fs::path target = folder / toPath(fileName);
+        std::string err;
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(target, ec))) err = "a folder has that name";
         OutFile out;
-        std::string err = out.create(folder / toPath(fileName));
+        if (err.empty()) err = out.createTemporaryIn(folder, fileName);
         if (err.empty()) err = out.copyFrom(in, start, bytes);
-        if (err.empty()) err = out.close();
+        if (err.empty()) err = out.commitAs(target);
         if (!err.empty()) {
             out.discard();
             r.status = ReadStatus::Failed;

@@ -58,14 +58,20 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     }
     if (total > static_cast<std::uint64_t>(kMaxTotalSoundBytes))
         return Error{outName, "the ten sounds hold " + std::to_string(total) +
-                                  " bytes; a bank holds at most " +
+                                  " bytes; a bank that can be opened again holds at most " +
                                   std::to_string(kMaxTotalSoundBytes) + " bytes of sound"};
+    const ReplaceCheck old = checkReplace(out);
+    if (!old.refusal.empty()) return Error{outName, "cannot be replaced: " + old.refusal};
 
     fs::path folder = out.parent_path();
     if (folder.empty()) folder = ".";
     OutFile file;
     if (auto err = file.createTemporaryIn(folder, fromPath(out.filename())); !err.empty())
         return Error{outName, "cannot be created: " + err};
+    // From the start, so that a private bank is never readable meanwhile.
+    if (old.mode)
+        if (auto err = file.setMode(*old.mode); !err.empty())
+            return Error{outName, "cannot be created: " + err};
 
     std::vector<std::uint8_t> head;
     auto put = [&](std::string_view bytes) { head.insert(head.end(), bytes.begin(), bytes.end()); };
@@ -107,13 +113,8 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     put(kStopMarker);
     if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
 
-    const fs::path temp = file.path();
-    if (auto err = file.close(); !err.empty()) return Error{outName, "cannot be written: " + err};
-    if (auto err = replaceFile(temp, out); !err.empty()) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+    if (auto err = file.commitAs(out); !err.empty())
         return Error{outName, "cannot be saved: " + err};
-    }
     return std::nullopt;
 }
 

@@ -131,6 +131,37 @@ INSTANTIATE_TEST_SUITE_P(Names, BankReaderBadName,
                                          BadNameCase{"a<b>"}, BadNameCase{"a|b"}, BadNameCase{"tab\tx"},
                                          BadNameCase{"/etc"}));
 
+// Each sound is renamed into place when whole: what stood under its name is
+// replaced, a link too (never written through), and no temporary file stays.
+TEST(BankReader, ReplacesWhatIsThereWithoutFollowingLinksAndLeavesNoTemporary) {
+    Fixture f;
+    writeFile(f.tmp / "outside", "the user's own");
+#ifdef _WIN32
+    writeFile(f.out / "LINKED  .voc", "no links here");
+#else
+    fs::create_symlink(f.tmp / "outside", f.out / "LINKED  .voc");
+#endif
+    writeFile(f.out / "OLD     .voc", "an older sound");
+    auto r = f.extract(buildBank({{12, 2, "LINKED"}, {14, 3, "OLD"}}, "aabbb"));
+    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"LINKED  .voc", "OLD     .voc"}));
+    EXPECT_FALSE(fs::is_symlink(f.out / "LINKED  .voc"));
+    EXPECT_EQ(readFile(f.out / "LINKED  .voc"), "aa");
+    EXPECT_EQ(readFile(f.out / "OLD     .voc"), "bbb");
+    EXPECT_EQ(readFile(f.tmp / "outside"), "the user's own");
+}
+
+TEST(BankReader, AFolderUnderASoundsNameIsRefusedAndNothingIsLeft) {
+    Fixture f;
+    fs::create_directory(f.out / "TAKEN   .voc");
+    auto r = f.extract(buildBank({{12, 2, "FIRST"}, {14, 3, "TAKEN"}}, "aabbb"));
+    EXPECT_EQ(r.status, ReadStatus::Failed);
+    EXPECT_EQ(r.error.entry, 1);
+    EXPECT_NE(r.error.reason.find("a folder has that name"), std::string::npos) << r.error.reason;
+    EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"FIRST   .voc", "TAKEN   .voc"}));
+    EXPECT_TRUE(fs::is_empty(f.out / "TAKEN   .voc"));
+}
+
 TEST(BankReader, WindowsCodePageBytesBecomeTheirCharacters) {
     Fixture f;
     auto r = f.extract(buildBank({{12, 1, "caf\xE9"}, {13, 1, "\x80uro"}}, "ab"));

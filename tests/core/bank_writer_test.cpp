@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+#include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
 #include "rts/writer.h"
@@ -141,18 +146,39 @@ TEST(WriteBank, FailureLeavesAnExistingBankAndNoPartialFile) {
     EXPECT_EQ(count, 0);
 }
 
-TEST(WriteBank, RefusesMoreThanABankCanAddressBeforeWritingAnything) {
+// The reader refuses a directory entry at 2^31 - 1 or beyond: the writer
+// accepts exactly the banks whose last entry starts below that.
+TEST(WriteBank, AcceptsExactlyTheBanksThatOpenAgain) {
     TempDir tmp;
     auto sounds = tenSounds(tmp);
-    // Sparse files: 10 x 214,748,364 bytes = 2^31 - 8 > 2^31 - 13.
-    for (auto& s : sounds) {
-        writeFile(s.path, "");
-        fs::resize_file(s.path, 214748364);
-    }
-    auto err = writeBank(tmp / "big.rts", sounds);
+    // The last sound sparse, filling up to the limit.
+    std::uint64_t others = 0;
+    for (int i = 0; i < kSounds - 1; ++i)
+        others += fs::file_size(sounds[i].path);
+    const std::uint64_t rest = static_cast<std::uint64_t>(kMaxTotalSoundBytes) - others;
+    fs::resize_file(sounds[9].path, rest + 1);
+    const fs::path out = tmp / "big.rts";
+    auto err = writeBank(out, sounds);
     ASSERT_TRUE(err);
-    EXPECT_NE(err->reason.find("at most 2147483635"), std::string::npos) << err->reason;
-    EXPECT_FALSE(fs::exists(tmp / "big.rts"));
+    EXPECT_NE(err->reason.find("hold 2147483459 bytes"), std::string::npos) << err->reason;
+    EXPECT_NE(err->reason.find("at most 2147483458"), std::string::npos) << err->reason;
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(tmp.path()))
+        files += e.path().extension() != ".voc";
+    EXPECT_EQ(files, 0u) << "nothing may be written";
+
+    fs::resize_file(sounds[9].path, rest);
+    err = writeBank(out, sounds);
+    ASSERT_FALSE(err) << err->message();
+    InFile in;
+    ASSERT_EQ(in.open(out), "");
+    DirectoryResult d = readDirectory(in, "big.rts");
+    ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
+    ASSERT_EQ(d.directory.sounds.size(), 10u);
+    EXPECT_EQ(d.directory.sounds[9].size, static_cast<std::int32_t>(rest));
+    EXPECT_EQ(kindOfEntry(in, d.directory.sounds[9]), SoundKind::Voc);
+    in.close();
+    fs::remove(out); // two gigabytes
 }
 
 TEST(WriteBank, ReplacesAnExistingFileWithoutAsking) {
@@ -161,6 +187,65 @@ TEST(WriteBank, ReplacesAnExistingFileWithoutAsking) {
     writeFile(tmp / "out.rts", "old");
     ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
     EXPECT_EQ(fs::file_size(tmp / "out.rts"), 754u);
+}
+
+// A bank the user could not write over is refused before anything is written
+// (root is stopped by the read-only mark too); a replaced one keeps its mode.
+TEST(WriteBank, RefusesAReadOnlyBankAndKeepsTheModeOfAReplacedOne) {
+    struct Case {
+        fs::perms mode;
+        bool replaced;
+    };
+    using P = fs::perms;
+    const Case cases[] = {
+        {P::owner_read | P::group_read | P::others_read, false},
+        {P::owner_read, false},
+        {P::owner_read | P::owner_write, true},
+        {P::owner_read | P::owner_write | P::group_read | P::group_write | P::others_read |
+             P::others_write,
+         true},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        auto sounds = tenSounds(tmp);
+        const fs::path out = tmp / "old.rts";
+        writeFile(out, "the old bank");
+        fs::permissions(out, c.mode);
+        auto err = writeBank(out, sounds);
+        const auto kept = fs::status(out).permissions();
+        if (c.replaced) {
+            EXPECT_FALSE(err) << err->message();
+            EXPECT_EQ(fs::file_size(out), 754u);
+#ifndef _WIN32
+            EXPECT_EQ(kept, c.mode) << static_cast<unsigned>(kept);
+#endif
+        } else {
+            ASSERT_TRUE(err) << static_cast<unsigned>(c.mode);
+            EXPECT_EQ(err->reason, "cannot be replaced: it is read-only");
+            EXPECT_EQ(readFile(out), "the old bank");
+        }
+        std::size_t files = 0;
+        for (const auto& e : fs::directory_iterator(tmp.path()))
+            files += e.path().extension() != ".voc";
+        EXPECT_EQ(files, 1u) << "only the bank";
+        fs::permissions(out, P::owner_all);
+    }
+}
+
+TEST(WriteBank, RefusesAFolderOrPipeUnderTheBanksName) {
+    TempDir tmp;
+    auto sounds = tenSounds(tmp);
+    fs::create_directory(tmp / "dir.rts");
+    auto err = writeBank(tmp / "dir.rts", sounds);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->reason, "cannot be replaced: it is a folder");
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo((tmp / "pipe.rts").c_str(), 0644), 0);
+    err = writeBank(tmp / "pipe.rts", sounds);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->reason, "cannot be replaced: it is a named pipe, not a regular file");
+    EXPECT_TRUE(fs::is_fifo(tmp / "pipe.rts"));
+#endif
 }
 
 TEST(SavedReport, NamesTheFileAndFolder) {

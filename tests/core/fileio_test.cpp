@@ -1,11 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "preview/voc2wav.h"
 #include "rts/fileio.h"
+#include "rts/reader.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound_files.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -55,6 +69,97 @@ TEST(TemporaryName, ABankNamedAtTheLengthLimitIsWritten) {
     ASSERT_FALSE(err) << err->message();
     EXPECT_TRUE(fs::exists(out));
 }
+
+namespace {
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(fromPath(e.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// Every write that goes through a temporary name works where the final name
+// of 255 bytes does, and leaves only that name behind.
+TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
+    TempDir tmp;
+    const std::string longName = std::string(251, 'c') + ".voc";
+    const std::string vocBytes = header() + sound1(0xA6, 0, u8({1, 2, 3, 4})) + kEnd;
+    writeFile(tmp / "in.voc", vocBytes);
+
+    fs::create_directory(tmp / "copies");
+    ASSERT_EQ(copyFileSafely(tmp / "in.voc", tmp / "copies" / longName), "");
+    EXPECT_EQ(namesIn(tmp / "copies"), std::vector<std::string>{longName});
+    EXPECT_EQ(readFile(tmp / "copies" / longName), vocBytes);
+
+    const std::string longWav = std::string(251, 'w') + ".wav";
+    fs::create_directory(tmp / "wav");
+    const auto c = voc::convertToWav(tmp / "in.voc", tmp / "wav" / longWav);
+    ASSERT_TRUE(c.ok) << c.error;
+    EXPECT_EQ(namesIn(tmp / "wav"), std::vector<std::string>{longWav});
+
+#ifndef _WIN32 // Windows limits the whole path instead
+    const fs::path folder = tmp / std::string(255, 'f');
+    fs::create_directory(folder);
+    writeFile(tmp / "bank.rts",
+              buildBank({{12, static_cast<std::uint32_t>(vocBytes.size()), "SOUND"}}, vocBytes));
+    const ExtractResult r = extractBank(tmp / "bank.rts", folder);
+    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    EXPECT_EQ(namesIn(folder), std::vector<std::string>{"SOUND   .voc"});
+#endif
+}
+
+#ifndef _WIN32
+// A pipe or device would block a reader or never end: refused at once, by
+// what it is, wherever a chosen file is read.
+TEST(InFile, RefusesWhatIsNotARegularFile) {
+    TempDir tmp;
+    ASSERT_EQ(::mkfifo((tmp / "pipe").c_str(), 0644), 0);
+    // Held open for writing, so that even a blocking open would return.
+    const int writer = ::open((tmp / "pipe").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sockPath = (tmp / "sock").string();
+    ASSERT_LT(sockPath.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, sockPath.c_str(), sockPath.size() + 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    fs::create_directory(tmp / "dir");
+    fs::create_directory(tmp / "copies");
+    fs::create_symlink(tmp / "pipe", tmp / "link-to-pipe");
+
+    struct Case {
+        fs::path path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {tmp / "pipe", "it is a named pipe, not a regular file"},
+        {tmp / "link-to-pipe", "it is a named pipe, not a regular file"},
+        {"/dev/zero", "it is a device, not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+        {tmp / "sock", "it is a socket, not a regular file"},
+        {tmp / "dir", "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        InFile in;
+        EXPECT_EQ(in.open(c.path), c.reason) << c.path;
+        EXPECT_FALSE(in.isOpen());
+        EXPECT_EQ(copyFileSafely(c.path, tmp / "copies" / "x.voc"), c.reason) << c.path;
+    }
+    EXPECT_TRUE(namesIn(tmp / "copies").empty());
+
+    // A regular file reads as before, blocking reads and all.
+    writeFile(tmp / "plain", "bytes");
+    InFile in;
+    ASSERT_EQ(in.open(tmp / "plain"), "");
+    EXPECT_EQ(::fcntl(in.fd(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(in.size(), 5u);
+    ::close(sock);
+    ::close(writer);
+}
+#endif
 
 TEST(Printable, EscapesWhatCouldSteerATerminalAndKeepsTheRest) {
     struct Case {

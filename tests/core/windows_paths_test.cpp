@@ -192,6 +192,15 @@ TEST(WindowsPaths, OpeningAFolderSaysSo) {
     EXPECT_EQ(in.open(dir.path()), "it is a folder");
 }
 
+TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
+    InFile in;
+    EXPECT_EQ(in.open("NUL"), "it is a device or a pipe, not a regular file");
+    EXPECT_FALSE(in.isOpen());
+    // Without a console, opening CON itself fails; either way it is not read.
+    EXPECT_NE(in.open("CON"), "");
+    EXPECT_FALSE(in.isOpen());
+}
+
 TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     TempDir dir;
     const fs::path folder = toPath(fromPath(dir.path()) + "\\B\xc3\xa4nke \xce\xb1\xce\xb2");
