@@ -408,19 +408,18 @@ void Vorlix::Command2_Click() {
         showMessage(duplicateMessage(selected), kDuplicateTitle);
         return;
     }
-    v_.SoundPath = withSep(File1->path()) + selected;
-    v_.SoundName = selected;
-    addCurrentSound();
+    addCurrentSound(withSep(File1->path()) + selected, selected);
 }
 
+// The name judged is the one that will be listed: SoundName may still hold a
+// sound whose send failed.
 void Vorlix::AddVocWav_Click() {
-    if (isListed(order_, v_.SoundName)) {
-        showMessage(duplicateMessage(v_.SoundName), kDuplicateTitle);
+    const std::string located = utf8(WVFilename->text());
+    if (isListed(order_, located)) {
+        showMessage(duplicateMessage(located), kDuplicateTitle);
         return;
     }
-    v_.SoundName = utf8(WVFilename->text());
-    v_.SoundPath = v_.LocatedPath;
-    addCurrentSound();
+    addCurrentSound(v_.LocatedPath, located);
 }
 
 // The scratch folders can go while the program runs (a temp cleaner, the
@@ -434,8 +433,9 @@ std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
     return tempGone ? v_.TempFolder : v_.WorkingFolder;
 }
 
-// AddToOrderList, and the controls brought in step with the lists.
-void Vorlix::addCurrentSound() {
+// AddToOrderList, and the controls brought in step with the lists. The
+// current sound becomes path and name only once the copy is made.
+void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
     std::optional<Error> err;
     if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
         std::string text = err ? err->message() + "\n\nThe sound was not added."
@@ -451,9 +451,9 @@ void Vorlix::addCurrentSound() {
         return;
     }
     try {
-        err = AddToOrderList(v_, order_, buttons_);
+        err = addSound(v_, order_, buttons_, path, name);
     } catch (const std::exception& e) {
-        err = Error{v_.SoundPath, std::string("cannot be added: ") + e.what()};
+        err = Error{path, std::string("cannot be added: ") + e.what()};
     }
     if (err) {
         showMessage(err->message(), kDamn);

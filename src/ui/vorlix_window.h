@@ -138,7 +138,7 @@ private:
     void showModeImages();
     void refreshContents();
     std::string remakeScratchFolders(std::optional<Error>& failure);
-    void addCurrentSound();
+    void addCurrentSound(const std::string& path, const std::string& name);
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
     void setUpPreview();
