@@ -19,7 +19,8 @@ bool isListed(const OrderList& list, std::string_view candidate) {
 }
 
 std::string duplicateMessage(std::string_view candidate) {
-    return "You already have a file named " + std::string(candidate) +
+    // A loose file's name may hold a line break: it must not split the message.
+    return "You already have a file named " + printable(candidate) +
            "!  All sounds must have a unique filename.";
 }
 

@@ -108,6 +108,7 @@ void Vorlix::buildControls() {
     Label1->setFont(arial12Bold());
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText); // it shows file names: never markup
     Label1->setAutoFillBackground(false);
     {
         QPalette p = Label1->palette();

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Uniqueness, RefusalShowsTheCandidateAsTyped) {
     EXPECT_EQ(duplicateMessage("boom.WAV"),
               "You already have a file named boom.WAV!  All sounds must have a unique filename.");
+    EXPECT_EQ(
+        duplicateMessage("a\nb.wav"),
+        "You already have a file named a\\x0ab.wav!  All sounds must have a unique filename.");
 }
 
 TEST(AddToOrderList, CopiesFirstThenAppendsToBothLists) {
