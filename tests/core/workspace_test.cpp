@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/file_list.h"
 #include "app/workspace.h"
+#include "rts/fileio.h"
 #include "rts/text.h"
 #include "test_support.h"
 
@@ -124,14 +126,21 @@ TEST(Workspace, ExtractRtsFillsTheSharedTables) {
     EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "RIFFY   .wav"));
 }
 
-TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainVisibleFilesOnly) {
+TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainFilesOnly) {
     TempDir tmp;
-    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", ".hidden.wav", "e.voc.bak"})
+    // A leading "." hides nothing: an entry may be named so.
+    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", ".dot.wav", "..      .voc", "e.voc.bak"})
         writeFile(tmp / name, "x");
     fs::create_directory(tmp / "dir.wav");
+    // A sound being written, under the name it gets meanwhile.
+    const std::string part = temporaryName("F.wav", 0x1234);
+    writeFile(tmp / part, "x");
     EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"),
-              (std::vector<std::string>{"A.VOC", "b.wav", "c.Wav"}));
+              (std::vector<std::string>{"..      .voc", ".dot.wav", "A.VOC", "b.wav", "c.Wav"}));
     EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.txt"), (std::vector<std::string>{"d.txt"}));
+    const auto all = listMatchingFiles(fromPath(tmp.path()), "*.*;*");
+    EXPECT_EQ(all.size(), 7u);
+    EXPECT_EQ(std::count(all.begin(), all.end(), part), 0);
     EXPECT_TRUE(listMatchingFiles(fromPath(tmp / "missing"), "*.*").empty());
 }
 

@@ -19,6 +19,7 @@ private slots:
     void refusals();
     void cancelIsSilentAndTheOldSoundsAreGone();
     void vanishedLastFolderFallsBackToTheStartFolder();
+    void dotNamedSoundsAreListed();
 };
 
 namespace {
@@ -149,6 +150,24 @@ void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     w.Command1_Click();
     QCOMPARE(s.script.dialogs.at(0).FileName, s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
     QCOMPARE(w.vars().LastRtsFolder, (s.start() + QLatin1Char(kSep)).toStdString());
+}
+
+// Every sound extracted is listed, also when its name begins with ".".
+void OpenBank::dotNamedSoundsAreListed() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("dots.rts"),
+               bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}}));
+    QVERIFY(s.script.boxes.empty());
+    const QStringList names{QStringLiteral(".       .wav"), QStringLiteral("..      .voc"),
+                            QStringLiteral(".HIDDEN .wav")};
+    QCOMPARE(filesBesidesLock(s.temp()), names);
+    QCOMPARE(itemsOf(w.File1), names);
+    QVERIFY(w.Command4->isEnabled());
+    w.File1->setCurrentRow(2);
+    w.Command2_Click();
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral(".HIDDEN .wav")});
+    QCOMPARE(readFile(s.working() + QStringLiteral(".HIDDEN .wav")), std::string("RIFFa"));
 }
 
 QTEST_MAIN(OpenBank)
