@@ -241,14 +241,16 @@ bool Vorlix::Form_Load() {
     // 1. Run-time size, the background stretched over all of it, centred on
     //    the primary screen.
     placeCentred(*this, *BackGround);
-    // 2. A saved position wins, unclamped, axis by axis. Where the window
-    //    system places windows itself (Wayland) it would be ignored anyway.
+    // 2. A saved position wins, unclamped, axis by axis, unless it leaves no
+    //    part of the window on any screen. Where the window system places
+    //    windows itself (Wayland) it would be ignored anyway.
     const LoadedSettings stored = platform_.settings
                                       ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
                                       : LoadedSettings{};
     if (programPlacesWindows()) {
         if (stored.formLeft) setWindowLeftTwips(*this, *stored.formLeft);
         if (stored.formTop) setWindowTopTwips(*this, *stored.formTop);
+        centreWhenOffEveryScreen(*this);
     }
 
     // 3. The scratch folders follow windir.
