@@ -1,14 +1,16 @@
 #include "ui/vorlix_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QWindow>
 #include <cstdlib>
 #include <exception>
 
@@ -384,6 +386,15 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         showMessage(e.what(), kDamn);
         refreshContents();
     }
+}
+
+void Vorlix::openBankAtStart(const QString& path) {
+    const QFileInfo chosen(QDir(qt(startFolder_)), path);
+    locateRts([&chosen](QString& file, QString& title) {
+        file = QDir::toNativeSeparators(chosen.absoluteFilePath());
+        title = chosen.fileName();
+        return true;
+    });
 }
 
 // What the contents list shows is what the temp folder holds.
