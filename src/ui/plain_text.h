@@ -5,7 +5,10 @@
 // or hide a line.
 
 #include <QString>
+#include <string>
 #include <string_view>
+
+#include "rts/error.h"
 
 namespace vorlix::ui {
 
@@ -15,6 +18,10 @@ QString printableText(std::string_view utf8);
 
 // A message's text: each line made printable, the line breaks kept.
 QString messageText(const QString& text);
+
+// A failure's message with its file and reason made printable, so that a
+// line break in a file name cannot split it.
+std::string printableMessage(const Error& e);
 
 // A tooltip that shows the text literally. Qt guesses whether a tooltip is
 // rich text, so the text is escaped and wrapped, blanks kept as they are.

@@ -20,6 +20,7 @@
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/hover_help.h"
+#include "ui/plain_text.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
 
@@ -355,7 +356,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         std::optional<Error> failure;
         remakeScratchFolders(failure);
         if (failure) {
-            showMessage(failure->message(), kDamn);
+            showMessage(printableMessage(*failure), kDamn);
             refreshContents();
             return;
         }
@@ -373,13 +374,15 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
         else if (r.status == ReadStatus::Failed && r.written.empty())
-            showMessage(r.error.message(), kDamn);
+            showMessage(printableMessage(r.error), kDamn);
         else if (r.status == ReadStatus::Failed)
-            showMessage(r.error.message() + "\n\nOnly " +
-                            (r.written.size() == 1 ? std::string("the first sound was")
-                                                   : "the first " + std::to_string(r.written.size()) + " sounds were") +
-                            " opened.",
-                        kDamn);
+            showMessage(
+                printableMessage(r.error) + "\n\nOnly " +
+                    (r.written.size() == 1
+                         ? std::string("the first sound was")
+                         : "the first " + std::to_string(r.written.size()) + " sounds were") +
+                    " opened.",
+                kDamn);
         refreshContents();
         if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
     } catch (const std::exception& e) {
@@ -452,8 +455,9 @@ std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
 void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
     std::optional<Error> err;
     if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
-        std::string text = err ? err->message() + "\n\nThe sound was not added."
-                               : "The folder " + gone + " was removed while Vorlix was running. It has " +
+        std::string text = err ? printableMessage(*err) + "\n\nThe sound was not added."
+                               : "The folder " + gone +
+                                     " was removed while Vorlix was running. It has " +
                                      "been made again: send the sound once more.";
         if (const int lost = order_.count(); lost > 0 && !err)
             text += "\n\nThe working copies of the " + std::to_string(lost) +
@@ -470,7 +474,7 @@ void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
         err = Error{path, std::string("cannot be added: ") + e.what()};
     }
     if (err) {
-        showMessage(err->message(), kDamn);
+        showMessage(printableMessage(*err), kDamn);
         return;
     }
     Container->addItem(qt(order_.Container.back()));

@@ -126,6 +126,26 @@ class PlainText : public QObject {
         QCOMPARE(d.toPlainText(), QStringLiteral("a \"<h1>BIG\" & <b>x</b>  two blanks\\x1b"));
     }
 
+    // A failure's first line names the file whole, whatever its name holds.
+    void lineBreakInAFileNameStaysOnItsLine() {
+        Session s;
+        ui::Vorlix& w = s.open();
+        w.openBankAtStart(s.banks() + QStringLiteral("/a\nb.rts"));
+        w.vars().LocatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
+        w.WVFilename->setText(QStringLiteral("x\ny.wav"));
+        w.AddVocWav_Click();
+        QCOMPARE(s.script.boxes.size(), std::size_t(2));
+        const QStringList bank = s.script.boxes[0].text.split(QLatin1Char('\n'));
+        QVERIFY2(bank[0].endsWith(
+                     QStringLiteral("/a\\x0ab.rts: cannot be opened: No such file or directory")),
+                 qPrintable(s.script.boxes[0].text));
+        const QStringList sound = s.script.boxes[1].text.split(QLatin1Char('\n'));
+        QVERIFY2(sound[0].contains(QStringLiteral("/x\\x0ay.wav: cannot be copied")),
+                 qPrintable(s.script.boxes[1].text));
+        QVERIFY2(sound[0].endsWith(QStringLiteral("No such file or directory")),
+                 qPrintable(s.script.boxes[1].text));
+    }
+
     // The help line names the opened bank as its file is named.
     void helpLineShowsNamesAsTheyStand() {
         Session s;
