@@ -128,18 +128,24 @@ TEST(Workspace, ExtractRtsFillsTheSharedTables) {
 
 TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainFilesOnly) {
     TempDir tmp;
-    // A leading "." hides nothing: an entry may be named so.
-    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", ".dot.wav", "..      .voc", "e.voc.bak"})
+    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", "e.voc.bak"})
         writeFile(tmp / name, "x");
+    std::vector<std::string> sounds{"A.VOC", "b.wav", "c.Wav"};
+#ifndef _WIN32
+    // A leading "." hides nothing: an entry may be named so. (On Windows the
+    // attributes alone decide, and wine marks such files hidden.)
+    for (auto name : {".dot.wav", "..      .voc"})
+        writeFile(tmp / name, "x");
+    sounds.insert(sounds.begin(), {"..      .voc", ".dot.wav"});
+#endif
     fs::create_directory(tmp / "dir.wav");
     // A sound being written, under the name it gets meanwhile.
     const std::string part = temporaryName("F.wav", 0x1234);
     writeFile(tmp / part, "x");
-    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"),
-              (std::vector<std::string>{"..      .voc", ".dot.wav", "A.VOC", "b.wav", "c.Wav"}));
+    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"), sounds);
     EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.txt"), (std::vector<std::string>{"d.txt"}));
     const auto all = listMatchingFiles(fromPath(tmp.path()), "*.*;*");
-    EXPECT_EQ(all.size(), 7u);
+    EXPECT_EQ(all.size(), sounds.size() + 2);
     EXPECT_EQ(std::count(all.begin(), all.end(), part), 0);
     EXPECT_TRUE(listMatchingFiles(fromPath(tmp / "missing"), "*.*").empty());
 }
