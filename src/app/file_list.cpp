@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "rts/fileio.h"
 #include "rts/text.h"
 #ifdef _WIN32
 #include <windows.h>
@@ -34,12 +35,14 @@ bool globMatch(std::string_view s, std::string_view p) {
     return pi == p.size();
 }
 
-bool isHidden(const fs::directory_entry& e) {
+// Hidden and system are attributes of Windows files. Elsewhere no file is
+// hidden: a leading "." is part of an entry's name and the sound is listed.
+bool isHidden([[maybe_unused]] const fs::directory_entry& e) {
 #ifdef _WIN32
     DWORD a = GetFileAttributesW(e.path().c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
 #else
-    return e.path().filename().native().starts_with('.');
+    return false;
 #endif
 }
 
@@ -68,6 +71,8 @@ std::vector<std::string> listMatchingFiles(const std::string& folder, std::strin
         std::error_code sec;
         if (!it->is_regular_file(sec) || isHidden(*it)) continue;
         std::string name = fromPath(it->path().filename());
+        // A file still being written is never offered, whatever the pattern.
+        if (isTemporaryName(name)) continue;
         if (matchesAnyPattern(name, patterns)) names.push_back(std::move(name));
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -1,6 +1,8 @@
 #pragma once
 // What the contents list shows: the plain, non-hidden files of one folder
 // whose names match one of ";"-separated patterns, ignoring case, sorted.
+// Hidden means the Windows attributes hidden or system; names that begin with
+// "." are listed. Files being written under a temporary name never are.
 
 #include <string>
 #include <string_view>

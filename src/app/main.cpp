@@ -1,4 +1,4 @@
-// The window program.
+// The window program: vorlix [OPTION...] [BANK] (see --help).
 //
 // Developer aids, read from the environment (no effect when unset):
 //   VORLIX_EXIT_AFTER_FIRST_FRAME=1  as soon as the window's first frame is
@@ -12,9 +12,16 @@
 //                                    nobody at the screen).
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/first_frame.h"
+#include "rts/arguments.h"
+#include "rts/text.h"
+#include "ui/plain_text.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
 #include "ui/vorlix_window.h"
@@ -26,15 +33,51 @@ bool envFlag(const char* name) { return qEnvironmentVariableIntValue(name) == 1;
 class StderrMessages final : public vorlix::ui::MessageBoxes {
 public:
     void show(QWidget*, const QString& text, const QString& title) override {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(title),
+                     qPrintable(vorlix::ui::messageText(text)));
         std::fflush(stderr);
     }
 };
 
+// --help and --version: a full standard output is a failure too.
+int printOut(const std::string& text) {
+    const bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (ok) return 0;
+    std::fputs("vorlix: the output cannot be written\n", stderr);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    // Before any window: these need no display.
+    const std::vector<std::string> args = vorlix::utf8Arguments(argc, argv);
+    const vorlix::WindowCommandLine line = vorlix::parseWindowCommandLine(args);
+    switch (line.action) {
+    case vorlix::WindowCommandLine::Action::Help:
+        return printOut(vorlix::windowHelp());
+    case vorlix::WindowCommandLine::Action::Version:
+        return printOut("vorlix " VORLIX_VERSION "\n");
+    case vorlix::WindowCommandLine::Action::UsageError:
+        std::fprintf(stderr, "vorlix: %s\nTry 'vorlix --help' for more information.\n",
+                     vorlix::printable(line.error).c_str());
+        return 2;
+    case vorlix::WindowCommandLine::Action::Run:
+        break;
+    }
+
+    // Qt sees its own options only: a bank named like one of them stays ours.
+    std::vector<std::string> qtTexts;
+    const bool sameArguments = args.size() + 1 == static_cast<std::size_t>(argc);
+    for (std::size_t i : line.qtArguments)
+        qtTexts.push_back(sameArguments ? std::string(argv[i + 1]) : args[i]);
+    std::vector<char*> qtArgv{argv[0]};
+    for (std::string& t : qtTexts)
+        qtArgv.push_back(t.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Vorlix"));
     QApplication::setApplicationVersion(QStringLiteral(VORLIX_VERSION));
 
@@ -54,6 +97,13 @@ int main(int argc, char** argv) {
 
     vorlix::FirstFrameQuit firstFrame;
     if (envFlag("VORLIX_EXIT_AFTER_FIRST_FRAME")) window.installEventFilter(&firstFrame);
+
+    // A bank named on the command line opens as if chosen in "Locate RTS...",
+    // once the event loop runs, so that its boxes come over the window.
+    if (!line.bank.empty()) {
+        const QString bank = QString::fromStdString(line.bank);
+        QTimer::singleShot(0, &window, [&window, bank] { window.openBankAtStart(bank); });
+    }
 
     window.show();
     return app.exec();

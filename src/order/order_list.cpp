@@ -19,7 +19,8 @@ bool isListed(const OrderList& list, std::string_view candidate) {
 }
 
 std::string duplicateMessage(std::string_view candidate) {
-    return "You already have a file named " + std::string(candidate) +
+    // A loose file's name may hold a line break: it must not split the message.
+    return "You already have a file named " + printable(candidate) +
            "!  All sounds must have a unique filename.";
 }
 
@@ -37,18 +38,22 @@ bool isPlainName(std::string_view name) {
 
 } // namespace
 
-std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons) {
+std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons,
+                              const std::string& path, const std::string& name) {
     if (list.full())
-        return Error{v.SoundName, "cannot be added: the order list already holds " +
-                                      std::to_string(kOrderCapacity) + " sounds"};
-    if (!isPlainName(v.SoundName))
-        return Error{v.SoundName, "cannot be added: it is not a plain file name"};
-    const std::string copy = v.WorkingFolder + v.SoundName;
-    if (auto err = copyFileSafely(toPath(v.SoundPath), toPath(copy)); !err.empty())
-        return Error{v.SoundPath, "cannot be copied to " + copy + ": " + err};
+        return Error{name, "cannot be added: the order list already holds " +
+                               std::to_string(kOrderCapacity) + " sounds"};
+    if (!isPlainName(name)) return Error{name, "cannot be added: it is not a plain file name"};
+    if (isListed(list, name))
+        return Error{name, "cannot be added: a sound of that name is listed already"};
+    const std::string copy = v.WorkingFolder + name;
+    if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err.empty())
+        return Error{path, "cannot be copied to " + copy + ": " + err};
 
+    v.SoundPath = path;
+    v.SoundName = name;
     list.Container.push_back(copy);
-    list.SoundNames.push_back(v.SoundName);
+    list.SoundNames.push_back(name);
     if (list.count() > kOrderCapacity - 1) {
         buttons.CreateRTS = true;
         buttons.Command2 = false;
@@ -56,6 +61,12 @@ std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderBu
     }
     buttons.AddVocWav = false;
     return std::nullopt;
+}
+
+std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons) {
+    // Copies: addSound sets both fields from its arguments.
+    const std::string path = v.SoundPath, name = v.SoundName;
+    return addSound(v, list, buttons, path, name);
 }
 
 void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename) {

@@ -49,10 +49,17 @@ std::string duplicateMessage(std::string_view candidate);
 inline constexpr std::string_view kNothingSelectedText = "You want me to send what?";
 inline constexpr std::string_view kNothingSelectedTitle = "You're an inspiration for birth control!";
 
-// Appends the current sound (v.SoundPath under v.SoundName). The working copy
-// is made first; only when it succeeded do both lists grow and the buttons
-// change (the tenth sound enables CreateRTS and switches both ways of adding
-// off; every add disables AddVocWav). On failure nothing changes.
+// Appends the sound at path under name. The working copy is made first; only
+// when it succeeded do both lists grow, the buttons change (the tenth sound
+// enables CreateRTS and switches both ways of adding off; every add disables
+// AddVocWav) and the current sound (v.SoundPath, v.SoundName) become this one.
+// On failure nothing changes, so a later add is never judged on a name that
+// did not make it. A name already listed is refused here too: its copy would
+// replace another entry's.
+std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons,
+                              const std::string& path, const std::string& name);
+
+// addSound of the current sound (v.SoundPath under v.SoundName).
 std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons);
 
 // A located file's name was put into (or cleared from) WVFilename: a name

@@ -5,6 +5,7 @@
 
 #include "preview/sound_check.h"
 #include "rts/text.h"
+#include "ui/plain_text.h"
 
 namespace vorlix::ui {
 
@@ -21,7 +22,8 @@ void markGamePlayability(QListWidgetItem& item, const std::string& soundFile) {
         return;
     }
     item.setForeground(kWontPlayColour);
-    item.setToolTip(QString::fromLatin1(kWontPlayPrefix) + QString::fromStdString(verdict.reason));
+    // The reason can quote a file's own bytes (a chunk ID).
+    item.setToolTip(plainToolTip(std::string(kWontPlayPrefix) + verdict.reason));
 }
 
 } // namespace vorlix::ui

@@ -6,14 +6,14 @@ namespace vorlix::help {
 
 std::string file1(std::string_view text1) {
     std::string s = "Alabetized list of all sounds found in ";
-    s += text1;
+    s += printable(text1);
     s += ".   You can double click an item on this list to hear the sound.";
     return s;
 }
 
 std::string createRts(std::string_view text2) {
     std::string s = "Create an RTS file named... ";
-    s += text2;
+    s += printable(text2);
     s += "  You can type in a new name before Creating your RTS using the field just below this button.";
     return s;
 }
@@ -24,8 +24,8 @@ std::string text2(std::string_view currentFolder, std::string_view name) {
     // Upper-casing names another folder where case matters.
     std::string folder = kCaseInsensitiveFileSystem ? upperText(currentFolder) : std::string(currentFolder);
     // A root already ends in its separator.
-    s += withSep(std::move(folder));
-    s += name;
+    s += printable(withSep(std::move(folder)));
+    s += printable(name);
     return s;
 }
 

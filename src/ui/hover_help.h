@@ -27,6 +27,8 @@ inline constexpr char kSoundNames[] =
     "This is the Order List.  All of the sounds that you want to use will appear in this list, and will be recorded in this exact order.";
 inline constexpr char kBackGround[] = "";
 
+// The inserted texts are shown as they stand, their control characters
+// written out (printable()): a file name cannot break or hide the line.
 // The contents list, naming the opened bank as Text1 shows it.
 std::string file1(std::string_view text1);
 // "Create RTS...", naming the file as Text2 holds it.

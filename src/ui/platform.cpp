@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/settings.h"
+#include "ui/plain_text.h"
 
 namespace vorlix::ui {
 
@@ -16,7 +17,10 @@ namespace {
 class DesktopMessageBoxes final : public MessageBoxes {
 public:
     void show(QWidget* parent, const QString& text, const QString& title) override {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        // Names from files go into these texts: never markup.
+        QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, parent);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(messageText(text));
         box.exec();
     }
 };

@@ -1,6 +1,8 @@
 #include "ui/vorlix_window.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/hover_help.h"
+#include "ui/plain_text.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
 
@@ -108,6 +111,7 @@ void Vorlix::buildControls() {
     Label1->setFont(arial12Bold());
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
+    Label1->setTextFormat(Qt::PlainText); // it shows file names: never markup
     Label1->setAutoFillBackground(false);
     {
         QPalette p = Label1->palette();
@@ -240,14 +244,16 @@ bool Vorlix::Form_Load() {
     // 1. Run-time size, the background stretched over all of it, centred on
     //    the primary screen.
     placeCentred(*this, *BackGround);
-    // 2. A saved position wins, unclamped, axis by axis. Where the window
-    //    system places windows itself (Wayland) it would be ignored anyway.
+    // 2. A saved position wins, unclamped, axis by axis, unless it leaves no
+    //    part of the window on any screen. Where the window system places
+    //    windows itself (Wayland) it would be ignored anyway.
     const LoadedSettings stored = platform_.settings
                                       ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
                                       : LoadedSettings{};
     if (programPlacesWindows()) {
         if (stored.formLeft) setWindowLeftTwips(*this, *stored.formLeft);
         if (stored.formTop) setWindowTopTwips(*this, *stored.formTop);
+        centreWhenOffEveryScreen(*this);
     }
 
     // 3. The scratch folders follow windir.
@@ -350,7 +356,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         std::optional<Error> failure;
         remakeScratchFolders(failure);
         if (failure) {
-            showMessage(failure->message(), kDamn);
+            showMessage(printableMessage(*failure), kDamn);
             refreshContents();
             return;
         }
@@ -368,19 +374,30 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
         else if (r.status == ReadStatus::Failed && r.written.empty())
-            showMessage(r.error.message(), kDamn);
+            showMessage(printableMessage(r.error), kDamn);
         else if (r.status == ReadStatus::Failed)
-            showMessage(r.error.message() + "\n\nOnly " +
-                            (r.written.size() == 1 ? std::string("the first sound was")
-                                                   : "the first " + std::to_string(r.written.size()) + " sounds were") +
-                            " opened.",
-                        kDamn);
+            showMessage(
+                printableMessage(r.error) + "\n\nOnly " +
+                    (r.written.size() == 1
+                         ? std::string("the first sound was")
+                         : "the first " + std::to_string(r.written.size()) + " sounds were") +
+                    " opened.",
+                kDamn);
         refreshContents();
         if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
     } catch (const std::exception& e) {
         showMessage(e.what(), kDamn);
         refreshContents();
     }
+}
+
+void Vorlix::openBankAtStart(const QString& path) {
+    const QFileInfo chosen(QDir(qt(startFolder_)), path);
+    locateRts([&chosen](QString& file, QString& title) {
+        file = QDir::toNativeSeparators(chosen.absoluteFilePath());
+        title = chosen.fileName();
+        return true;
+    });
 }
 
 // What the contents list shows is what the temp folder holds.
@@ -408,19 +425,18 @@ void Vorlix::Command2_Click() {
         showMessage(duplicateMessage(selected), kDuplicateTitle);
         return;
     }
-    v_.SoundPath = withSep(File1->path()) + selected;
-    v_.SoundName = selected;
-    addCurrentSound();
+    addCurrentSound(withSep(File1->path()) + selected, selected);
 }
 
+// The name judged is the one that will be listed: SoundName may still hold a
+// sound whose send failed.
 void Vorlix::AddVocWav_Click() {
-    if (isListed(order_, v_.SoundName)) {
-        showMessage(duplicateMessage(v_.SoundName), kDuplicateTitle);
+    const std::string located = utf8(WVFilename->text());
+    if (isListed(order_, located)) {
+        showMessage(duplicateMessage(located), kDuplicateTitle);
         return;
     }
-    v_.SoundName = utf8(WVFilename->text());
-    v_.SoundPath = v_.LocatedPath;
-    addCurrentSound();
+    addCurrentSound(v_.LocatedPath, located);
 }
 
 // The scratch folders can go while the program runs (a temp cleaner, the
@@ -434,12 +450,14 @@ std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
     return tempGone ? v_.TempFolder : v_.WorkingFolder;
 }
 
-// AddToOrderList, and the controls brought in step with the lists.
-void Vorlix::addCurrentSound() {
+// AddToOrderList, and the controls brought in step with the lists. The
+// current sound becomes path and name only once the copy is made.
+void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
     std::optional<Error> err;
     if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
-        std::string text = err ? err->message() + "\n\nThe sound was not added."
-                               : "The folder " + gone + " was removed while Vorlix was running. It has " +
+        std::string text = err ? printableMessage(*err) + "\n\nThe sound was not added."
+                               : "The folder " + gone +
+                                     " was removed while Vorlix was running. It has " +
                                      "been made again: send the sound once more.";
         if (const int lost = order_.count(); lost > 0 && !err)
             text += "\n\nThe working copies of the " + std::to_string(lost) +
@@ -451,12 +469,12 @@ void Vorlix::addCurrentSound() {
         return;
     }
     try {
-        err = AddToOrderList(v_, order_, buttons_);
+        err = addSound(v_, order_, buttons_, path, name);
     } catch (const std::exception& e) {
-        err = Error{v_.SoundPath, std::string("cannot be added: ") + e.what()};
+        err = Error{path, std::string("cannot be added: ") + e.what()};
     }
     if (err) {
-        showMessage(err->message(), kDamn);
+        showMessage(printableMessage(*err), kDamn);
         return;
     }
     Container->addItem(qt(order_.Container.back()));

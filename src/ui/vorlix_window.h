@@ -120,6 +120,9 @@ public:
     // Files dropped on the window: whether a drop of this kind does anything
     // now, and running it as the matching button would, minus the dialog.
     bool takesDrop(DropKind kind) const;
+    // The bank named on the command line: "Locate RTS..." with this file
+    // chosen (relative to the start folder), no dialog shown.
+    void openBankAtStart(const QString& path);
     void openDropped(const DroppedFile& file);
     using SoundChooser = std::function<SoundDialogChoice(const QString& initialFileName)>;
 
@@ -138,7 +141,7 @@ private:
     void showModeImages();
     void refreshContents();
     std::string remakeScratchFolders(std::optional<Error>& failure);
-    void addCurrentSound();
+    void addCurrentSound(const std::string& path, const std::string& name);
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
     void setUpPreview();

@@ -53,6 +53,17 @@ void placeCentred(QWidget& window, QWidget& background) {
     setWindowTopTwips(window, p.y);
 }
 
+void centreWhenOffEveryScreen(QWidget& window) {
+    const QRect frame(window.pos(), window.size());
+    for (QScreen* s : QGuiApplication::screens())
+        if (s->geometry().intersects(frame)) return;
+    const TwipsPoint screen = screenSizeTwips();
+    const TwipsPoint p = centredPosition(screen.x, screen.y, pixelsToTwips(window.width()),
+                                         pixelsToTwips(window.height()));
+    setWindowLeftTwips(window, p.x);
+    setWindowTopTwips(window, p.y);
+}
+
 void dropWindow(QWidget& window, TwipsPoint press, TwipsPoint release) {
     const TwipsPoint screen = screenSizeTwips();
     // The size as the window has it (whole pixels), as the tests on the edges

@@ -28,6 +28,11 @@ TwipsPoint pointTwips(QPointF pixels);
 // centred on the primary screen.
 void placeCentred(QWidget& window, QWidget& background);
 
+// A borderless window lying wholly off every screen cannot be reached to be
+// dragged back: then, and only then, it is centred on the primary screen. A
+// window with any part on some screen stays where it is.
+void centreWhenOffEveryScreen(QWidget& window);
+
 // The jump at the end of a drag on the background.
 void dropWindow(QWidget& window, TwipsPoint press, TwipsPoint release);
 

@@ -65,6 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Uniqueness, RefusalShowsTheCandidateAsTyped) {
     EXPECT_EQ(duplicateMessage("boom.WAV"),
               "You already have a file named boom.WAV!  All sounds must have a unique filename.");
+    EXPECT_EQ(
+        duplicateMessage("a\nb.wav"),
+        "You already have a file named a\\x0ab.wav!  All sounds must have a unique filename.");
 }
 
 TEST(AddToOrderList, CopiesFirstThenAppendsToBothLists) {
@@ -118,14 +121,16 @@ TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
         const OrderList before = w.list;
         const OrderButtons buttonsBefore = w.buttons;
 
-        w.v.SoundPath = w.source("second.wav", "2");
-        w.v.SoundName = "second.wav";
+        const std::string second = w.source("second.wav", "2");
         if (c.removeSource) fs::remove(w.tmp / "src" / "second.wav");
         if (c.removeWorkingFolder) fs::remove_all(w.tmp / "work");
 
-        auto err = AddToOrderList(w.v, w.list, w.buttons);
+        auto err = addSound(w.v, w.list, w.buttons, second, "second.wav");
         ASSERT_TRUE(err) << c.what;
-        EXPECT_EQ(err->file, w.v.SoundPath) << c.what;
+        EXPECT_EQ(err->file, second) << c.what;
+        // The current sound is still the one that was added last.
+        EXPECT_EQ(w.v.SoundName, "first.wav") << c.what;
+        EXPECT_EQ(w.v.SoundPath, fromPath(w.tmp / "src" / "first.wav")) << c.what;
         EXPECT_NE(err->message().find("second.wav"), std::string::npos) << c.what;
         EXPECT_NE(err->reason.find("No such file"), std::string::npos) << c.what << ": " << err->reason;
         EXPECT_EQ(w.list.SoundNames, before.SoundNames) << c.what;
@@ -133,6 +138,18 @@ TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
         EXPECT_EQ(w.buttons, buttonsBefore) << c.what;
         EXPECT_FALSE(fs::exists(w.tmp / "work" / "second.wav")) << c.what;
     }
+}
+
+TEST(AddToOrderList, AListedNameIsRefusedWhateverTheCallerChecked) {
+    Workbench w;
+    ASSERT_FALSE(w.add("Boom.wav", "bank's own"));
+    const std::string loose = w.source("BOOM.WAV", "loose");
+    auto err = addSound(w.v, w.list, w.buttons, loose, "BOOM.WAV");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(w.list.SoundNames, std::vector<std::string>{"Boom.wav"});
+    EXPECT_EQ(w.v.SoundName, "Boom.wav");
+    for (const auto& e : fs::directory_iterator(w.tmp / "work"))
+        EXPECT_EQ(readFile(e.path()), "bank's own");
 }
 
 TEST(AddToOrderList, NameThatLeavesTheWorkingFolderIsRefused) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/file_list.h"
 #include "app/workspace.h"
+#include "rts/fileio.h"
 #include "rts/text.h"
 #include "test_support.h"
 
@@ -124,14 +126,27 @@ TEST(Workspace, ExtractRtsFillsTheSharedTables) {
     EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "RIFFY   .wav"));
 }
 
-TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainVisibleFilesOnly) {
+TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainFilesOnly) {
     TempDir tmp;
-    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", ".hidden.wav", "e.voc.bak"})
+    for (auto name : {"b.wav", "A.VOC", "c.Wav", "d.txt", "e.voc.bak"})
         writeFile(tmp / name, "x");
+    std::vector<std::string> sounds{"A.VOC", "b.wav", "c.Wav"};
+#ifndef _WIN32
+    // A leading "." hides nothing: an entry may be named so. (On Windows the
+    // attributes alone decide, and wine marks such files hidden.)
+    for (auto name : {".dot.wav", "..      .voc"})
+        writeFile(tmp / name, "x");
+    sounds.insert(sounds.begin(), {"..      .voc", ".dot.wav"});
+#endif
     fs::create_directory(tmp / "dir.wav");
-    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"),
-              (std::vector<std::string>{"A.VOC", "b.wav", "c.Wav"}));
+    // A sound being written, under the name it gets meanwhile.
+    const std::string part = temporaryName("F.wav", 0x1234);
+    writeFile(tmp / part, "x");
+    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"), sounds);
     EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.txt"), (std::vector<std::string>{"d.txt"}));
+    const auto all = listMatchingFiles(fromPath(tmp.path()), "*.*;*");
+    EXPECT_EQ(all.size(), sounds.size() + 2);
+    EXPECT_EQ(std::count(all.begin(), all.end(), part), 0);
     EXPECT_TRUE(listMatchingFiles(fromPath(tmp / "missing"), "*.*").empty());
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "gui_support.h"
+#include "rts/fileio.h"
 #include "ui/controls.h"
 
 using namespace vorlix;
@@ -224,9 +225,11 @@ void FirstStart::leftOverSoundsAreListed() {
     writeFile(s.temp() + QStringLiteral("Y.VOC"), "y");
     writeFile(s.temp() + QStringLiteral("x.wav"), "x");
     writeFile(s.temp() + QStringLiteral("notes.txt"), "n");
-    writeFile(s.temp() + QStringLiteral(".hidden.wav"), "h");
+    writeFile(s.temp() + QStringLiteral(".dot.wav"), "d"); // a name from a bank, not a hidden file
+    writeFile(s.temp() + QString::fromStdString(temporaryName("z.wav", 7)), "half written");
     ui::Vorlix& w = s.open();
-    QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral("x.wav"), QStringLiteral("Y.VOC")}));
+    QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral(".dot.wav"), QStringLiteral("x.wav"),
+                                            QStringLiteral("Y.VOC")}));
     QVERIFY(w.Command4->isEnabled());
 }
 

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 
 #include "gui_support.h"
 #include "preview/sound_check.h"
@@ -40,6 +41,9 @@ const std::vector<Case>& cases() {
         {"PCMVOC", vocBytes(0), ""},
         {"ADPCM", vocBytes(1), "ADPCM"},
         {"NOEND", vocBytes(0, false), "no terminator"},
+        // A chunk ID is the file's own bytes: shown as they are, never as markup.
+        {"MARKUP", wavBytes(1, 8, "<h1>" + le32(0)), "\"<h1>\" chunk lies between"},
+        {"ESCAPE", wavBytes(1, 8, "\x1b[2J" + le32(0)), "\"\\x1b[2J\" chunk lies between"},
     };
     return c;
 }
@@ -63,6 +67,15 @@ const Case& caseNamed(const QString& fileName) {
     return none;
 }
 
+// A tooltip's text as Qt shows it: it takes a text that looks like markup for
+// rich text.
+QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument d;
+    d.setHtml(tip);
+    return d.toPlainText();
+}
+
 // The item shows its mark exactly when the original game would not play the
 // file, and the tooltip gives the core's reason.
 void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) {
@@ -75,8 +88,9 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) 
         return;
     }
     QCOMPARE(item->foreground().color(), ui::kWontPlayColour);
-    QCOMPARE(item->toolTip(), QString::fromLatin1(ui::kWontPlayPrefix) + QString::fromStdString(v.reason));
-    QVERIFY2(item->toolTip().contains(c.reasonHas), qPrintable(item->toolTip()));
+    const QString shown = shownToolTip(item->toolTip());
+    QCOMPARE(shown, QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason)));
+    QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));
 }
 
 } // namespace

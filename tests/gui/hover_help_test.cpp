@@ -59,6 +59,16 @@ private slots:
                 "Name your RTS before you create it.\r/home/u/Games/Sounds/MyCool.rts");
             row("Text2 at a root", help::text2("/", "a.rts"), "Name your RTS before you create it.\r/a.rts");
         }
+        // Inserted names stand on the line as they are, control characters written out.
+        row("File1 control characters", help::file1("a\x1b]0;x\x07.rts"),
+            "Alabetized list of all sounds found in a\\x1b]0;x\\x07.rts.   You can double click an "
+            "item on this list to hear the sound.");
+        row("CreateRTS carriage return", help::createRts("a\rb.rts"),
+            "Create an RTS file named... a\\x0db.rts  You can type in a new name before Creating "
+            "your RTS using the field just below this button.");
+        row("Text2 line feed", help::text2(kCaseInsensitiveFileSystem ? "C:\\x" : "/x", "a\nb.rts"),
+            kCaseInsensitiveFileSystem ? "Name your RTS before you create it.\rC:\\X\\a\\x0ab.rts"
+                                       : "Name your RTS before you create it.\r/x/a\\x0ab.rts");
         row("Text2 empty", help::text2(kCaseInsensitiveFileSystem ? "C:\\x" : "/x", ""),
             kCaseInsensitiveFileSystem ? "Name your RTS before you create it.\rC:\\X\\" : "Name your RTS before you create it.\r/x/");
     }

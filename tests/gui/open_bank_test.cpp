@@ -19,6 +19,8 @@ private slots:
     void refusals();
     void cancelIsSilentAndTheOldSoundsAreGone();
     void vanishedLastFolderFallsBackToTheStartFolder();
+    void dotNamedSoundsAreListed();
+    void bankNamedAtStart();
 };
 
 namespace {
@@ -149,6 +151,49 @@ void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     w.Command1_Click();
     QCOMPARE(s.script.dialogs.at(0).FileName, s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
     QCOMPARE(w.vars().LastRtsFolder, (s.start() + QLatin1Char(kSep)).toStdString());
+}
+
+// Every sound extracted is listed, also when its name begins with ".".
+void OpenBank::dotNamedSoundsAreListed() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("dots.rts"),
+               bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}}));
+    QVERIFY(s.script.boxes.empty());
+    const QStringList names{QStringLiteral(".       .wav"), QStringLiteral("..      .voc"),
+                            QStringLiteral(".HIDDEN .wav")};
+    QCOMPARE(filesBesidesLock(s.temp()), names);
+    QCOMPARE(itemsOf(w.File1), names);
+    QVERIFY(w.Command4->isEnabled());
+    w.File1->setCurrentRow(2);
+    w.Command2_Click();
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral(".HIDDEN .wav")});
+    QCOMPARE(readFile(s.working() + QStringLiteral(".HIDDEN .wav")), std::string("RIFFa"));
+}
+
+// The command line's bank: what "Locate RTS..." does with that choice, a
+// relative name taken from the start folder, and no dialog.
+void OpenBank::bankNamedAtStart() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    writeFile(s.banks() + QStringLiteral("/Taunts.rts"), bankOf(tenSounds()));
+    w.openBankAtStart(QStringLiteral("../banks/Taunts.rts"));
+    QVERIFY(s.script.dialogs.empty());
+    QVERIFY(s.script.boxes.empty());
+    QCOMPARE(itemsOf(w.File1), slotFiles(10));
+    QVERIFY(w.Command4->isEnabled());
+    QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
+    QCOMPARE(w.vars().RtsPath, (s.banks() + QStringLiteral("/Taunts.rts")).toStdString());
+    QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(currentFolderText(), s.start().toStdString());
+
+    writeFile(s.banks() + QStringLiteral("/Not.rts"), "RIFF, not a bank");
+    w.openBankAtStart(s.banks() + QStringLiteral("/Not.rts"));
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].text, QStringLiteral("This is not an RTS file"));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QCOMPARE(w.File1->count(), 0);
+    QVERIFY(!w.Command4->isEnabled());
 }
 
 QTEST_MAIN(OpenBank)

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "gui_support.h"
+#include "preview/process.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -19,6 +20,8 @@ private slots:
     void nothingSelected();
     void locatedFileGoesThroughSend();
     void failedCopyChangesNothing();
+    void failedSendLeavesNothingForTheNextAdd_data();
+    void failedSendLeavesNothingForTheNextAdd();
 };
 
 namespace {
@@ -40,6 +43,16 @@ void locate(ui::Vorlix& w, const QString& path) {
     w.WVFilename->setText(QFileInfo(path).fileName());
     w.vars().SoundName = w.WVFilename->text().toStdString();
 }
+
+// Starts nothing; every program "runs" fine.
+class QuietLauncher final : public ProcessLauncher {
+  public:
+    ProgramEnding run(const ProgramCommand&, const QString&, int, int) override { return {}; }
+    QString start(const ProgramCommand&, const QString&, int, int,
+                  std::function<void(const ProgramEnding&)>) override {
+        return {};
+    }
+};
 
 } // namespace
 
@@ -170,6 +183,82 @@ void OrderListWindow::failedCopyChangesNothing() {
     QCOMPARE(w.WVFilename->text(), QStringLiteral("gone.wav"));
     QVERIFY(w.AddVocWav->isEnabled());
     QCOMPARE(filesIn(s.working()), QStringList());
+}
+
+void OrderListWindow::failedSendLeavesNothingForTheNextAdd_data() {
+    QTest::addColumn<bool>("removeWorkingFolder"); // else the selected sound's file goes
+    QTest::newRow("source gone") << false;
+    QTest::newRow("working folder gone") << true;
+}
+
+// A located file named as a listed sound waits in WVFilename; a send from the
+// contents list then fails. ">>" must still judge the located name, so the
+// listed sound's working copy is never replaced by the loose file.
+void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
+    QFETCH(bool, removeWorkingFolder);
+    Session s;
+    QuietLauncher launcher;
+    ui::Platform platform = s.script.platform();
+    platform.processes = &launcher;
+    s.window = std::make_unique<ui::Vorlix>(platform);
+    ui::Vorlix& w = *s.window;
+    const auto sounds = tenSounds();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
+    w.File1->setCurrentRow(0);
+    w.Command2_Click();
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
+
+    const QString loose = s.banks() + QStringLiteral("/SND0    .wav");
+    writeFile(loose, "RIFFloose");
+    s.script.choose(loose);
+    w.LocateVocWav_Click();
+    QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
+    QVERIFY(w.AddVocWav->isEnabled());
+    const std::string pathBefore = w.vars().SoundPath, nameBefore = w.vars().SoundName;
+
+    w.File1->setCurrentRow(1);
+    if (removeWorkingFolder)
+        QVERIFY(QDir(s.working()).removeRecursively());
+    else
+        QVERIFY(QFile::remove(s.temp() + QStringLiteral("SND1    .voc")));
+    w.Command2_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QCOMPARE(w.vars().SoundPath, pathBefore);
+    QCOMPARE(w.vars().SoundName, nameBefore);
+    QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
+    QVERIFY(w.AddVocWav->isEnabled());
+
+    w.AddVocWav_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(2));
+    QCOMPARE(s.script.boxes[1].title, QStringLiteral("This Sucks"));
+    QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("SND0    .wav")),
+             qPrintable(s.script.boxes[1].text));
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
+    QCOMPARE(w.Container->count(), 1);
+    if (removeWorkingFolder) {
+        // The folder took the first copy with it; nothing took its place.
+        QCOMPARE(filesIn(s.working()), QStringList());
+        return;
+    }
+    QCOMPARE(readFile(s.working() + QStringLiteral("SND0    .wav")), sounds[0].second);
+
+    // The bank made next holds the bank's own ten sounds, each once.
+    s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
+    for (int i = 1; i < 10; ++i) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+    QCOMPARE(w.SoundNames->count(), 10);
+    w.Text2->setText(QStringLiteral("Out.rts"));
+    w.CreateRTS_Click();
+    QCOMPARE(s.script.boxes.back().title, QStringLiteral("Groovy!"));
+    std::string data;
+    for (const auto& sound : sounds)
+        data += sound.second;
+    const std::string bank = readFile(s.start() + QStringLiteral("/Out.rts"));
+    QCOMPARE(bank.substr(12, data.size()), data);
+    QCOMPARE(bank.size(), 12 + data.size() + 12 * 16);
 }
 
 QTEST_MAIN(OrderListWindow)

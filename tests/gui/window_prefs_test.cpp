@@ -113,7 +113,22 @@ private slots:
         QTest::addColumn<QPoint>("pos");
         QTest::newRow("only Form Left") << "1500" << "" << QPoint(100, 217);
         QTest::newRow("only Form Top") << "" << "-45" << QPoint(114, -3);
-        QTest::newRow("off the screen, unclamped") << "-3000" << "99990" << QPoint(-200, 6666);
+        // Kept while any part of the window (573 x 367) is on the screen (800 x 800).
+        QTest::newRow("partly off, unclamped") << "-7500"
+                                               << "11000" << QPoint(-500, 733);
+        QTest::newRow("one column on the screen") << "-8580"
+                                                  << "" << QPoint(-572, 217);
+        QTest::newRow("one row on the screen") << ""
+                                               << "11985" << QPoint(114, 799);
+        // Wholly off: centred, both ways.
+        QTest::newRow("far off") << "-3000"
+                                 << "99990" << QPoint(114, 217);
+        QTest::newRow("just off the left") << "-8595"
+                                           << "300" << QPoint(114, 217);
+        QTest::newRow("just off the bottom") << "1500"
+                                             << "12000" << QPoint(114, 217);
+        QTest::newRow("just off the top-right corner") << "12000"
+                                                       << "-5505" << QPoint(114, 217);
         QTest::newRow("not numbers") << "left" << "1e99" << QPoint(114, 217);
     }
     void storedPosition() {

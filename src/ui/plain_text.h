@@ -1,0 +1,30 @@
+#pragma once
+// Text that comes from files (entry and file names, chunk IDs, a converter's
+// words) shown as it stands: never taken for markup, and with its control
+// characters written out, so that a name can neither restyle a box nor break
+// or hide a line.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "rts/error.h"
+
+namespace vorlix::ui {
+
+// The text with every control character written out (printable()); bytes that
+// are not UTF-8 become \xNN rather than a replacement character.
+QString printableText(std::string_view utf8);
+
+// A message's text: each line made printable, the line breaks kept.
+QString messageText(const QString& text);
+
+// A failure's message with its file and reason made printable, so that a
+// line break in a file name cannot split it.
+std::string printableMessage(const Error& e);
+
+// A tooltip that shows the text literally. Qt guesses whether a tooltip is
+// rich text, so the text is escaped and wrapped, blanks kept as they are.
+QString plainToolTip(std::string_view utf8);
+
+} // namespace vorlix::ui
