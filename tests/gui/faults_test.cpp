@@ -28,6 +28,8 @@ private slots:
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
+    void startFolderRemoved_data();
+    void startFolderRemoved();
 };
 
 namespace {
@@ -267,10 +269,9 @@ void Faults::tempFolderRemoved() {
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(w.File1->count(), 10);
     QVERIFY(QDir(s.working()).exists());
-    // The lock went with the folder; it is held again, so a second copy is refused.
-    QVERIFY(QFile::exists(s.temp() + QLatin1String(InstanceLock::kFileName)));
-    InstanceLock other(s.temp());
-    QVERIFY(!other.acquire());
+    // The lock lies beside the folder and did not go with it: a second copy is still refused.
+    InstanceLock other(s.temp().toStdString());
+    QCOMPARE(other.acquire(), InstanceLock::State::HeldByAnother);
 }
 
 void Faults::scratchFolderTaken_data() {
@@ -378,6 +379,58 @@ void Faults::plantedLinksAreNeverFollowed() {
     QCOMPARE(QDir(s.working()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(untouched());
+}
+
+void Faults::startFolderRemoved_data() {
+    QTest::addColumn<bool>("running"); // removed while the window runs, else before it starts
+    QTest::newRow("before start-up") << false;
+    QTest::newRow("before Create RTS...") << true;
+}
+
+void Faults::startFolderRemoved() {
+    QFETCH(bool, running);
+
+    Session s;
+    const QString gone = QStringLiteral("The folder Vorlix was started in no longer exists");
+    if (!running) {
+        QVERIFY(QDir(s.start()).removeRecursively()); // the current folder
+        ui::Vorlix& w = s.open();
+        QVERIFY(!w.loaded());
+        QCOMPARE(s.script.boxes.size(), std::size_t(1));
+        QVERIFY2(s.script.boxes[0].text.contains(gone) &&
+                     s.script.boxes[0].text.contains(QStringLiteral("will close")),
+                 qPrintable(s.script.boxes[0].text));
+        QVERIFY(!QDir(s.temp()).exists()); // nothing made, nothing touched
+        return;
+    }
+
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QVERIFY(s.script.boxes.empty());
+    // A name of its own, so that a bank written to the root by mistake is
+    // found and taken away again.
+    const QString name =
+        QStringLiteral("vorlix-start-gone-%1.rts").arg(QCoreApplication::applicationPid());
+    w.Text2->setText(name);
+    QVERIFY(QDir(s.start()).removeRecursively());
+    QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
+
+    QStringList inRoot;
+    for (const QString& f :
+         QDir(QStringLiteral("/")).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f == name || f.startsWith(QLatin1Char('.') + name + QLatin1Char('.'))) inRoot << f;
+    for (const QString& f : inRoot)
+        QFile::remove(QLatin1Char('/') + f);
+    QCOMPARE(inRoot, QStringList());
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    const QString text = s.script.boxes[0].text;
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(text.contains(gone) && text.contains(s.start()) &&
+                 text.contains(QStringLiteral("No bank was written")),
+             qPrintable(text));
+    QCOMPARE(w.SoundNames->count(), 10);
+    QVERIFY(w.CreateRTS->isEnabled());
+    w.close();
 }
 
 QTEST_MAIN(Faults)
