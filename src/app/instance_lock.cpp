@@ -92,6 +92,11 @@ void InstanceLock::release() {
     handle_ = nullptr;
 }
 
+// Nothing can delete a file held without leave to delete, nor the folder it is in.
+bool InstanceLock::stillHeld() const { return handle_ != nullptr; }
+
+InstanceLock::State InstanceLock::retake() { return acquire(); }
+
 #else
 
 namespace {
@@ -164,6 +169,20 @@ void InstanceLock::release() {
         ::unlink(path_.c_str());
     ::close(fd_);
     fd_ = -1;
+}
+
+bool InstanceLock::stillHeld() const {
+    struct stat held {}, now {};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
+           held.st_dev == now.st_dev && held.st_ino == now.st_ino;
+}
+
+InstanceLock::State InstanceLock::retake() {
+    if (stillHeld()) return State::Held;
+    // The name leads elsewhere now: that file is not this copy's to remove.
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    return acquire();
 }
 
 #endif

@@ -10,34 +10,40 @@ namespace vorlix {
 
 class InstanceLock {
 public:
-  // The lock file's name. It lies beside the temp folder, in its parent:
-  // removing the temp folder while Vorlix runs cannot take the lock with it.
-  static constexpr const char* kFileName = "vorlix.lock";
+    // The lock file's name. It lies beside the temp folder, in its parent:
+    // removing the temp folder while Vorlix runs cannot take the lock with it.
+    static constexpr const char* kFileName = "vorlix.lock";
 
-  enum class State { Held, HeldByAnother, Failed };
+    enum class State { Held, HeldByAnother, Failed };
 
-  // The lock of the scratch folders under tempFolder (a folder path).
-  explicit InstanceLock(const std::string& tempFolder);
-  ~InstanceLock();
-  InstanceLock(const InstanceLock&) = delete;
-  InstanceLock& operator=(const InstanceLock&) = delete;
+    // The lock of the scratch folders under tempFolder (a folder path).
+    explicit InstanceLock(const std::string& tempFolder);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
 
-  // The system holds the lock for the process: a copy that ended in any way
-  // left nothing to take over, and what the file holds does not matter.
-  State acquire();
-  // Why the last acquire failed, naming the lock file.
-  const Error& failure() const { return failure_; }
-  // Drops the lock and its file.
-  void release();
-  const std::string& fileName() const { return path_; }
+    // The system holds the lock for the process: a copy that ended in any way
+    // left nothing to take over, and what the file holds does not matter.
+    State acquire();
+    // Why the last acquire failed, naming the lock file.
+    const Error& failure() const { return failure_; }
+    // Drops the lock and its file.
+    void release();
+    // Whether the file this copy locked still has the lock's name: a removal
+    // of the folder the lock lies in takes the name away.
+    bool stillHeld() const;
+    // The lock held again under its name, once the name was taken away; a
+    // copy that started meanwhile may hold it now.
+    State retake();
+    const std::string& fileName() const { return path_; }
 
 private:
-  std::string path_;
-  Error failure_;
+    std::string path_;
+    Error failure_;
 #ifdef _WIN32
-  void* handle_ = nullptr;
+    void* handle_ = nullptr;
 #else
-  int fd_ = -1;
+    int fd_ = -1;
 #endif
 };
 

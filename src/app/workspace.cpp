@@ -138,10 +138,6 @@ struct Entry {
     Kind kind;
 };
 
-std::string systemReason(int err) {
-    return std::generic_category().message(err);
-}
-
 #ifdef _WIN32
 
 std::string windowsReason(DWORD err) {
@@ -224,6 +220,8 @@ std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nul
 }
 
 #else
+
+std::string systemReason(int err) { return std::generic_category().message(err); }
 
 std::variant<std::unique_ptr<FolderHandle>, Error>
 openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) {

@@ -56,7 +56,7 @@ struct FolderHandle;
 // a folder removed or swapped for a link meanwhile can never redirect it to
 // the files of another folder.
 class OpenedFolders {
-  public:
+public:
     OpenedFolders();
     ~OpenedFolders();
     OpenedFolders(const OpenedFolders&) = delete;
@@ -72,7 +72,7 @@ class OpenedFolders {
     // both still do, or when nothing is open.
     std::string replaced() const;
 
-  private:
+private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&, const std::string&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);

@@ -447,13 +447,24 @@ void Vorlix::AddVocWav_Click() {
 }
 
 // The scratch folders can go while the program runs (a temp cleaner, the
-// user). They are made again and held anew; what they held is lost. One
-// swapped for a link is refused. The folder that had gone, "" when both are
-// still the folders held.
+// user). They are made again and held anew, under the lock; what they held is
+// lost. One swapped for a link is refused. The folder that had gone, "" when
+// both are still the folders held.
 std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
     const std::string gone = folders_.replaced();
     if (gone.empty()) return {};
-    failure = createFolders(v_);
+    // A removal wide enough to take the lock lets another copy start on these
+    // folders: they are never taken from it.
+    failure = createTempParent(v_);
+    if (!failure && lock_ && !lock_->stillHeld()) {
+        const InstanceLock::State got = lock_->retake();
+        if (got == InstanceLock::State::HeldByAnother)
+            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
+                                           "of Vorlix uses it now: quit this copy"};
+        else if (got == InstanceLock::State::Failed)
+            failure = lock_->failure();
+    }
+    if (!failure) failure = createFolders(v_);
     if (!failure) failure = folders_.reopenScratch(v_);
     return gone;
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include "app/file_list.h"
+#include "app/instance_lock.h"
 #include "app/workspace.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
@@ -312,3 +313,21 @@ TEST(Workspace, ScratchFolderSwappedForALinkRedirectsNoDeletion) {
     }
 }
 #endif
+
+// The lock's own system part, on every platform: a second holder is refused
+// until the first lets go, and the file goes with the lock.
+TEST(InstanceLockFile, SecondHolderIsRefusedAndTheFileGoesWithTheLock) {
+    TempDir tmp;
+    auto v = foldersUnder(tmp);
+    ASSERT_FALSE(createFolders(v));
+    const fs::path file = tmp / "WINDOWS" / "Temp" / InstanceLock::kFileName;
+    InstanceLock first(v.TempFolder);
+    ASSERT_EQ(first.acquire(), InstanceLock::State::Held);
+    EXPECT_EQ(toPath(first.fileName()), file);
+    EXPECT_TRUE(first.stillHeld());
+    InstanceLock second(v.TempFolder);
+    EXPECT_EQ(second.acquire(), InstanceLock::State::HeldByAnother);
+    first.release();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(second.acquire(), InstanceLock::State::Held);
+}

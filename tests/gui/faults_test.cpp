@@ -25,6 +25,8 @@ private slots:
     void workingFolderRemoved_data();
     void workingFolderRemoved();
     void tempFolderRemoved();
+    void lockRemovedWithTheFolders_data();
+    void lockRemovedWithTheFolders();
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
@@ -272,6 +274,51 @@ void Faults::tempFolderRemoved() {
     // The lock lies beside the folder and did not go with it: a second copy is still refused.
     InstanceLock other(s.temp().toStdString());
     QCOMPARE(other.acquire(), InstanceLock::State::HeldByAnother);
+}
+
+void Faults::lockRemovedWithTheFolders_data() {
+    QTest::addColumn<bool>("otherCopy"); // another copy started on the folders meanwhile
+    QTest::newRow("no other copy") << false;
+    QTest::newRow("another copy started") << true;
+}
+
+// A cleaner takes the temp folder's parent, the lock with it.
+void Faults::lockRemovedWithTheFolders() {
+    QFETCH(bool, otherCopy);
+
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    QVERIFY(QDir(s.windir() + QStringLiteral("/Temp")).removeRecursively());
+    std::unique_ptr<InstanceLock> other;
+    if (otherCopy) {
+        QVERIFY(QDir().mkpath(s.working()));
+        other = std::make_unique<InstanceLock>(s.temp().toStdString());
+        QCOMPARE(other->acquire(), InstanceLock::State::Held);
+        writeFile(s.temp() + QStringLiteral("OTHER.wav"), "the other copy's");
+        writeFile(s.working() + QStringLiteral("OTHER.wav"), "the other copy's");
+    }
+    w.File1->setCurrentRow(0);
+    w.Command2_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    const QString text = s.script.boxes[0].text;
+    QCOMPARE(w.SoundNames->count(), 0);
+    if (!otherCopy) {
+        QVERIFY2(text.contains(QStringLiteral("made again")), qPrintable(text));
+        InstanceLock second(s.temp().toStdString());
+        QCOMPARE(second.acquire(), InstanceLock::State::HeldByAnother); // held again
+        w.close();
+        return;
+    }
+    // Its folders are never taken from the copy that holds the lock now.
+    QVERIFY2(text.contains(s.temp()) && text.contains(QStringLiteral("another copy")) &&
+                 text.contains(QStringLiteral("not added")),
+             qPrintable(text));
+    QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("OTHER.wav")});
+    w.close();
+    QCOMPARE(filesIn(s.temp()), QStringList{QStringLiteral("OTHER.wav")});
+    QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("OTHER.wav")});
+    QVERIFY(other->stillHeld());
 }
 
 void Faults::scratchFolderTaken_data() {
