@@ -338,10 +338,8 @@ void removeTemporaries(const FolderHandle& f, std::vector<std::string>& notes) {
 }
 
 std::string replacedNote(const FolderHandle& f) {
-    return f.name +
-           " is no longer the folder Vorlix opened (it was moved, removed or replaced while "
-           "Vorlix " +
-           "ran): nothing was deleted where that name now leads";
+    return f.name + " is no longer the folder Vorlix opened (it was moved, removed or replaced "
+                    "while Vorlix ran): nothing was deleted where that name now leads";
 }
 
 } // namespace
