@@ -105,7 +105,8 @@ std::optional<Error> createFolders(const VorlixVariables& v) {
 // One folder held open. The name is kept for messages and for telling whether
 // it still leads to the folder held.
 struct FolderHandle {
-    std::string name; // with its trailing separator
+    std::string name;     // with its trailing separator
+    bool follows = false; // opened through a link in its name's place (the start folder)
 #ifdef _WIN32
     HANDLE h = INVALID_HANDLE_VALUE;
     BY_HANDLE_FILE_INFORMATION id{};
@@ -158,6 +159,7 @@ openFolder(const FolderHandle*, const std::string& folder, bool scratch) {
     auto f = std::make_unique<FolderHandle>();
     f->h = h;
     f->name = withSep(folder);
+    f->follows = !scratch;
     if (!::GetFileInformationByHandle(h, &f->id))
         return Error{folder, "cannot be opened: " + windowsReason(::GetLastError())};
     if (f->id.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
@@ -168,15 +170,15 @@ openFolder(const FolderHandle*, const std::string& folder, bool scratch) {
 }
 
 bool stillThere(const FolderHandle& f) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (f.follows ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
     HANDLE h = ::CreateFileW(bare(f.name).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING,
-                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                             OPEN_EXISTING, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     BY_HANDLE_FILE_INFORMATION now{};
     const bool ok = ::GetFileInformationByHandle(h, &now);
     ::CloseHandle(h);
-    return ok && !(now.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+    return ok && (f.follows || !(now.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
            now.dwVolumeSerialNumber == f.id.dwVolumeSerialNumber &&
            now.nFileIndexHigh == f.id.nFileIndexHigh && now.nFileIndexLow == f.id.nFileIndexLow;
 }
@@ -197,6 +199,17 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
         out.push_back({fromPath(it->path().filename()), k});
     }
     return out;
+}
+
+std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
+    if (!stillThere(f)) return std::nullopt;
+    std::error_code ec;
+    const auto st = fs::symlink_status(bare(f.name) / toPath(name), ec);
+    if (ec || !fs::exists(st)) return std::nullopt;
+    return fs::is_symlink(st) ? Kind::Link
+           : fs::is_directory(st) ? Kind::Folder
+           : fs::is_regular_file(st) ? Kind::Plain
+                                     : Kind::Other;
 }
 
 // Empty on success or when it is gone already; the reason otherwise.
@@ -245,6 +258,7 @@ openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) 
     auto f = std::make_unique<FolderHandle>();
     f->fd = fd;
     f->name = withSep(folder);
+    f->follows = !scratch;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return Error{folder, "cannot be opened: " + systemReason(errno)};
     f->dev = st.st_dev;
@@ -254,8 +268,20 @@ openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) 
 
 bool stillThere(const FolderHandle& f) {
     struct stat st {};
-    return ::lstat(bare(f.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_dev == f.dev &&
-           st.st_ino == f.ino;
+    const std::string name = fromPath(bare(f.name));
+    return (f.follows ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_dev == f.dev && st.st_ino == f.ino;
+}
+
+// The kind of one name in the folder, not following a link; nullopt when
+// there is none.
+std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return S_ISLNK(st.st_mode) ? Kind::Link
+           : S_ISDIR(st.st_mode) ? Kind::Folder
+           : S_ISREG(st.st_mode) ? Kind::Plain
+                                 : Kind::Other;
 }
 
 // Listed through a duplicate of the handle, wherever the folder now is.
@@ -374,23 +400,24 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
-std::vector<std::string> clearScratch(const OpenedFolders& folders,
-                                      const std::string& startFolder) {
+std::vector<std::string> clearScratch(const OpenedFolders& folders) {
     std::vector<std::string> notes;
     for (const FolderHandle* f : {folders.temp_.get(), folders.working_.get()}) {
         if (!f) continue;
         if (!stillThere(*f)) notes.push_back(replacedNote(*f));
         removeAll(*f, notes);
     }
-    for (const char* name : {"Sample.voc", "Sample.wav"}) {
-        const fs::path p = toPath(samplePath(startFolder, name));
-        std::error_code ec;
-        auto st = fs::symlink_status(p, ec);
-        if (ec || !fs::exists(st) || fs::is_directory(st)) continue;
-        if (!fs::remove(p, ec) && ec)
-            notes.push_back("could not delete " + fromPath(p) + ": " + ec.message());
+    if (const FolderHandle* start = folders.start_.get()) {
+        // In the folder Vorlix was started in, wherever that went, never
+        // through a link put in its place.
+        for (const char* name : {"Sample.voc", "Sample.wav"}) {
+            const std::optional<Kind> kind = kindOf(*start, name);
+            if (!kind || *kind == Kind::Folder) continue;
+            if (auto why = removeEntry(*start, Entry{name, *kind}); !why.empty())
+                notes.push_back("could not delete " + start->name + name + ": " + why);
+        }
+        removeTemporaries(*start, notes);
     }
-    if (folders.start_) removeTemporaries(*folders.start_, notes);
     return notes;
 }
 

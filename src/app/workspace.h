@@ -73,17 +73,17 @@ public:
     std::string replaced() const;
 
 private:
-    friend std::vector<std::string> clearScratch(const OpenedFolders&, const std::string&);
+    friend std::vector<std::string> clearScratch(const OpenedFolders&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);
     std::unique_ptr<FolderHandle> temp_, working_, start_;
 };
 
 // Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
-// removed, never followed), Sample.voc / Sample.wav of startFolder and the
-// leftover temporary files of the start folder. What failed or was passed
-// over, one sentence each.
-std::vector<std::string> clearScratch(const OpenedFolders& folders, const std::string& startFolder);
+// removed, never followed), Sample.voc / Sample.wav of the start folder and
+// the leftover temporary files there. What failed or was passed over, one
+// sentence each.
+std::vector<std::string> clearScratch(const OpenedFolders& folders);
 
 // Deletes the temp folder's *.wav and *.voc files (any letter case), as
 // opening a bank does before its dialog is shown.

@@ -349,7 +349,7 @@ void Vorlix::Form_Unload() {
     }
 
     // 2 to 5. The folders stay, empty, for the next run.
-    for (const std::string& note : clearScratch(folders_, startFolder_))
+    for (const std::string& note : clearScratch(folders_))
         qWarning("vorlix: %s", note.c_str());
     if (lock_) lock_->release();
 }

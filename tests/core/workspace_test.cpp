@@ -88,7 +88,7 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     OpenedFolders folders;
     ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
 
-    EXPECT_TRUE(clearScratch(folders, fromPath(tmp / "start")).empty());
+    EXPECT_TRUE(clearScratch(folders).empty());
     EXPECT_TRUE(fs::is_empty(toPath(v.WorkingFolder)));
     EXPECT_EQ(std::distance(fs::directory_iterator(toPath(v.TempFolder)), {}), 1); // Working stays
     EXPECT_FALSE(fs::exists(tmp / "start" / "Sample.voc"));
@@ -96,7 +96,7 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     EXPECT_TRUE(fs::exists(tmp / "start" / "keep.wav"));
     EXPECT_EQ(readFile(tmp / "outside.txt"), "precious");
 
-    EXPECT_TRUE(clearScratch(folders, fromPath(tmp / "start")).empty()); // nothing left: no failure
+    EXPECT_TRUE(clearScratch(folders).empty()); // nothing left: no failure
 }
 
 TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
@@ -239,7 +239,7 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
         }
 
         const auto notes =
-            atQuit ? clearScratch(folders, fromPath(start)) : removeLeftovers(folders);
+            atQuit ? clearScratch(folders) : removeLeftovers(folders);
         EXPECT_TRUE(notes.empty()) << notes.front();
         for (const fs::path& f : where) {
             for (const Leftover& c : leftoverCases())
@@ -257,58 +257,68 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
 }
 
 #ifndef _WIN32
-// The scratch folder is swapped for a link to a folder of the user's after
-// start-up opened it: no deletion may reach the link's target.
-TEST(Workspace, ScratchFolderSwappedForALinkRedirectsNoDeletion) {
+// A folder is swapped for a link to a folder of the user's after start-up
+// opened it: no deletion may reach the link's target.
+TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
+    enum class Which { Temp, Working, Start };
     struct Case {
-        bool working; // else the temp folder
-        bool moved;   // moved aside (it still holds its files), else removed
-        bool atQuit;  // clearScratch, else clearBankSounds
+        Which which;
+        bool moved;  // moved aside (it still holds its files), else removed
+        bool atQuit; // clearScratch, else clearBankSounds
     };
-    for (const Case c :
-         {Case{false, true, true}, Case{false, true, false}, Case{false, false, true},
-          Case{false, false, false}, Case{true, true, true}, Case{true, false, true}}) {
-        SCOPED_TRACE(std::string(c.working ? "working" : "temp") +
-                     (c.moved ? " moved" : " removed") +
-                     (c.atQuit ? ", quit" : ", opening a bank"));
+    const std::string leftover = temporaryName("MyCool.rts", 1);
+    for (const Case c : {Case{Which::Temp, true, true}, Case{Which::Temp, true, false},
+                         Case{Which::Temp, false, true}, Case{Which::Temp, false, false},
+                         Case{Which::Working, true, true}, Case{Which::Working, false, true},
+                         Case{Which::Start, true, true}, Case{Which::Start, false, true}}) {
+        const char* names[] = {"temp", "working", "start"};
+        SCOPED_TRACE(std::string(names[static_cast<int>(c.which)]) +
+                     (c.moved ? " moved" : " removed") + (c.atQuit ? ", quit" : ", opening a bank"));
         TempDir tmp;
         auto v = foldersUnder(tmp);
         ASSERT_FALSE(createFolders(v));
+        fs::create_directory(tmp / "start");
         OpenedFolders folders;
-        ASSERT_FALSE(folders.open(v, fromPath(tmp.path())));
-        const fs::path folder = toPath(c.working ? v.WorkingFolder : v.TempFolder).parent_path();
-        writeFile(folder / "OLD.wav", "x");
-        writeFile(folder / "old.txt", "x");
+        ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
+        const fs::path folder = c.which == Which::Start ? tmp / "start"
+                                : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder)
+                                      .parent_path();
+        const std::vector<std::string> ours =
+            c.which == Which::Start ? std::vector<std::string>{"Sample.voc", "Sample.wav", leftover}
+                                    : std::vector<std::string>{"OLD.wav", "old.txt"};
+        for (const auto& name : ours) writeFile(folder / name, "x");
 
         const fs::path outside = tmp / "outside";
         fs::create_directories(outside / "Working");
-        const std::vector<std::string> precious{"A.wav", "B.VOC", "notes.txt", "Working/C.wav"};
-        for (const auto& name : precious)
-            writeFile(outside / name, "the user's own");
+        std::vector<std::string> precious{"A.wav", "B.VOC", "notes.txt", "Working/C.wav"};
+        precious.insert(precious.end(), {"Sample.voc", "Sample.wav", leftover});
+        for (const auto& name : precious) writeFile(outside / name, "the user's own");
         const fs::path aside = tmp / "aside";
         if (c.moved)
             fs::rename(folder, aside);
         else
             fs::remove_all(folder);
         fs::create_directory_symlink(outside, folder);
-        EXPECT_EQ(folders.replaced(), withSep(fromPath(folder)));
+        if (c.which != Which::Start) {
+            EXPECT_EQ(folders.replaced(), withSep(fromPath(folder)));
+        }
 
         std::vector<std::string> notes;
         if (c.atQuit)
-            notes = clearScratch(folders, fromPath(tmp.path()));
+            notes = clearScratch(folders);
         else
             clearBankSounds(folders);
         for (const auto& name : precious)
             EXPECT_EQ(readFile(outside / name), "the user's own") << name;
-        if (c.atQuit) {
+        if (c.atQuit && c.which != Which::Start) {
             ASSERT_FALSE(notes.empty());
             EXPECT_NE(notes.front().find("no longer the folder Vorlix opened"), std::string::npos)
                 << notes.front();
         }
-        // The folder held is still emptied, wherever it went.
+        // The folder held is still cleared, wherever it went.
         if (c.moved) {
-            EXPECT_FALSE(fs::exists(aside / "OLD.wav"));
-            EXPECT_EQ(fs::exists(aside / "old.txt"), !c.atQuit);
+            EXPECT_FALSE(fs::exists(aside / ours[0]));
+            EXPECT_EQ(fs::exists(aside / ours[1]), !c.atQuit);
         }
     }
 }
