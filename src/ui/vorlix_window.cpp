@@ -348,6 +348,13 @@ void Vorlix::Form_Unload() {
             qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
     }
 
+    // A lock whose file was taken away may be another copy's by now: the
+    // folders are its to empty then.
+    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
+        qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
+                 lock_->fileName().c_str(), v_.TempFolder.c_str());
+        return;
+    }
     // 2 to 5. The folders stay, empty, for the next run.
     for (const std::string& note : clearScratch(folders_))
         qWarning("vorlix: %s", note.c_str());

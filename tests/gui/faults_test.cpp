@@ -27,6 +27,7 @@ private slots:
     void tempFolderRemoved();
     void lockRemovedWithTheFolders_data();
     void lockRemovedWithTheFolders();
+    void lockFileRemovedAlone();
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
@@ -319,6 +320,21 @@ void Faults::lockRemovedWithTheFolders() {
     QCOMPARE(filesIn(s.temp()), QStringList{QStringLiteral("OTHER.wav")});
     QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("OTHER.wav")});
     QVERIFY(other->stillHeld());
+}
+
+// Only the lock file goes, and another copy starts on the same folders: the
+// first copy's shut-down leaves them to it.
+void Faults::lockFileRemovedAlone() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    const QString lock = s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
+    QVERIFY(QFile::remove(lock));
+    InstanceLock other(s.temp().toStdString());
+    QCOMPARE(other.acquire(), InstanceLock::State::Held);
+    w.close();
+    QCOMPARE(filesIn(s.temp()).size(), 10);
+    QVERIFY(other.stillHeld());
 }
 
 void Faults::scratchFolderTaken_data() {
