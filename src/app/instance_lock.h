@@ -2,28 +2,49 @@
 // One running copy at a time: two would share the scratch folders, and the
 // shut-down of one would delete the other's working copies.
 
-#include <QLockFile>
-#include <QString>
-#include <memory>
+#include <string>
+
+#include "rts/error.h"
 
 namespace vorlix {
 
 class InstanceLock {
 public:
-    // The lock file's name inside the temp folder; shut-down leaves it alone.
+    // The lock file's name. It lies beside the temp folder, in its parent:
+    // removing the temp folder while Vorlix runs cannot take the lock with it.
     static constexpr const char* kFileName = "vorlix.lock";
 
-    explicit InstanceLock(const QString& tempFolder);
-    // True when this process now holds the lock. A lock left by a process
-    // that no longer runs is taken over.
-    bool acquire();
+    enum class State { Held, HeldByAnother, Failed };
+
+    // The lock of the scratch folders under tempFolder (a folder path).
+    explicit InstanceLock(const std::string& tempFolder);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // The system holds the lock for the process: a copy that ended in any way
+    // left nothing to take over, and what the file holds does not matter.
+    State acquire();
+    // Why the last acquire failed, naming the lock file.
+    const Error& failure() const { return failure_; }
+    // Drops the lock and its file.
     void release();
-    // The temp folder was removed and made again, the lock file with it:
-    // takes the lock anew. True when this process holds it again.
-    bool retake();
+    // Whether the file this copy locked still has the lock's name: a removal
+    // of the folder the lock lies in takes the name away.
+    bool stillHeld() const;
+    // The lock held again under its name, once the name was taken away; a
+    // copy that started meanwhile may hold it now.
+    State retake();
+    const std::string& fileName() const { return path_; }
 
 private:
-    std::unique_ptr<QLockFile> lock_;
+    std::string path_;
+    Error failure_;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#else
+    int fd_ = -1;
+#endif
 };
 
 } // namespace vorlix

@@ -1,13 +1,26 @@
 #include "app/workspace.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#ifndef _WIN32
+#include <system_error>
+#include <variant>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include "app/file_list.h"
+#include "rts/fileio.h"
 #include "rts/text.h"
 
 namespace vorlix {
@@ -43,20 +56,11 @@ void deriveFolders(VorlixVariables& v, const char* windir) {
 
 namespace {
 
-std::optional<Error> makeFolder(const std::string& folder) {
-    fs::path p = toPath(folder);
-    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+// Creates the missing levels of p one by one, so that every level added is
+// private to the user. The root is taken whole: Windows cannot stat a bare
+// drive name ("C:").
+std::optional<Error> createLevels(const fs::path& p, const std::string& folder) {
     std::error_code ec;
-    // Shut-down empties these folders: a link in their place would have it
-    // delete the files of whatever folder the link points to.
-    if (fs::is_symlink(fs::symlink_status(p, ec)))
-        return Error{folder, "cannot be used: it is a link, not a folder of its own"};
-    auto st = fs::status(p, ec);
-    if (fs::is_directory(st)) return std::nullopt;
-    if (fs::exists(st))
-        return Error{folder, "cannot be created: a file that is not a folder has that name"};
-    // Create level by level so that every level we add is private to the user.
-    // The root is taken whole: Windows cannot stat a bare drive name ("C:").
     fs::path partial = p.root_path();
     for (const auto& part : p.relative_path()) {
         partial /= part;
@@ -69,50 +73,367 @@ std::optional<Error> makeFolder(const std::string& folder) {
     return std::nullopt;
 }
 
-void removePlainFiles(const std::string& folder, std::vector<std::string>& failures,
-                      const std::string& keep = {}) {
+fs::path bare(const std::string& folder);
+
+std::optional<Error> makeFolder(const std::string& folder) {
+    const fs::path p = bare(folder);
     std::error_code ec;
-    for (fs::directory_iterator it(toPath(folder), ec), end; !ec && it != end; it.increment(ec)) {
-        std::error_code sec;
-        auto st = it->symlink_status(sec);
-        if (sec || fs::is_directory(st)) continue;
-        if (!keep.empty() && fromPath(it->path().filename()) == keep) continue;
-        if (!fs::remove(it->path(), sec) && sec)
-            failures.push_back(fromPath(it->path()) + ": " + sec.message());
-    }
+    // Shut-down empties these folders: a link in their place would have it
+    // delete the files of whatever folder the link points to.
+    if (fs::is_symlink(fs::symlink_status(p, ec)))
+        return Error{folder, "cannot be used: it is a link, not a folder of its own"};
+    auto st = fs::status(p, ec);
+    if (fs::is_directory(st)) return std::nullopt;
+    if (fs::exists(st))
+        return Error{folder, "cannot be created: a file that is not a folder has that name"};
+    return createLevels(p, folder);
 }
 
 } // namespace
+
+std::optional<Error> createTempParent(const VorlixVariables& v) {
+    const fs::path parent = bare(v.TempFolder).parent_path();
+    if (parent.empty()) return std::nullopt;
+    return createLevels(parent, v.TempFolder); // the folder the user would look for
+}
 
 std::optional<Error> createFolders(const VorlixVariables& v) {
     if (auto e = makeFolder(v.TempFolder)) return e;
     return makeFolder(v.WorkingFolder);
 }
 
-std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder,
-                                      const std::string& keep) {
-    std::vector<std::string> failures;
-    removePlainFiles(v.TempFolder, failures, keep);
-    removePlainFiles(v.WorkingFolder, failures);
-    for (const char* name : {"Sample.voc", "Sample.wav"}) {
-        const fs::path p = toPath(samplePath(startFolder, name));
-        std::error_code ec;
-        auto st = fs::symlink_status(p, ec);
-        if (ec || !fs::exists(st) || fs::is_directory(st)) continue;
-        if (!fs::remove(p, ec) && ec) failures.push_back(fromPath(p) + ": " + ec.message());
+// One folder held open. The name is kept for messages and for telling whether
+// it still leads to the folder held.
+struct FolderHandle {
+    std::string name;     // with its trailing separator
+    bool follows = false; // opened through a link in its name's place (the start folder)
+#ifdef _WIN32
+    HANDLE h = INVALID_HANDLE_VALUE;
+    BY_HANDLE_FILE_INFORMATION id{};
+    ~FolderHandle() {
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
     }
-    return failures;
+#else
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    ~FolderHandle() {
+        if (fd >= 0) ::close(fd);
+    }
+#endif
+};
+
+namespace {
+
+// The folder's name without its trailing separator: with one, the system
+// would follow a link in its place.
+fs::path bare(const std::string& folder) {
+    fs::path p = toPath(folder);
+    if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+    return p;
 }
 
-void clearBankSounds(const VorlixVariables& v) {
+enum class Kind { Folder, Link, Plain, Other };
+struct Entry {
+    std::string name;
+    Kind kind;
+};
+
+#ifdef _WIN32
+
+std::string windowsReason(DWORD err) {
+    return std::system_category().message(static_cast<int>(err));
+}
+
+// A scratch folder is held without leave to delete: while Vorlix runs it can
+// be neither removed nor renamed, so its name keeps leading to it.
+std::variant<std::unique_ptr<FolderHandle>, Error>
+openFolder(const FolderHandle*, const std::string& folder, bool scratch) {
+    const fs::path p = bare(folder);
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (scratch ? 0 : FILE_SHARE_DELETE);
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (scratch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
+    HANDLE h = ::CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING, flags,
+                             nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Error{folder, "cannot be opened: " + windowsReason(::GetLastError())};
+    auto f = std::make_unique<FolderHandle>();
+    f->h = h;
+    f->name = withSep(folder);
+    f->follows = !scratch;
+    if (!::GetFileInformationByHandle(h, &f->id))
+        return Error{folder, "cannot be opened: " + windowsReason(::GetLastError())};
+    if (f->id.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return Error{folder, "cannot be used: it is a link, not a folder of its own"};
+    if (!(f->id.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Error{folder, "cannot be used: it is not a folder"};
+    return f;
+}
+
+bool stillThere(const FolderHandle& f) {
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (f.follows ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE h = ::CreateFileW(bare(f.name).c_str(), FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION now{};
+    const bool ok = ::GetFileInformationByHandle(h, &now);
+    ::CloseHandle(h);
+    return ok && (f.follows || !(now.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) &&
+           now.dwVolumeSerialNumber == f.id.dwVolumeSerialNumber &&
+           now.nFileIndexHigh == f.id.nFileIndexHigh && now.nFileIndexLow == f.id.nFileIndexLow;
+}
+
+// Windows has no deletion relative to a handle: the name is checked first.
+std::vector<Entry> entriesOf(const FolderHandle& f) {
+    std::vector<Entry> out;
+    if (!stillThere(f)) return out;
     std::error_code ec;
-    for (fs::directory_iterator it(toPath(v.TempFolder), ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(bare(f.name), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
-        auto st = it->symlink_status(sec);
-        if (sec || fs::is_directory(st)) continue;
-        if (matchesAnyPattern(fromPath(it->path().filename()), "*.wav;*.voc"))
-            fs::remove(it->path(), sec);
+        const auto st = it->symlink_status(sec);
+        if (sec) continue;
+        const Kind k = fs::is_symlink(st)        ? Kind::Link
+                       : fs::is_directory(st)    ? Kind::Folder
+                       : fs::is_regular_file(st) ? Kind::Plain
+                                                 : Kind::Other;
+        out.push_back({fromPath(it->path().filename()), k});
     }
+    return out;
+}
+
+std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
+    if (!stillThere(f)) return std::nullopt;
+    std::error_code ec;
+    const auto st = fs::symlink_status(bare(f.name) / toPath(name), ec);
+    if (ec || !fs::exists(st)) return std::nullopt;
+    return fs::is_symlink(st) ? Kind::Link
+           : fs::is_directory(st) ? Kind::Folder
+           : fs::is_regular_file(st) ? Kind::Plain
+                                     : Kind::Other;
+}
+
+// Empty on success or when it is gone already; the reason otherwise.
+std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+    if (!stillThere(f)) return "the folder is no longer the one Vorlix opened";
+    const fs::path p = bare(f.name) / toPath(e.name);
+    if (e.kind == Kind::Link) {
+        std::error_code ec;
+        fs::remove(p, ec);
+        return ec ? ec.message() : std::string{};
+    }
+    if (::DeleteFileW(p.c_str())) return {};
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND) return {};
+    // A file still open in a writer cannot be deleted here.
+    if (inUse && err == ERROR_SHARING_VIOLATION) {
+        *inUse = true;
+        return {};
+    }
+    return windowsReason(err);
+}
+
+#else
+
+std::string systemReason(int err) { return std::generic_category().message(err); }
+
+std::variant<std::unique_ptr<FolderHandle>, Error>
+openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) {
+    const fs::path p = bare(folder);
+    // Within the parent held already, so that the working folder is the one
+    // inside the temp folder just opened.
+    const int at = parent ? parent->fd : AT_FDCWD;
+    const std::string where = parent ? fromPath(p.filename()) : fromPath(p);
+    const int fd = ::openat(at, where.c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (scratch ? O_NOFOLLOW : 0));
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st {};
+        if (err == ELOOP ||
+            (err == ENOTDIR && ::fstatat(at, where.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(st.st_mode)))
+            return Error{folder, "cannot be used: it is a link, not a folder of its own"};
+        if (err == ENOTDIR) return Error{folder, "cannot be used: it is not a folder"};
+        return Error{folder, "cannot be opened: " + systemReason(err)};
+    }
+    auto f = std::make_unique<FolderHandle>();
+    f->fd = fd;
+    f->name = withSep(folder);
+    f->follows = !scratch;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Error{folder, "cannot be opened: " + systemReason(errno)};
+    f->dev = st.st_dev;
+    f->ino = st.st_ino;
+    return f;
+}
+
+bool stillThere(const FolderHandle& f) {
+    struct stat st {};
+    const std::string name = fromPath(bare(f.name));
+    return (f.follows ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st)) == 0 &&
+           S_ISDIR(st.st_mode) && st.st_dev == f.dev && st.st_ino == f.ino;
+}
+
+// The kind of one name in the folder, not following a link; nullopt when
+// there is none.
+std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return S_ISLNK(st.st_mode) ? Kind::Link
+           : S_ISDIR(st.st_mode) ? Kind::Folder
+           : S_ISREG(st.st_mode) ? Kind::Plain
+                                 : Kind::Other;
+}
+
+// Listed through a duplicate of the handle, wherever the folder now is.
+std::vector<Entry> entriesOf(const FolderHandle& f) {
+    std::vector<Entry> out;
+    const int dup = ::fcntl(f.fd, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0) return out;
+    DIR* dir = ::fdopendir(dup);
+    if (!dir) {
+        ::close(dup);
+        return out;
+    }
+    ::rewinddir(dir); // the duplicate shares its position with every earlier one
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string name = d->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        const Kind k = S_ISLNK(st.st_mode) ? Kind::Link
+                       : S_ISDIR(st.st_mode) ? Kind::Folder
+                       : S_ISREG(st.st_mode) ? Kind::Plain
+                                             : Kind::Other;
+        out.push_back({name, k});
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// Empty on success or when it is gone already; the reason otherwise. With
+// inUse, a plain file that a writer still holds locked stays and is reported
+// there.
+std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+    int held = -1;
+    if (inUse && e.kind == Kind::Plain) {
+        held = ::openat(f.fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        // What cannot be looked at cannot be known to be unused.
+        if (held < 0 || ::fstat(held, &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            if (held >= 0) ::close(held);
+            *inUse = true;
+            return {};
+        }
+    }
+    const int r = ::unlinkat(f.fd, e.name.c_str(), 0);
+    const int err = errno;
+    if (held >= 0) ::close(held);
+    if (r == 0 || err == ENOENT) return {};
+    return systemReason(err);
+}
+
+#endif
+
+std::unique_ptr<FolderHandle> take(std::variant<std::unique_ptr<FolderHandle>, Error>&& r,
+                                   std::optional<Error>& err) {
+    if (auto* e = std::get_if<Error>(&r)) {
+        err = *e;
+        return nullptr;
+    }
+    return std::move(std::get<std::unique_ptr<FolderHandle>>(r));
+}
+
+void removeAll(const FolderHandle& f, std::vector<std::string>& notes) {
+    for (const Entry& e : entriesOf(f)) {
+        if (e.kind == Kind::Folder) continue;
+        if (auto why = removeEntry(f, e); !why.empty())
+            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+    }
+}
+
+// Only names that temporaryName gives, and of those no folder, device or pipe;
+// a link goes itself, its target stays.
+void removeTemporaries(const FolderHandle& f, std::vector<std::string>& notes) {
+    for (const Entry& e : entriesOf(f)) {
+        if (!isTemporaryName(e.name) || (e.kind != Kind::Plain && e.kind != Kind::Link)) continue;
+        bool inUse = false;
+        if (auto why = removeEntry(f, e, &inUse); !why.empty())
+            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+    }
+}
+
+std::string replacedNote(const FolderHandle& f) {
+    return f.name + " is no longer the folder Vorlix opened (it was moved, removed or replaced "
+                    "while Vorlix ran): nothing was deleted where that name now leads";
+}
+
+} // namespace
+
+OpenedFolders::OpenedFolders() = default;
+OpenedFolders::~OpenedFolders() = default;
+
+std::optional<Error> OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
+    std::optional<Error> err;
+    if (startFolder.empty()) return Error{"", "The folder Vorlix was started in no longer exists"};
+    auto start = take(openFolder(nullptr, startFolder, false), err);
+    if (err) return err;
+    if ((err = reopenScratch(v))) return err;
+    start_ = std::move(start);
+    return std::nullopt;
+}
+
+std::optional<Error> OpenedFolders::reopenScratch(const VorlixVariables& v) {
+    std::optional<Error> err;
+    auto temp = take(openFolder(nullptr, v.TempFolder, true), err);
+    if (err) return err;
+    auto working = take(openFolder(temp.get(), v.WorkingFolder, true), err);
+    if (err) return err;
+    temp_ = std::move(temp);
+    working_ = std::move(working);
+    return std::nullopt;
+}
+
+std::string OpenedFolders::replaced() const {
+    if (temp_ && !stillThere(*temp_)) return temp_->name;
+    if (working_ && !stillThere(*working_)) return working_->name;
+    return {};
+}
+
+std::vector<std::string> clearScratch(const OpenedFolders& folders) {
+    std::vector<std::string> notes;
+    for (const FolderHandle* f : {folders.temp_.get(), folders.working_.get()}) {
+        if (!f) continue;
+        if (!stillThere(*f)) notes.push_back(replacedNote(*f));
+        removeAll(*f, notes);
+    }
+    if (const FolderHandle* start = folders.start_.get()) {
+        // In the folder Vorlix was started in, wherever that went, never
+        // through a link put in its place.
+        for (const char* name : {"Sample.voc", "Sample.wav"}) {
+            const std::optional<Kind> kind = kindOf(*start, name);
+            if (!kind || *kind == Kind::Folder) continue;
+            if (auto why = removeEntry(*start, Entry{name, *kind}); !why.empty())
+                notes.push_back("could not delete " + start->name + name + ": " + why);
+        }
+        removeTemporaries(*start, notes);
+    }
+    return notes;
+}
+
+void clearBankSounds(const OpenedFolders& folders) {
+    if (!folders.temp_) return;
+    for (const Entry& e : entriesOf(*folders.temp_))
+        if (e.kind != Kind::Folder && matchesAnyPattern(e.name, "*.wav;*.voc"))
+            removeEntry(*folders.temp_, e);
+}
+
+std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {
+    std::vector<std::string> notes;
+    for (const FolderHandle* f :
+         {folders.temp_.get(), folders.working_.get(), folders.start_.get()})
+        if (f) removeTemporaries(*f, notes);
+    return notes;
 }
 
 bool folderExists(const std::string& folder) {

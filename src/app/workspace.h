@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,16 +45,54 @@ void deriveFolders(VorlixVariables& v, const char* windir);
 // folder and why.
 std::optional<Error> createFolders(const VorlixVariables& v);
 
-// Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
-// removed, never followed) and Sample.voc / Sample.wav of startFolder. A file
-// named keep in the temp folder (the instance lock) stays. The reasons of
-// deletions that failed, if any.
-std::vector<std::string> clearScratch(const VorlixVariables& v, const std::string& startFolder,
-                                      const std::string& keep = {});
+// The folder the temp folder lies in, where the instance lock goes: made like
+// the scratch folders when missing, before anything else is made.
+std::optional<Error> createTempParent(const VorlixVariables& v);
 
-// Deletes TempFolder's *.wav and *.voc files (any letter case), as opening a
-// bank does before its dialog is shown.
-void clearBankSounds(const VorlixVariables& v);
+struct FolderHandle;
+
+// The start folder and the two scratch folders as opened at start-up. Every
+// deletion in them goes through these handles, relative to the folder itself:
+// a folder removed or swapped for a link meanwhile can never redirect it to
+// the files of another folder.
+class OpenedFolders {
+public:
+    OpenedFolders();
+    ~OpenedFolders();
+    OpenedFolders(const OpenedFolders&) = delete;
+    OpenedFolders& operator=(const OpenedFolders&) = delete;
+
+    // Opens startFolder and both scratch folders (createFolders made them); a
+    // scratch folder that is a link or no folder at all is refused.
+    std::optional<Error> open(const VorlixVariables& v, const std::string& startFolder);
+    // The scratch folders only, once they were made anew.
+    std::optional<Error> reopenScratch(const VorlixVariables& v);
+    // The scratch folder, temp folder first, whose name no longer leads to the
+    // folder held (removed, or replaced by another folder or a link); "" when
+    // both still do, or when nothing is open.
+    std::string replaced() const;
+
+private:
+    friend std::vector<std::string> clearScratch(const OpenedFolders&);
+    friend void clearBankSounds(const OpenedFolders&);
+    friend std::vector<std::string> removeLeftovers(const OpenedFolders&);
+    std::unique_ptr<FolderHandle> temp_, working_, start_;
+};
+
+// Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
+// removed, never followed), Sample.voc / Sample.wav of the start folder and
+// the leftover temporary files there. What failed or was passed over, one
+// sentence each.
+std::vector<std::string> clearScratch(const OpenedFolders& folders);
+
+// Deletes the temp folder's *.wav and *.voc files (any letter case), as
+// opening a bank does before its dialog is shown.
+void clearBankSounds(const OpenedFolders& folders);
+
+// At start-up: deletes what writes cut short left behind in the three folders,
+// the files named as temporaryName names them and nothing else; one that a
+// running writer still holds stays. What failed, one sentence each.
+std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
 
 // Whether a listing of the folder, folders included, finds anything.
 bool folderExists(const std::string& folder);

@@ -13,6 +13,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 #ifdef __linux__
@@ -230,6 +231,10 @@ std::string OutFile::createTemporaryIn(const fs::path& folder, const std::string
         fs::path p = folder / toPath(temporaryName(stem, gen()));
         int fd = openPath(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0) {
+#ifndef _WIN32
+            // Held while it is written: the sweep of leftovers passes over it.
+            ::flock(fd, LOCK_EX | LOCK_NB);
+#endif
             fd_ = fd;
             path_ = p;
             return {};

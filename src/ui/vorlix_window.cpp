@@ -262,22 +262,39 @@ bool Vorlix::Form_Load() {
     // 4 to 6. Window modes, the name of the bank to create, last-used folders.
     loadSettings(stored);
 
-    // 7 and 8. The rest of the program needs both folders; without them
-    // nothing is started and nothing is touched.
-    if (auto err = createFolders(v_)) {
-        showMessage(err->message() + "\n\nVorlix cannot work without this folder and will close.",
-                    "Vorlix BETA");
-        return false;
-    }
-    // Two copies on one temp folder would delete each other's sounds.
-    lock_ = std::make_unique<InstanceLock>(qt(v_.TempFolder));
-    if (!lock_->acquire()) {
+    // 7 and 8. The rest of the program needs both folders and the folder it
+    // was started in; without them nothing is started and nothing is touched.
+    // Deletions go through the folders opened here, whatever their names lead
+    // to later. Two copies on one temp folder would delete each other's
+    // sounds: the lock beside it comes first.
+    std::optional<Error> err;
+    if (startFolder_.empty()) err = Error{"", "The folder Vorlix was started in no longer exists."};
+    if (!err) err = createTempParent(v_);
+    if (err) return refuseStart(*err);
+    lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
+    if (const InstanceLock::State got = lock_->acquire(); got != InstanceLock::State::Held) {
+        const std::string why = lock_->failure().message();
         lock_.reset();
-        showMessage("Vorlix is already running and using " + v_.TempFolder +
-                        "\n\nClose it first; this copy will close now.",
-                    "Vorlix BETA");
+        if (got == InstanceLock::State::HeldByAnother)
+            showMessage("Vorlix is already running and using " + v_.TempFolder +
+                            "\n\nClose it first; this copy will close now.",
+                        "Vorlix BETA");
+        else
+            showMessage("Vorlix cannot make sure that no other copy of it uses " + v_.TempFolder +
+                            ":\n" + why + "\n\nThis copy will close now.",
+                        "Vorlix BETA");
         return false;
     }
+    err = createFolders(v_);
+    if (!err) err = folders_.open(v_, startFolder_);
+    if (err) {
+        lock_.reset();
+        return refuseStart(*err);
+    }
+    // What writes cut short by an earlier run left behind; no other copy can
+    // be writing here now.
+    for (const std::string& note : removeLeftovers(folders_))
+        qWarning("vorlix: %s", note.c_str());
 
     // 9. The contents list shows the temp folder's sounds.
     File1->setFileName(v_.TempFolder + "*.*");
@@ -289,6 +306,12 @@ bool Vorlix::Form_Load() {
 
     loaded_ = true;
     return true;
+}
+
+bool Vorlix::refuseStart(const Error& err) {
+    showMessage(err.message() + "\n\nVorlix cannot work without this folder and will close.",
+                "Vorlix BETA");
+    return false;
 }
 
 // Start-up steps 4 to 6, from what the store held (its defaults when there is
@@ -331,9 +354,16 @@ void Vorlix::Form_Unload() {
             qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
     }
 
+    // A lock whose file was taken away may be another copy's by now: the
+    // folders are its to empty then.
+    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
+        qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
+                 lock_->fileName().c_str(), v_.TempFolder.c_str());
+        return;
+    }
     // 2 to 5. The folders stay, empty, for the next run.
-    for (const std::string& failure : clearScratch(v_, startFolder_, InstanceLock::kFileName))
-        qWarning("vorlix: could not delete %s", failure.c_str());
+    for (const std::string& note : clearScratch(folders_))
+        qWarning("vorlix: %s", note.c_str());
     if (lock_) lock_->release();
 }
 
@@ -361,7 +391,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
             return;
         }
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
-        clearBankSounds(v_);
+        clearBankSounds(folders_);
         QString path, title;
         if (!choose(path, title)) {
             refreshContents(); // the previous bank's sounds are gone already
@@ -440,14 +470,26 @@ void Vorlix::AddVocWav_Click() {
 }
 
 // The scratch folders can go while the program runs (a temp cleaner, the
-// user). They are made again, and the lock with them; what they held is lost.
-// The folder that had gone, "" when both were there.
+// user). They are made again and held anew, under the lock; what they held is
+// lost. One swapped for a link is refused. The folder that had gone, "" when
+// both are still the folders held.
 std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
-    const bool tempGone = !folderExists(v_.TempFolder);
-    if (!tempGone && folderExists(v_.WorkingFolder)) return {};
-    failure = createFolders(v_);
-    if (!failure && tempGone && lock_) lock_->retake();
-    return tempGone ? v_.TempFolder : v_.WorkingFolder;
+    const std::string gone = folders_.replaced();
+    if (gone.empty()) return {};
+    // A removal wide enough to take the lock lets another copy start on these
+    // folders: they are never taken from it.
+    failure = createTempParent(v_);
+    if (!failure && lock_ && !lock_->stillHeld()) {
+        const InstanceLock::State got = lock_->retake();
+        if (got == InstanceLock::State::HeldByAnother)
+            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
+                                           "of Vorlix uses it now: quit this copy"};
+        else if (got == InstanceLock::State::Failed)
+            failure = lock_->failure();
+    }
+    if (!failure) failure = createFolders(v_);
+    if (!failure) failure = folders_.reopenScratch(v_);
+    return gone;
 }
 
 // AddToOrderList, and the controls brought in step with the lists. The
@@ -498,9 +540,16 @@ void Vorlix::applyButtons() {
 }
 
 void Vorlix::CreateRTS_Click() {
+    // A removed start folder has no name any more; "" must not become the root.
+    const std::string folder = currentFolderText();
+    if (folder.empty()) {
+        showMessage("The folder Vorlix was started in no longer exists:\n" + startFolder_ +
+                        "\n\nNo bank was written.",
+                    kDamn);
+        return;
+    }
     const std::string name = withRtsSuffix(utf8(Text2->text()));
     if (qt(name) != Text2->text()) Text2->setText(qt(name));
-    const std::string folder = currentFolderText();
     std::optional<Error> err;
     try {
         err = writeOrderList(order_, name, folder);

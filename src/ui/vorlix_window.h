@@ -136,6 +136,7 @@ private:
     void setTabOrderAsDesigned();
     void wireEvents();
     void loadSettings(const LoadedSettings& stored);
+    bool refuseStart(const Error& err);
     void setHelpLine(const std::string& text);
     void hover(QObject* control);
     void showModeImages();
@@ -163,6 +164,7 @@ private:
     OrderList order_;
     OrderButtons buttons_;
     std::string startFolder_;
+    OpenedFolders folders_;
     std::unique_ptr<InstanceLock> lock_;
     QtProcessLauncher* ownLauncher_ = nullptr; // when the platform brings none
     SoundPreview* preview_ = nullptr;

@@ -155,7 +155,9 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
 
     // Opening the next bank clears the sounds whatever their letter case.
     writeFile(toPath(v.TempFolder + "OLD.WaV"), "x");
-    clearBankSounds(v);
+    OpenedFolders folders;
+    ASSERT_FALSE(folders.open(v, windowsText(dir.path())));
+    clearBankSounds(folders);
     EXPECT_TRUE(listMatchingFiles(v.TempFolder, "*").empty());
 }
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "app/file_list.h"
+#include "app/instance_lock.h"
 #include "app/workspace.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
@@ -82,8 +86,10 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
 #ifndef _WIN32
     fs::create_symlink(tmp / "outside.txt", toPath(v.TempFolder) / "link.wav");
 #endif
+    OpenedFolders folders;
+    ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
 
-    EXPECT_TRUE(clearScratch(v, fromPath(tmp / "start")).empty());
+    EXPECT_TRUE(clearScratch(folders).empty());
     EXPECT_TRUE(fs::is_empty(toPath(v.WorkingFolder)));
     EXPECT_EQ(std::distance(fs::directory_iterator(toPath(v.TempFolder)), {}), 1); // Working stays
     EXPECT_FALSE(fs::exists(tmp / "start" / "Sample.voc"));
@@ -91,7 +97,7 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     EXPECT_TRUE(fs::exists(tmp / "start" / "keep.wav"));
     EXPECT_EQ(readFile(tmp / "outside.txt"), "precious");
 
-    EXPECT_TRUE(clearScratch(v, fromPath(tmp / "start")).empty()); // nothing left: no failure
+    EXPECT_TRUE(clearScratch(folders).empty()); // nothing left: no failure
 }
 
 TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
@@ -100,7 +106,9 @@ TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
     ASSERT_FALSE(createFolders(v));
     for (auto name : {"A.wav", "B.VOC", "c.Voc", "notes.txt"}) writeFile(toPath(v.TempFolder) / name, "x");
     writeFile(toPath(v.WorkingFolder) / "KEEP.WAV", "x");
-    clearBankSounds(v);
+    OpenedFolders folders;
+    ASSERT_FALSE(folders.open(v, fromPath(tmp.path())));
+    clearBankSounds(folders);
     EXPECT_EQ(listMatchingFiles(v.TempFolder, "*.*"), std::vector<std::string>{"notes.txt"});
     EXPECT_TRUE(fs::exists(toPath(v.WorkingFolder) / "KEEP.WAV"));
 }
@@ -168,13 +176,182 @@ TEST(Text, UpperCaseAndCharacterCounts) {
     EXPECT_EQ(dropLastChars("ab", 4), "");
 }
 
-TEST(Workspace, ShutDownLeavesTheInstanceLockToItsOwner) {
+namespace {
+
+enum class Make { File, Folder, Link, Pipe };
+struct Leftover {
+    std::string name;
+    Make make;
+    bool goes;
+};
+
+// What an interrupted write leaves, beside names and kinds that only look alike.
+std::vector<Leftover> leftoverCases() {
+    return {
+        {temporaryName("MyCool.rts", 0x1234abcd), Make::File, true},
+        {temporaryName("SND0    .wav", 7), Make::File, true},
+        {".MyCool.rts.part", Make::File, false},
+        {".x.0123456789ABCDEF.part", Make::File, false}, // not the hex digits it writes
+        {"notes.txt", Make::File, false},
+        {"A.wav", Make::File, false}, // a sound of the last run: listed at the next start
+        {temporaryName("folder", 1), Make::Folder, false},
+#ifndef _WIN32
+        {temporaryName("link", 2), Make::Link, true}, // the link, never its target
+        {temporaryName("pipe", 3), Make::Pipe, false},
+#endif
+    };
+}
+
+void plant(const fs::path& folder, const Leftover& c, const fs::path& linkTarget) {
+    const fs::path p = folder / toPath(c.name);
+    switch (c.make) {
+    case Make::File:
+        writeFile(p, "x");
+        break;
+    case Make::Folder:
+        fs::create_directory(p);
+        break;
+    case Make::Link:
+        fs::create_symlink(linkTarget, p);
+        break;
+#ifndef _WIN32
+    case Make::Pipe:
+        ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+        break;
+#else
+    case Make::Pipe:
+        break;
+#endif
+    }
+}
+
+} // namespace
+
+TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_FALSE(createFolders(v));
-    writeFile(toPath(v.TempFolder) / "vorlix.lock", "1");
-    writeFile(toPath(v.TempFolder) / "A.wav", "x");
-    clearScratch(v, fromPath(tmp.path()), "vorlix.lock");
-    EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "vorlix.lock"));
-    EXPECT_FALSE(fs::exists(toPath(v.TempFolder) / "A.wav"));
+    const fs::path start = tmp / "start";
+    fs::create_directory(start);
+    writeFile(tmp / "target.rts", "the user's own");
+    OpenedFolders folders;
+    ASSERT_FALSE(folders.open(v, fromPath(start)));
+
+    for (const bool atQuit : {false, true}) {
+        // Quitting empties the scratch folders anyway: only the start folder shows the sweep.
+        const std::vector<fs::path> where =
+            atQuit ? std::vector<fs::path>{start}
+                   : std::vector<fs::path>{toPath(v.TempFolder), toPath(v.WorkingFolder), start};
+        std::vector<std::unique_ptr<OutFile>> writing; // a write still going on
+        std::vector<fs::path> busy;
+        for (const fs::path& f : where) {
+            for (const Leftover& c : leftoverCases())
+                plant(f, c, tmp / "target.rts");
+            writing.push_back(std::make_unique<OutFile>());
+            ASSERT_EQ(writing.back()->createTemporaryIn(f, "Busy.rts"), "");
+            busy.push_back(writing.back()->path());
+        }
+
+        const auto notes =
+            atQuit ? clearScratch(folders) : removeLeftovers(folders);
+        EXPECT_TRUE(notes.empty()) << notes.front();
+        for (const fs::path& f : where) {
+            for (const Leftover& c : leftoverCases())
+                EXPECT_EQ(fs::exists(fs::symlink_status(f / toPath(c.name))), !c.goes)
+                    << fromPath(f) << " " << c.name << (atQuit ? " at quit" : " at start");
+        }
+        for (const fs::path& b : busy)
+            EXPECT_TRUE(fs::exists(b)) << fromPath(b);
+        EXPECT_EQ(readFile(tmp / "target.rts"), "the user's own");
+        writing.clear();
+        for (const fs::path& f : where)
+            for (const Leftover& c : leftoverCases())
+                fs::remove(f / toPath(c.name));
+    }
+}
+
+#ifndef _WIN32
+// A folder is swapped for a link to a folder of the user's after start-up
+// opened it: no deletion may reach the link's target.
+TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
+    enum class Which { Temp, Working, Start };
+    struct Case {
+        Which which;
+        bool moved;  // moved aside (it still holds its files), else removed
+        bool atQuit; // clearScratch, else clearBankSounds
+    };
+    const std::string leftover = temporaryName("MyCool.rts", 1);
+    for (const Case c : {Case{Which::Temp, true, true}, Case{Which::Temp, true, false},
+                         Case{Which::Temp, false, true}, Case{Which::Temp, false, false},
+                         Case{Which::Working, true, true}, Case{Which::Working, false, true},
+                         Case{Which::Start, true, true}, Case{Which::Start, false, true}}) {
+        const char* names[] = {"temp", "working", "start"};
+        SCOPED_TRACE(std::string(names[static_cast<int>(c.which)]) +
+                     (c.moved ? " moved" : " removed") + (c.atQuit ? ", quit" : ", opening a bank"));
+        TempDir tmp;
+        auto v = foldersUnder(tmp);
+        ASSERT_FALSE(createFolders(v));
+        fs::create_directory(tmp / "start");
+        OpenedFolders folders;
+        ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
+        const fs::path folder = c.which == Which::Start ? tmp / "start"
+                                : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder)
+                                      .parent_path();
+        const std::vector<std::string> ours =
+            c.which == Which::Start ? std::vector<std::string>{"Sample.voc", "Sample.wav", leftover}
+                                    : std::vector<std::string>{"OLD.wav", "old.txt"};
+        for (const auto& name : ours) writeFile(folder / name, "x");
+
+        const fs::path outside = tmp / "outside";
+        fs::create_directories(outside / "Working");
+        std::vector<std::string> precious{"A.wav", "B.VOC", "notes.txt", "Working/C.wav"};
+        precious.insert(precious.end(), {"Sample.voc", "Sample.wav", leftover});
+        for (const auto& name : precious) writeFile(outside / name, "the user's own");
+        const fs::path aside = tmp / "aside";
+        if (c.moved)
+            fs::rename(folder, aside);
+        else
+            fs::remove_all(folder);
+        fs::create_directory_symlink(outside, folder);
+        if (c.which != Which::Start) {
+            EXPECT_EQ(folders.replaced(), withSep(fromPath(folder)));
+        }
+
+        std::vector<std::string> notes;
+        if (c.atQuit)
+            notes = clearScratch(folders);
+        else
+            clearBankSounds(folders);
+        for (const auto& name : precious)
+            EXPECT_EQ(readFile(outside / name), "the user's own") << name;
+        if (c.atQuit && c.which != Which::Start) {
+            ASSERT_FALSE(notes.empty());
+            EXPECT_NE(notes.front().find("no longer the folder Vorlix opened"), std::string::npos)
+                << notes.front();
+        }
+        // The folder held is still cleared, wherever it went.
+        if (c.moved) {
+            EXPECT_FALSE(fs::exists(aside / ours[0]));
+            EXPECT_EQ(fs::exists(aside / ours[1]), !c.atQuit);
+        }
+    }
+}
+#endif
+
+// The lock's own system part, on every platform: a second holder is refused
+// until the first lets go, and the file goes with the lock.
+TEST(InstanceLockFile, SecondHolderIsRefusedAndTheFileGoesWithTheLock) {
+    TempDir tmp;
+    auto v = foldersUnder(tmp);
+    ASSERT_FALSE(createFolders(v));
+    const fs::path file = tmp / "WINDOWS" / "Temp" / InstanceLock::kFileName;
+    InstanceLock first(v.TempFolder);
+    ASSERT_EQ(first.acquire(), InstanceLock::State::Held);
+    EXPECT_EQ(toPath(first.fileName()), file);
+    EXPECT_TRUE(first.stillHeld());
+    InstanceLock second(v.TempFolder);
+    EXPECT_EQ(second.acquire(), InstanceLock::State::HeldByAnother);
+    first.release();
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(second.acquire(), InstanceLock::State::Held);
 }

@@ -25,9 +25,14 @@ private slots:
     void workingFolderRemoved_data();
     void workingFolderRemoved();
     void tempFolderRemoved();
+    void lockRemovedWithTheFolders_data();
+    void lockRemovedWithTheFolders();
+    void lockFileRemovedAlone();
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
+    void startFolderRemoved_data();
+    void startFolderRemoved();
 };
 
 namespace {
@@ -267,10 +272,69 @@ void Faults::tempFolderRemoved() {
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(w.File1->count(), 10);
     QVERIFY(QDir(s.working()).exists());
-    // The lock went with the folder; it is held again, so a second copy is refused.
-    QVERIFY(QFile::exists(s.temp() + QLatin1String(InstanceLock::kFileName)));
-    InstanceLock other(s.temp());
-    QVERIFY(!other.acquire());
+    // The lock lies beside the folder and did not go with it: a second copy is still refused.
+    InstanceLock other(s.temp().toStdString());
+    QCOMPARE(other.acquire(), InstanceLock::State::HeldByAnother);
+}
+
+void Faults::lockRemovedWithTheFolders_data() {
+    QTest::addColumn<bool>("otherCopy"); // another copy started on the folders meanwhile
+    QTest::newRow("no other copy") << false;
+    QTest::newRow("another copy started") << true;
+}
+
+// A cleaner takes the temp folder's parent, the lock with it.
+void Faults::lockRemovedWithTheFolders() {
+    QFETCH(bool, otherCopy);
+
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    QVERIFY(QDir(s.windir() + QStringLiteral("/Temp")).removeRecursively());
+    std::unique_ptr<InstanceLock> other;
+    if (otherCopy) {
+        QVERIFY(QDir().mkpath(s.working()));
+        other = std::make_unique<InstanceLock>(s.temp().toStdString());
+        QCOMPARE(other->acquire(), InstanceLock::State::Held);
+        writeFile(s.temp() + QStringLiteral("OTHER.wav"), "the other copy's");
+        writeFile(s.working() + QStringLiteral("OTHER.wav"), "the other copy's");
+    }
+    w.File1->setCurrentRow(0);
+    w.Command2_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    const QString text = s.script.boxes[0].text;
+    QCOMPARE(w.SoundNames->count(), 0);
+    if (!otherCopy) {
+        QVERIFY2(text.contains(QStringLiteral("made again")), qPrintable(text));
+        InstanceLock second(s.temp().toStdString());
+        QCOMPARE(second.acquire(), InstanceLock::State::HeldByAnother); // held again
+        w.close();
+        return;
+    }
+    // Its folders are never taken from the copy that holds the lock now.
+    QVERIFY2(text.contains(s.temp()) && text.contains(QStringLiteral("another copy")) &&
+                 text.contains(QStringLiteral("not added")),
+             qPrintable(text));
+    QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("OTHER.wav")});
+    w.close();
+    QCOMPARE(filesIn(s.temp()), QStringList{QStringLiteral("OTHER.wav")});
+    QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("OTHER.wav")});
+    QVERIFY(other->stillHeld());
+}
+
+// Only the lock file goes, and another copy starts on the same folders: the
+// first copy's shut-down leaves them to it.
+void Faults::lockFileRemovedAlone() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    const QString lock = s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
+    QVERIFY(QFile::remove(lock));
+    InstanceLock other(s.temp().toStdString());
+    QCOMPARE(other.acquire(), InstanceLock::State::Held);
+    w.close();
+    QCOMPARE(filesIn(s.temp()).size(), 10);
+    QVERIFY(other.stillHeld());
 }
 
 void Faults::scratchFolderTaken_data() {
@@ -378,6 +442,58 @@ void Faults::plantedLinksAreNeverFollowed() {
     QCOMPARE(QDir(s.working()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(untouched());
+}
+
+void Faults::startFolderRemoved_data() {
+    QTest::addColumn<bool>("running"); // removed while the window runs, else before it starts
+    QTest::newRow("before start-up") << false;
+    QTest::newRow("before Create RTS...") << true;
+}
+
+void Faults::startFolderRemoved() {
+    QFETCH(bool, running);
+
+    Session s;
+    const QString gone = QStringLiteral("The folder Vorlix was started in no longer exists");
+    if (!running) {
+        QVERIFY(QDir(s.start()).removeRecursively()); // the current folder
+        ui::Vorlix& w = s.open();
+        QVERIFY(!w.loaded());
+        QCOMPARE(s.script.boxes.size(), std::size_t(1));
+        QVERIFY2(s.script.boxes[0].text.contains(gone) &&
+                     s.script.boxes[0].text.contains(QStringLiteral("will close")),
+                 qPrintable(s.script.boxes[0].text));
+        QVERIFY(!QDir(s.temp()).exists()); // nothing made, nothing touched
+        return;
+    }
+
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QVERIFY(s.script.boxes.empty());
+    // A name of its own, so that a bank written to the root by mistake is
+    // found and taken away again.
+    const QString name =
+        QStringLiteral("vorlix-start-gone-%1.rts").arg(QCoreApplication::applicationPid());
+    w.Text2->setText(name);
+    QVERIFY(QDir(s.start()).removeRecursively());
+    QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
+
+    QStringList inRoot;
+    for (const QString& f :
+         QDir(QStringLiteral("/")).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (f == name || f.startsWith(QLatin1Char('.') + name + QLatin1Char('.'))) inRoot << f;
+    for (const QString& f : inRoot)
+        QFile::remove(QLatin1Char('/') + f);
+    QCOMPARE(inRoot, QStringList());
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    const QString text = s.script.boxes[0].text;
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(text.contains(gone) && text.contains(s.start()) &&
+                 text.contains(QStringLiteral("No bank was written")),
+             qPrintable(text));
+    QCOMPARE(w.SoundNames->count(), 10);
+    QVERIFY(w.CreateRTS->isEnabled());
+    w.close();
 }
 
 QTEST_MAIN(Faults)

@@ -262,7 +262,7 @@ void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
         QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("already running")));
         second.close();
     }
-    QCOMPARE(filesIn(s.temp()).size(), 11); // ten sounds and the first copy's lock
+    QCOMPARE(filesIn(s.temp()).size(), 10); // the first copy's ten sounds
     first.close();
     QCOMPARE(filesIn(s.temp()), QStringList());
 }

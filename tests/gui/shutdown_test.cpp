@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "gui_support.h"
+#include "rts/fileio.h"
 #include "ui/termination.h"
 
 using namespace vorlix;
@@ -17,6 +18,7 @@ class Shutdown : public QObject {
 private slots:
     void emptiesTheScratchFolders_data();
     void emptiesTheScratchFolders();
+    void leftoversOfCutShortWritesGo();
 };
 
 void Shutdown::emptiesTheScratchFolders_data() {
@@ -64,6 +66,30 @@ void Shutdown::emptiesTheScratchFolders() {
     QCOMPARE(filesIn(s.temp()), QStringList());
     QCOMPARE(filesIn(s.working()), QStringList());
     QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral("Mine.rts")});
+    QVERIFY(s.script.boxes.empty());
+}
+
+// A write cut short (a kill during "Create RTS...", an extraction, a
+// conversion) leaves a hidden temporary file: start-up and shut-down take
+// those away, and only those.
+void Shutdown::leftoversOfCutShortWritesGo() {
+    Session s;
+    const QString leftover = QString::fromStdString(temporaryName("MyCool.rts", 0xdead));
+    QVERIFY(QDir().mkpath(s.working()));
+    for (const QString& folder : {s.temp(), s.working(), s.start() + QLatin1Char('/')})
+        writeFile(folder + leftover, "cut short");
+    writeFile(s.start() + QStringLiteral("/.MyCool.rts.part"), "the user's own");
+    writeFile(s.temp() + QStringLiteral("X.wav"), "RIFF of the last run");
+
+    ui::Vorlix& w = s.open();
+    QVERIFY(w.loaded());
+    QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("X.wav")});
+    QCOMPARE(filesIn(s.working()), QStringList());
+    QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral(".MyCool.rts.part")});
+
+    writeFile(s.start() + QLatin1Char('/') + leftover, "cut short while running");
+    w.close();
+    QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral(".MyCool.rts.part")});
     QVERIFY(s.script.boxes.empty());
 }
 
