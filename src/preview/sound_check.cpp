@@ -62,7 +62,7 @@ std::string plural(std::uint64_t n, const char* what) {
 
 // The samples each side plays, and what it skips.
 class PlayTally final : public voc::Tally {
-  public:
+public:
     void take(const voc::Piece& p) override {
         if (p.kind == voc::Piece::Repeat) return;
         if (p.kind == voc::Piece::Silence) {
@@ -148,7 +148,8 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
                         portSamples = t.portSamples;
     const std::uint64_t silences = t.silences, originalSkipped = t.originalSkipped,
                         portSkipped = t.portSkipped;
-    const std::vector<std::string>&originalSkips = t.originalSkips, &portSkips = t.portSkips;
+    const auto& originalSkips = t.originalSkips;
+    const auto& portSkips = t.portSkips;
 
     if (info.truncated)
         pr.add(true, true, "cut short: the file ends inside a block (offset " + std::to_string(rd.truncatedAt()) + ")");

@@ -596,7 +596,7 @@ namespace {
 
 // The frames the converter writes, counted from the pieces.
 class FrameTally final : public Tally {
-  public:
+public:
     void take(const Piece& p) override {
         if (p.kind == Piece::Repeat) return;
         if (p.kind == Piece::Silence) {

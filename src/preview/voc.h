@@ -168,11 +168,11 @@ public:
     // Only right after a Repeat piece.
     Round round() const;
     static bool sameState(const Round& a, const Round& b);
-    // Counts `times` more runs of what happened from a to b (a the earlier
+    // Counts `periods` more runs of what happened from a to b (a the earlier
     // start of a round, b the current one) as if they had been walked.
     void repeatRounds(const Round& a, const Round& b, std::uint64_t periods);
 
-  private:
+private:
     bool fail(std::string reason);
     void cutShort(std::uint64_t at, const std::string& what);
     void noteCodec(std::uint16_t codec);
@@ -246,7 +246,7 @@ std::int16_t mulawToLinear(std::uint8_t u);
 // are counted rather than walked and the cost stays bounded by the file's
 // size, however often the file repeats.
 class Tally {
-  public:
+public:
     virtual void take(const Piece& p) = 0;
     // What decides what later pieces add.
     virtual std::vector<std::uint64_t> state() const = 0;
@@ -256,7 +256,7 @@ class Tally {
     virtual void addRepeated(const std::vector<std::uint64_t>& before,
                              const std::vector<std::uint64_t>& after, std::uint64_t n) = 0;
 
-  protected:
+protected:
     ~Tally() = default;
 };
 

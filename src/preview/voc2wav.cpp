@@ -25,7 +25,7 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 // Where the WAV goes.
 class Output {
-  public:
+public:
     const std::string& name() const { return name_; }
     // Writes the header of a WAV of that shape whose data may grow to limit bytes.
     virtual std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
@@ -35,18 +35,18 @@ class Output {
     virtual std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
                                std::uint64_t dataBytes) = 0;
 
-  protected:
+protected:
     explicit Output(std::string name) : name_(std::move(name)) {}
     ~Output() = default;
 
-  private:
+private:
     std::string name_;
 };
 
 // A file, written under a temporary name beside it and renamed over it when
 // complete; left unfinished, the temporary file goes with the object.
 class FileOutput final : public Output {
-  public:
+public:
     explicit FileOutput(const fs::path& path) : Output(fromPath(path)), path_(path) {}
 
     std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
@@ -73,7 +73,7 @@ class FileOutput final : public Output {
         return err;
     }
 
-  private:
+private:
     fs::path path_;
     OutFile out_;
 };
@@ -81,7 +81,7 @@ class FileOutput final : public Output {
 // A stream that cannot be rewound: the header says up front the length the
 // analysis found, and the data must come out at exactly that length.
 class StreamOutput final : public Output {
-  public:
+public:
     StreamOutput(std::FILE* f, std::string name, const Info& info)
         : Output(std::move(name)), f_(f), info_(info) {}
 
@@ -108,7 +108,7 @@ class StreamOutput final : public Output {
         return {};
     }
 
-  private:
+private:
     static constexpr const char* kChanged =
         "the input changed while it was converted, so the header is wrong";
     std::FILE* f_;
@@ -126,20 +126,19 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 // frames at a time so that a frame left incomplete can still be dropped.
 class WavData {
 public:
-  WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
-      : file_(file), channels_(channels), bytesPerSample_(bits / 8),
-        frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_),
-        buf_(kBufferSize) {}
+    WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
+        : file_(file), channels_(channels), bytesPerSample_(bits / 8),
+          frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_), buf_(kBufferSize) {}
 
-  std::uint64_t bytes() const { return written_ + len_; }
-  bool full() const { return full_; }
-  const std::string& error() const { return error_; }
+    std::uint64_t bytes() const { return written_ + len_; }
+    bool full() const { return full_; }
+    const std::string& error() const { return error_; }
 
-  // Drops a frame left incomplete by the block before.
-  void startBlock() {
-      len_ -= partialOut_ * bytesPerSample_;
-      partialOut_ = 0;
-      carryN_ = 0;
+    // Drops a frame left incomplete by the block before.
+    void startBlock() {
+        len_ -= partialOut_ * bytesPerSample_;
+        partialOut_ = 0;
+        carryN_ = 0;
     }
 
     // Bytes already in the output's own form.

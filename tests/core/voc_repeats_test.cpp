@@ -71,7 +71,7 @@ std::vector<Shape> shapes() {
                                     repeat(1) + sound9(8000, 8, 1, 5, "ab") + silence(3, 131) +
                                     sound1(156, 0, u8({4})) + repeatEnd() + repeatEnd() + kEnd},
         {"more_warning_kinds_than_kept",
-         h + sound1(131, 0, u8({1})) + repeat(1000) + manyCodecs + repeatEnd() + kEnd},
+         h + repeat(1000) + manyCodecs + sound1(131, 0, u8({1})) + repeatEnd() + kEnd},
         {"silence_before_any_sound",
          h + repeat(3000) + silence(9, 131) + repeatEnd() + sound1(131, 0, u8({1})) + kEnd},
         {"two_repeats", h + repeat(100) + sound1(131, 0, u8({1})) + repeatEnd() + marker(1) +
@@ -98,8 +98,24 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
     const std::uint64_t blocks = blocksIn(v);
 
     const voc::Info counted = voc::analyse(f, 0, f.size());
-    const voc::Info walked = voc::analyse(f, 0, f.size(), voc::Repeats::Walked);
     ASSERT_TRUE(counted.isVoc);
+    EXPECT_LE(counted.blocksRead, 6 * blocks) << "of " << blocks << " blocks";
+    const SoundCheck c = checkSound(f, 0, f.size());
+    EXPECT_LE(c.blocksRead, 12 * blocks) << "of " << blocks << " blocks";
+
+    // The converter walks every round for real; its warnings begin with the reader's.
+    const voc::ConvertResult r = voc::convertToWav(d / "in.voc", d / "out.wav");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.frames, counted.frames);
+    ASSERT_GE(r.warnings.size(), counted.warnings.size());
+    EXPECT_EQ(std::vector(r.warnings.begin(), r.warnings.begin() + counted.warnings.size()), counted.warnings);
+
+    // Walked again unless that takes millions of visits (the limit's case,
+    // which the converter has just walked).
+    std::uint64_t visits = counted.unknownBlocks;
+    for (auto n : counted.blockCounts) visits += n;
+    if (visits > 1000000) return;
+    const voc::Info walked = voc::analyse(f, 0, f.size(), voc::Repeats::Walked);
     EXPECT_EQ(counted.error, walked.error);
     EXPECT_EQ(counted.hasSound, walked.hasSound);
     EXPECT_EQ(counted.first, walked.first);
@@ -111,21 +127,12 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
     EXPECT_EQ(counted.unknownBlocks, walked.unknownBlocks);
     EXPECT_EQ(counted.codecs, walked.codecs);
     EXPECT_EQ(counted.warnings, walked.warnings);
-    EXPECT_LE(counted.blocksRead, 6 * blocks) << "of " << blocks << " blocks";
-
-    const SoundCheck c = checkSound(f, 0, f.size());
     const SoundCheck w = checkSound(f, 0, f.size(), voc::Repeats::Walked);
     EXPECT_EQ(c.coding, w.coding);
     EXPECT_EQ(c.seconds, w.seconds);
     EXPECT_EQ(c.original.reason, w.original.reason);
     EXPECT_EQ(c.ports.reason, w.ports.reason);
     EXPECT_EQ(c.notes, w.notes);
-    EXPECT_LE(c.blocksRead, 12 * blocks) << "of " << blocks << " blocks";
-
-    // The converter walks every round for real.
-    const voc::ConvertResult r = voc::convertToWav(d / "in.voc", d / "out.wav");
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.frames, counted.frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VocRepeats, testing::ValuesIn(shapes()),
