@@ -2,7 +2,8 @@
 // and as an entry inside a larger file. Besides crashes, it stops on a WAV
 // whose header does not describe its data, a failed conversion that leaves a
 // file behind, an analysis that reads outside its byte range or counts other
-// frames than the converter writes, and a file left open.
+// frames than the converter writes, repeats counted otherwise than walked, a
+// stream that differs from the file, and a file left open.
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,8 @@ namespace {
 
 // Small enough to keep each run quick; loops and silence reach it easily.
 constexpr std::uint64_t kMaxData = 1u << 20;
+// Inputs that visit no more blocks than this are also walked round by round.
+constexpr std::uint64_t kMaxWalked = 200000;
 
 [[noreturn]] void fault(const std::string& what) {
     std::fprintf(stderr, "fuzz_voc: %s\n", what.c_str());
@@ -43,12 +46,13 @@ void writeAll(const fs::path& p, std::string_view bytes) {
 }
 
 struct Scratch {
-    fs::path root, in, padded, out;
+    fs::path root, in, padded, out, stream;
     Scratch() {
         root = fuzz::scratchRoot("vorlix-fuzz-voc-");
         in = root / "in.voc";
         padded = root / "padded.bin";
         out = root / "out.wav";
+        stream = root / "stream.wav";
     }
     ~Scratch() {
         std::error_code ec;
@@ -99,6 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const voc::Info infoInside = voc::analyse(inside, before.size(), size);
     const SoundCheck check = checkSound(alone, 0, size);
     const SoundCheck checkInside = checkSound(inside, before.size(), size);
+    std::uint64_t visits = info.unknownBlocks;
+    for (auto n : info.blockCounts)
+        visits += n;
+    if (visits <= kMaxWalked) {
+        if (!sameInfo(info, voc::analyse(alone, 0, size, voc::Repeats::Walked)))
+            fault("the analysis counts repeats otherwise than it walks them");
+        if (!sameCheck(check, checkSound(alone, 0, size, voc::Repeats::Walked)))
+            fault("the check counts repeats otherwise than it walks them");
+    }
     alone.close();
     inside.close();
     if (openFds() != fdsBefore) fault("a file was left open");
@@ -124,10 +137,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::memcmp(wav.data(), h.data(), h.size()) != 0) fault("WAV header differs from its data");
     if (!info.isVoc) fault("converted although the analysis refuses it");
     // Unless cut at the limit, the converter writes exactly the frames analysed.
-    bool cut = false;
-    for (const auto& w : r.warnings) cut = cut || w.find("the largest size") != std::string::npos;
+    const bool cut = r.cut != voc::Cut::None;
     if (!cut && info.frames != r.frames)
         fault("the analysis counts " + std::to_string(info.frames) + " frames, the converter wrote " +
               std::to_string(r.frames));
+
+    // To a stream, whose header is written before the data, the same bytes.
+    std::FILE* f = std::fopen(s.stream.c_str(), "wb");
+    if (!f) fault("cannot write " + s.stream.string());
+    const voc::ConvertResult rs = voc::convertToStream(s.in, f, "stream", options);
+    std::fclose(f);
+    if (!rs.ok || readAll(s.stream) != wav) fault("the stream differs from the file: " + rs.error);
+    fs::remove(s.stream, ec);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "preview/voc.h"
@@ -58,46 +60,18 @@ std::string plural(std::uint64_t n, const char* what) {
 
 // ---- VOC --------------------------------------------------------------------
 
-SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size) {
-    SoundCheck c;
-    c.kind = "VOC";
-    c.bytes = size;
-    Problems pr;
-    if (size < kPortsMinimum) pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
-
-    const voc::Info info = voc::analyse(file, begin, size);
-    if (!info.isVoc || !info.error.empty()) {
-        pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
-        pr.settle(c);
-        return c;
-    }
-    std::vector<std::string> codings;
-    for (std::uint16_t codec : info.codecs) codings.push_back(voc::codecName(codec));
-    c.coding = join(codings, " + ");
-    if (info.hasSound || info.frames > 0) {
-        c.rate = info.first.rate;
-        c.bits = static_cast<unsigned>(voc::decodedBits(info.first.codec));
-        c.channels = info.first.channels;
-        c.seconds = info.seconds;
-    }
-
-    // A second walk, block by block, for what each side plays.
-    voc::Source src(file, begin, size, 64 * 1024);
-    voc::Reader rd(src);
-    rd.open();
-    std::uint64_t samples = 0, originalSamples = 0, portSamples = 0, silences = 0;
-    std::vector<std::string> originalSkips, portSkips;
-    std::uint64_t originalSkipped = 0, portSkipped = 0;
-    std::uint8_t origin = 0; // the block type a continuation carries on from
-    voc::Piece p;
-    while (rd.next(p)) {
+// The samples each side plays, and what it skips.
+class PlayTally final : public voc::Tally {
+public:
+    void take(const voc::Piece& p) override {
+        if (p.kind == voc::Piece::Repeat) return;
         if (p.kind == voc::Piece::Silence) {
             ++silences;
-            continue;
+            return;
         }
         if (p.blockStart) origin = p.blockType;
         const std::uint64_t n = voc::samplesIn(p.format.codec, p.dataSize, p.blockStart);
-        if (n == 0) continue;
+        if (n == 0) return;
         samples += n;
         const voc::Format& f = p.format;
         const bool pcm = (origin == 1 && f.codec == voc::kPcm8) ||
@@ -118,6 +92,64 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size) {
             addOnce(portSkips, what);
         }
     }
+    std::vector<std::uint64_t> state() const override {
+        return {origin, originalSkips.size(), portSkips.size()};
+    }
+    std::vector<std::uint64_t> sums() const override {
+        return {samples, originalSamples, portSamples, silences, originalSkipped, portSkipped};
+    }
+    void addRepeated(const std::vector<std::uint64_t>& before,
+                     const std::vector<std::uint64_t>& after, std::uint64_t n) override {
+        std::uint64_t* s[] = {&samples,  &originalSamples, &portSamples,
+                              &silences, &originalSkipped, &portSkipped};
+        for (std::size_t i = 0; i < std::size(s); ++i)
+            *s[i] += (after[i] - before[i]) * n;
+    }
+
+    std::uint64_t samples = 0, originalSamples = 0, portSamples = 0, silences = 0;
+    std::uint64_t originalSkipped = 0, portSkipped = 0;
+    std::vector<std::string> originalSkips, portSkips;
+    std::uint8_t origin = 0; // the block type a continuation carries on from
+};
+
+SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::Repeats repeats) {
+    SoundCheck c;
+    c.kind = "VOC";
+    c.bytes = size;
+    Problems pr;
+    if (size < kPortsMinimum)
+        pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
+
+    const voc::Info info = voc::analyse(file, begin, size, repeats);
+    if (!info.isVoc || !info.error.empty()) {
+        pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
+        pr.settle(c);
+        return c;
+    }
+    std::vector<std::string> codings;
+    for (std::uint16_t codec : info.codecs)
+        codings.push_back(voc::codecName(codec));
+    c.coding = join(codings, " + ");
+    if (info.hasSound || info.frames > 0) {
+        c.rate = info.first.rate;
+        c.bits = static_cast<unsigned>(voc::decodedBits(info.first.codec));
+        c.channels = info.first.channels;
+        c.seconds = info.seconds;
+    }
+
+    // A second walk for what each side plays.
+    voc::Source src(file, begin, size, 64 * 1024);
+    voc::Reader rd(src);
+    rd.open();
+    PlayTally t;
+    voc::walk(rd, t, repeats);
+    c.blocksRead = info.blocksRead + rd.blocksRead();
+    const std::uint64_t samples = t.samples, originalSamples = t.originalSamples,
+                        portSamples = t.portSamples;
+    const std::uint64_t silences = t.silences, originalSkipped = t.originalSkipped,
+                        portSkipped = t.portSkipped;
+    const auto& originalSkips = t.originalSkips;
+    const auto& portSkips = t.portSkips;
 
     if (info.truncated)
         pr.add(true, true, "cut short: the file ends inside a block (offset " + std::to_string(rd.truncatedAt()) + ")");
@@ -163,6 +195,23 @@ std::string wavFormatName(unsigned tag) {
     }
 }
 
+std::string chunkId(std::span<const std::uint8_t> id) {
+    return "\"" + printable(std::string_view(reinterpret_cast<const char*>(id.data()), id.size())) +
+           "\"";
+}
+
+SoundCheck other(std::uint64_t size, const std::string& why) {
+    SoundCheck c;
+    c.kind = kOtherKind;
+    c.bytes = size;
+    c.original = c.ports = Verdict{false, why};
+    return c;
+}
+
+// The original game takes the chunk right after the RIFF header as "fmt "
+// and the one right after that as "data". The source ports walk the chunks,
+// skipping what they do not know, to the first "fmt " and then to the first
+// "data" after it.
 SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     SoundCheck c;
     c.kind = "WAV";
@@ -178,63 +227,94 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     voc::Source src(file, begin, size, 64 * 1024);
     auto head = src.view(0, 12);
     if (!head) return refuse("cannot be read");
-    ByteReader h(*head);
-    auto riff = h.take(4);
-    (void)h.u32();
-    auto wave = h.take(4);
-    if (!riff || !wave || std::string_view(reinterpret_cast<const char*>(wave->data()), 4) != "WAVE")
-        return refuse("not a WAV file: no \"WAVE\" after \"RIFF\"");
+    if (head->size() < 12)
+        return other(size, "neither a VOC nor a WAV file: a RIFF header cut short");
+    if (std::string_view(reinterpret_cast<const char*>(head->data()) + 8, 4) != "WAVE")
+        return other(size, "neither a VOC nor a WAV file: a RIFF file of the form " +
+                               chunkId(head->subspan(8, 4)));
 
-    // Walk the chunks up to "data".
-    bool haveFmt = false, haveData = false, dataFollowsFmt = false, fmtShort = false;
-    std::uint64_t pos = 12, afterFmt = 0, dataSize = 0, dataAt = 0;
+    struct Chunk {
+        std::string id; // as printed
+        bool isFmt = false, isData = false;
+        std::uint64_t body = 0, size = 0, next = 0;
+    };
+    // The chunk header at pos; nullopt past the end, or when unreadable (readFailed set).
+    bool readFailed = false;
+    auto chunkAt = [&](std::uint64_t pos) -> std::optional<Chunk> {
+        if (pos > size || size - pos < 8) return std::nullopt;
+        auto v = src.view(pos, 8);
+        if (!v || v->size() < 8) {
+            readFailed = true;
+            return std::nullopt;
+        }
+        ByteReader r(*v);
+        auto id = *r.take(4);
+        Chunk ch;
+        ch.id = chunkId(id);
+        ch.isFmt = std::memcmp(id.data(), "fmt ", 4) == 0;
+        ch.isData = std::memcmp(id.data(), "data", 4) == 0;
+        ch.size = *r.u32();
+        ch.body = pos + 8;
+        ch.next = ch.body + ch.size + (ch.size & 1); // an odd chunk is padded
+        return ch;
+    };
+
+    // The original's reading.
+    std::optional<std::string> originalWrong;
+    if (auto first = chunkAt(12); !first || !first->isFmt) {
+        originalWrong =
+            "the original game reads \"fmt \" right after the RIFF header; " +
+            (first ? "this file has " + first->id + " there" : std::string("the file ends there"));
+    } else if (auto second = chunkAt(first->next); !second || !second->isData) {
+        originalWrong = "the original game reads \"data\" right after the \"fmt \" chunk; " +
+                        (second ? "this file has " + second->id + " there"
+                                : std::string("the file ends there"));
+    }
+    if (readFailed) return refuse("cannot be read");
+
+    // The ports' reading, which finds the same chunks whenever the original's does.
+    std::optional<Chunk> fmt, data;
+    bool dataBeforeFmt = false;
+    for (std::uint64_t pos = 12;;) {
+        auto ch = chunkAt(pos);
+        if (!ch) break;
+        if (ch->isFmt && !fmt) {
+            fmt = ch;
+        } else if (ch->isData) {
+            if (fmt) {
+                data = ch;
+                break;
+            }
+            dataBeforeFmt = true;
+        }
+        pos = ch->next;
+    }
+    if (readFailed) return refuse("cannot be read");
+
+    if (!fmt) return refuse("no \"fmt \" chunk");
+    if (originalWrong) pr.add(true, false, *originalWrong);
     unsigned tag = 0, channels = 0, bits = 0, align = 0;
     std::uint32_t rate = 0;
-    std::string between; // the chunk between "fmt " and "data", if any
-    while (pos + 8 <= size) {
-        auto v = src.view(pos, 8);
-        if (!v || v->size() < 8) return refuse("cannot be read");
-        ByteReader r(*v);
-        const std::string id(reinterpret_cast<const char*>(r.take(4)->data()), 4);
-        const std::uint64_t len = *r.u32();
-        const std::uint64_t body = pos + 8;
-        if (id == "fmt " && !haveFmt) {
-            haveFmt = true;
-            afterFmt = body + len + (len & 1);
-            auto f = src.view(body, 16);
-            if (!f) return refuse("cannot be read");
-            if (len < 16 || f->size() < 16) {
-                fmtShort = true;
-            } else {
-                ByteReader fr(*f);
-                tag = *fr.u16();
-                channels = *fr.u16();
-                rate = *fr.u32();
-                (void)fr.u32();
-                align = *fr.u16();
-                bits = *fr.u16();
-            }
-        } else if (id == "data") {
-            haveData = true;
-            dataFollowsFmt = haveFmt && pos == afterFmt;
-            dataAt = body;
-            dataSize = len;
-            break;
-        } else if (haveFmt && between.empty()) {
-            between = id;
-        }
-        pos = body + len + (len & 1);
+    {
+        auto f = src.view(fmt->body, 16);
+        if (!f) return refuse("cannot be read");
+        if (fmt->size < 16 || f->size() < 16) return refuse("the \"fmt \" chunk is too short");
+        ByteReader fr(*f);
+        tag = *fr.u16();
+        channels = *fr.u16();
+        rate = *fr.u32();
+        (void)fr.u32();
+        align = *fr.u16();
+        bits = *fr.u16();
     }
-
-    if (!haveFmt) return refuse("no \"fmt \" chunk");
-    if (fmtShort) return refuse("the \"fmt \" chunk is too short");
     c.coding = tag == 1 ? std::to_string(bits) + "-bit PCM" : wavFormatName(tag);
     c.rate = rate;
     c.bits = bits;
     c.channels = channels;
     const unsigned frameBytes = channels * ((bits + 7) / 8);
-    if (haveData && rate > 0 && frameBytes > 0) {
-        const std::uint64_t present = dataAt <= size ? std::min(dataSize, size - dataAt) : 0;
+    if (data && rate > 0 && frameBytes > 0) {
+        const std::uint64_t present =
+            data->body <= size ? std::min(data->size, size - data->body) : 0;
         c.seconds = static_cast<double>(present / frameBytes) / rate;
     }
 
@@ -245,15 +325,14 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     else if (channels == 2) pr.add(true, false, "stereo; the original game plays only mono");
     else if (channels > 2) pr.add(true, true, std::to_string(channels) + " channels; the game takes mono or stereo");
     if (rate == 0) pr.add(true, true, "a sample rate of 0");
-    if (!haveData) return refuse("no \"data\" chunk");
-    if (!dataFollowsFmt)
+    if (!data)
+        return refuse(dataBeforeFmt ? "the \"data\" chunk comes before the \"fmt \" chunk"
+                                    : "no \"data\" chunk");
+    if (data->body > size || data->size > size - data->body)
         pr.add(true, true,
-               "the \"data\" chunk does not come straight after the \"fmt \" chunk" +
-                   (between.empty() ? std::string() : " (a \"" + between + "\" chunk lies between)"));
-    if (dataAt > size || dataSize > size - dataAt)
-        pr.add(true, true, "cut short: the \"data\" chunk claims " + std::to_string(dataSize) + " bytes, " +
-                               std::to_string(dataAt > size ? 0 : size - dataAt) + " are there");
-    else if (dataSize == 0)
+               "cut short: the \"data\" chunk claims " + std::to_string(data->size) + " bytes, " +
+                   std::to_string(data->body > size ? 0 : size - data->body) + " are there");
+    else if (data->size == 0)
         pr.add(true, true, "holds no samples");
     if (tag == 1 && frameBytes > 0 && align != frameBytes)
         c.notes.push_back("the block align field says " + std::to_string(align) + ", not " + std::to_string(frameBytes));
@@ -263,18 +342,23 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
 
 } // namespace
 
-SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size) {
-    std::array<std::uint8_t, 4> head{};
-    std::int64_t n = file.readAt(begin, std::span(head.data(), size < 4 ? static_cast<std::size_t>(size) : 4));
+SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size, voc::Repeats repeats) {
+    constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
+    std::array<std::uint8_t, kVocMagic.size()> head{};
+    const std::size_t want = size < head.size() ? static_cast<std::size_t>(size) : head.size();
+    std::int64_t n = file.readAt(begin, std::span(head.data(), want));
     if (n < 0) {
         SoundCheck c;
         c.kind = "?";
         c.original = c.ports = Verdict{false, "cannot be read"};
         return c;
     }
-    const SoundKind kind = kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()),
-                                                       static_cast<std::size_t>(n)));
-    return kind == SoundKind::Wav ? checkWav(file, begin, size) : checkVoc(file, begin, size);
+    const std::string_view got(reinterpret_cast<const char*>(head.data()),
+                               static_cast<std::size_t>(n));
+    if (kindOfData(got) == SoundKind::Wav) return checkWav(file, begin, size);
+    if (got == kVocMagic) return checkVoc(file, begin, size, repeats);
+    return other(size, size == 0 ? "neither a VOC nor a WAV file: it is empty"
+                                 : "neither a VOC nor a WAV file");
 }
 
 SoundCheck checkSoundFile(const fs::path& path) {

@@ -96,6 +96,21 @@ void Warnings::add(std::uint64_t offset, std::string text) {
     list_.push_back(Warning{std::move(text), offset, 1});
 }
 
+std::vector<std::uint64_t> Warnings::counts() const {
+    std::vector<std::uint64_t> c;
+    for (const auto& w : list_)
+        c.push_back(w.count);
+    return c;
+}
+
+void Warnings::addRepeated(const std::vector<std::uint64_t>& before,
+                           const std::vector<std::uint64_t>& after, std::uint64_t droppedBefore,
+                           std::uint64_t droppedAfter, std::uint64_t n) {
+    for (std::size_t i = 0; i < list_.size() && i < before.size() && i < after.size(); ++i)
+        list_[i].count += (after[i] - before[i]) * n;
+    dropped_ += (droppedAfter - droppedBefore) * n;
+}
+
 std::vector<std::string> Warnings::lines() const {
     std::vector<std::string> out;
     for (const auto& w : list_) {
@@ -215,6 +230,7 @@ bool Reader::next(Piece& p) {
             warnings_.add(at, "the repeat revisits too many blocks; it stops after this round");
             loop_->left = 0;
         }
+        ++blocksRead_;
         auto v = src_.view(at, 16);
         if (!v) return fail("cannot be read at offset " + std::to_string(at));
         if (v->size() < std::min<std::uint64_t>(16, src_.size() - at))
@@ -338,6 +354,13 @@ bool Reader::next(Piece& p) {
                 --loop_->left;
                 replaying_ = true;
                 pos_ = loop_->bodyStart;
+                if (!isShort) {
+                    p = Piece{};
+                    p.kind = Piece::Repeat;
+                    p.blockType = 7;
+                    p.blockOffset = at;
+                    return true;
+                }
             } else {
                 loop_.reset();
                 replaying_ = false;
@@ -387,6 +410,78 @@ bool Reader::next(Piece& p) {
         warnings_.add(pos_, "a repeat start with no repeat end; played once");
     loop_.reset();
     return false;
+}
+
+Reader::Round Reader::round() const {
+    Round r;
+    r.pos = pos_;
+    r.current = current_;
+    r.extended = extended_;
+    r.bodyHadSound = loop_ && loop_->bodyHadSound;
+    r.warningKinds = warnings_.list().size();
+    r.codecKinds = codecs_.size();
+    r.left = loop_ ? loop_->left : 0;
+    r.repeatedVisits = repeatedVisits_;
+    r.blockCounts = blockCounts_;
+    r.unknownBlocks = unknownBlocks_;
+    r.warningCounts = warnings_.counts();
+    r.warningsDropped = warnings_.dropped();
+    return r;
+}
+
+bool Reader::sameState(const Round& a, const Round& b) {
+    return a.pos == b.pos && a.current == b.current && a.extended == b.extended &&
+           a.bodyHadSound == b.bodyHadSound && a.warningKinds == b.warningKinds &&
+           a.codecKinds == b.codecKinds;
+}
+
+void Reader::repeatRounds(const Round& a, const Round& b, std::uint64_t periods) {
+    repeatedVisits_ += (b.repeatedVisits - a.repeatedVisits) * periods;
+    for (std::size_t i = 0; i < blockCounts_.size(); ++i)
+        blockCounts_[i] += (b.blockCounts[i] - a.blockCounts[i]) * periods;
+    unknownBlocks_ += (b.unknownBlocks - a.unknownBlocks) * periods;
+    warnings_.addRepeated(a.warningCounts, b.warningCounts, a.warningsDropped, b.warningsDropped,
+                          periods);
+    if (loop_) loop_->left -= (a.left - b.left) * periods;
+}
+
+void walk(Reader& rd, Tally& tally, Repeats repeats) {
+    struct Start {
+        Reader::Round reader;
+        std::vector<std::uint64_t> state, sums;
+    };
+    // The starts of the latest rounds of the repeat being played. Its state
+    // comes back after one round, or after two when a frame split across
+    // the body's end alternates.
+    std::vector<Start> starts;
+    Piece p;
+    while (rd.next(p)) {
+        tally.take(p);
+        if (p.kind != Piece::Repeat || repeats == Repeats::Walked) continue;
+        Start now{rd.round(), tally.state(), tally.sums()};
+        if (!starts.empty() && starts.back().reader.pos != now.reader.pos) starts.clear();
+        starts.push_back(std::move(now));
+        if (starts.size() > 3) starts.erase(starts.begin());
+        const Start& last = starts.back();
+        for (std::size_t period = 1; period < starts.size(); ++period) {
+            const Start& then = starts[starts.size() - 1 - period];
+            if (then.state != last.state || !Reader::sameState(then.reader, last.reader)) continue;
+            // As many whole periods as the repeat has left, and as stay within
+            // the visits after which the reader stops repeating.
+            const std::uint64_t visits = last.reader.repeatedVisits - then.reader.repeatedVisits;
+            std::uint64_t n = last.reader.left / period;
+            const std::uint64_t used = last.reader.repeatedVisits;
+            n = std::min(n, used < Reader::kMaxRepeatedVisits
+                                ? (Reader::kMaxRepeatedVisits - used) / visits
+                                : 0);
+            if (n > 0) {
+                rd.repeatRounds(then.reader, last.reader, n);
+                tally.addRepeated(then.sums, last.sums, n);
+                starts.clear();
+            }
+            break;
+        }
+    }
 }
 
 // ---- decoding ---------------------------------------------------------------
@@ -497,7 +592,64 @@ std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out)
 
 // ---- analysis ---------------------------------------------------------------
 
-Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
+namespace {
+
+// The frames the converter writes, counted from the pieces.
+class FrameTally final : public Tally {
+public:
+    void take(const Piece& p) override {
+        if (p.kind == Piece::Repeat) return;
+        if (p.kind == Piece::Silence) {
+            if (!hasSound) {
+                pendingSilence += p.silenceFrames;
+                if (silenceRate == 0) silenceRate = p.format.rate;
+            } else {
+                frames += p.silenceFrames;
+            }
+            carry = 0;
+            return;
+        }
+        // Partial frames are dropped where a block starts, as the converter does.
+        if (p.blockStart) {
+            carry = 0;
+            needReference = true;
+        }
+        const std::uint64_t s = carry + samplesIn(p.format.codec, p.dataSize, needReference);
+        if (p.dataSize > 0) needReference = false;
+        if (!hasSound) {
+            if (s == 0) return; // an empty block sets no format
+            hasSound = true;
+            first = p.format;
+            frames += pendingSilence;
+        }
+        frames += s / p.format.channels;
+        carry = s % p.format.channels;
+    }
+    std::vector<std::uint64_t> state() const override {
+        return {hasSound,   first.rate, first.codec,   first.channels,
+                first.bits, carry,      needReference, silenceRate};
+    }
+    std::vector<std::uint64_t> sums() const override { return {frames, pendingSilence}; }
+    void addRepeated(const std::vector<std::uint64_t>& before,
+                     const std::vector<std::uint64_t>& after, std::uint64_t n) override {
+        frames += (after[0] - before[0]) * n;
+        pendingSilence += (after[1] - before[1]) * n;
+    }
+
+    bool hasSound = false;
+    Format first;
+    std::uint64_t frames = 0;
+    std::uint64_t carry = 0;
+    std::uint64_t pendingSilence = 0;
+    std::uint32_t silenceRate = 0;
+    // An ADPCM block's reference byte comes with its first data, which may
+    // only arrive in a continuation block.
+    bool needReference = true;
+};
+
+} // namespace
+
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats) {
     Info info;
     Source src(file, begin, size, 64 * 1024);
     Reader rd(src);
@@ -509,43 +661,14 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
     }
     info.isVoc = true;
     info.header = rd.header();
-    std::uint64_t carry = 0;
-    std::uint64_t pendingSilence = 0;
-    std::uint32_t silenceRate = 0;
-    // An ADPCM block's reference byte comes with its first data, which may
-    // only arrive in a continuation block.
-    bool needReference = true;
-    Piece p;
-    while (rd.next(p)) {
-        if (p.kind == Piece::Silence) {
-            if (!info.hasSound) {
-                pendingSilence += p.silenceFrames;
-                if (silenceRate == 0) silenceRate = p.format.rate;
-            } else {
-                info.frames += p.silenceFrames;
-            }
-            carry = 0;
-            continue;
-        }
-        // Partial frames are dropped where a block starts, as the converter does.
-        if (p.blockStart) {
-            carry = 0;
-            needReference = true;
-        }
-        const std::uint64_t s = carry + samplesIn(p.format.codec, p.dataSize, needReference);
-        if (p.dataSize > 0) needReference = false;
-        if (!info.hasSound) {
-            if (s == 0) continue; // an empty block sets no format
-            info.hasSound = true;
-            info.first = p.format;
-            info.frames += pendingSilence;
-        }
-        info.frames += s / p.format.channels;
-        carry = s % p.format.channels;
-    }
-    if (!info.hasSound && pendingSilence > 0) {
-        info.first = Format{silenceRate, kPcm8, 1, 8};
-        info.frames = pendingSilence;
+    FrameTally t;
+    walk(rd, t, repeats);
+    info.hasSound = t.hasSound;
+    info.first = t.first;
+    info.frames = t.frames;
+    if (!t.hasSound && t.pendingSilence > 0) {
+        info.first = Format{t.silenceRate, kPcm8, 1, 8};
+        info.frames = t.pendingSilence;
     }
     const std::uint32_t rate = info.first.rate;
     info.seconds = rate > 0 ? static_cast<double>(info.frames) / rate : 0.0;
@@ -555,6 +678,7 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size) {
     info.unknownBlocks = rd.unknownBlocks();
     info.codecs = rd.codecsSeen();
     info.warnings = rd.warnings().lines();
+    info.blocksRead = rd.blocksRead();
     if (rd.readFailed()) info.error = rd.error();
     return info;
 }

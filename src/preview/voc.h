@@ -57,9 +57,10 @@ struct Format {
 };
 
 // One step of the stream: sound data (a byte range of the file, not yet
-// read) or a run of silence.
+// read), a run of silence, or a repeat going back to the start of its body
+// (the body's pieces follow again).
 struct Piece {
-    enum Kind { Sound, Silence } kind = Sound;
+    enum Kind { Sound, Silence, Repeat } kind = Sound;
     Format format;              // for silence only rate matters
     std::uint8_t blockType = 0; // 1, 2, 9 or 3
     bool blockStart = false;    // a new sound-data block: decoding starts afresh
@@ -80,6 +81,12 @@ struct Warning {
 class Warnings {
 public:
     void add(std::uint64_t offset, std::string text);
+    // Each kind's count grows by n times its growth from `before`, and the
+    // dropped ones likewise (repeats counted rather than walked).
+    void addRepeated(const std::vector<std::uint64_t>& before,
+                     const std::vector<std::uint64_t>& after, std::uint64_t droppedBefore,
+                     std::uint64_t droppedAfter, std::uint64_t n);
+    std::vector<std::uint64_t> counts() const;
     const std::vector<Warning>& list() const { return list_; }
     std::uint64_t dropped() const { return dropped_; }
     // One line each: "offset O: TEXT (N times)".
@@ -141,6 +148,30 @@ public:
     // A loop that would revisit more blocks than this stops repeating.
     static constexpr std::uint64_t kMaxRepeatedVisits = std::uint64_t{1} << 24;
 
+    // Blocks read so far: the work done, whatever the repeats add up to.
+    std::uint64_t blocksRead() const { return blocksRead_; }
+
+    // Where a walk stands at the start of a repeat's round: the state that
+    // decides what the round does, and the counts it adds to.
+    struct Round {
+        std::uint64_t pos = 0;
+        std::optional<Format> current, extended;
+        bool bodyHadSound = false;
+        std::size_t warningKinds = 0, codecKinds = 0;
+        std::uint64_t left = 0; // rounds still to come after this one
+        std::uint64_t repeatedVisits = 0;
+        std::array<std::uint64_t, 10> blockCounts{};
+        std::uint64_t unknownBlocks = 0;
+        std::vector<std::uint64_t> warningCounts;
+        std::uint64_t warningsDropped = 0;
+    };
+    // Only right after a Repeat piece.
+    Round round() const;
+    static bool sameState(const Round& a, const Round& b);
+    // Counts `periods` more runs of what happened from a to b (a the earlier
+    // start of a round, b the current one) as if they had been walked.
+    void repeatRounds(const Round& a, const Round& b, std::uint64_t periods);
+
 private:
     bool fail(std::string reason);
     void cutShort(std::uint64_t at, const std::string& what);
@@ -170,6 +201,7 @@ private:
     std::optional<Loop> loop_;
     bool replaying_ = false;
     std::uint64_t repeatedVisits_ = 0;
+    std::uint64_t blocksRead_ = 0;
 
     std::array<std::uint64_t, 10> blockCounts_{};
     std::uint64_t unknownBlocks_ = 0;
@@ -209,6 +241,32 @@ std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, uns
 std::int16_t alawToLinear(std::uint8_t a);
 std::int16_t mulawToLinear(std::uint8_t u);
 
+// Sums gathered over the pieces of a VOC. A round of a repeat that starts in
+// the same state as an earlier one does what that one did, so such rounds
+// are counted rather than walked and the cost stays bounded by the file's
+// size, however often the file repeats.
+class Tally {
+public:
+    virtual void take(const Piece& p) = 0;
+    // What decides what later pieces add.
+    virtual std::vector<std::uint64_t> state() const = 0;
+    // What only adds up.
+    virtual std::vector<std::uint64_t> sums() const = 0;
+    // Each sum grows by n times its growth from before to after.
+    virtual void addRepeated(const std::vector<std::uint64_t>& before,
+                             const std::vector<std::uint64_t>& after, std::uint64_t n) = 0;
+
+protected:
+    ~Tally() = default;
+};
+
+// Walked visits every round, as the converter does; the tests hold the two
+// against each other.
+enum class Repeats { Counted, Walked };
+
+// Feeds the pieces to the tally (Repeat pieces included) until the end.
+void walk(Reader& reader, Tally& tally, Repeats repeats = Repeats::Counted);
+
 // What a VOC holds, gathered without decoding its samples.
 struct Info {
     bool isVoc = false;
@@ -224,9 +282,11 @@ struct Info {
     std::uint64_t unknownBlocks = 0;
     std::vector<std::uint16_t> codecs;
     std::vector<std::string> warnings;
+    std::uint64_t blocksRead = 0; // the work it took
 };
 
-Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size);
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size,
+             Repeats repeats = Repeats::Counted);
 
 } // namespace voc
 } // namespace vorlix

@@ -1,8 +1,10 @@
 #include "preview/voc2wav.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
+#include <system_error>
 
 #include "rts/fileio.h"
 #include "rts/text.h"
@@ -21,11 +23,110 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// Where the WAV goes.
+class Output {
+public:
+    const std::string& name() const { return name_; }
+    // Writes the header of a WAV of that shape whose data may grow to limit bytes.
+    virtual std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
+                              std::uint64_t limit) = 0;
+    virtual std::string write(std::span<const std::uint8_t> bytes) = 0;
+    // The data is complete, its pad byte included.
+    virtual std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
+                               std::uint64_t dataBytes) = 0;
+
+protected:
+    explicit Output(std::string name) : name_(std::move(name)) {}
+    ~Output() = default;
+
+private:
+    std::string name_;
+};
+
+// A file, written under a temporary name beside it and renamed over it when
+// complete; left unfinished, the temporary file goes with the object.
+class FileOutput final : public Output {
+public:
+    explicit FileOutput(const fs::path& path) : Output(fromPath(path)), path_(path) {}
+
+    std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
+                      std::uint64_t) override {
+        fs::path folder = path_.parent_path();
+        if (folder.empty()) folder = ".";
+        if (auto err = out_.createTemporaryIn(folder, fromPath(path_.filename())); !err.empty())
+            return err;
+        return out_.write(wavHeader(channels, rate, bits, 0)); // sizes patched at the end
+    }
+    std::string write(std::span<const std::uint8_t> bytes) override { return out_.write(bytes); }
+    std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
+                       std::uint64_t dataBytes) override {
+        std::string err = out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes));
+        const fs::path temp = out_.path();
+        if (err.empty()) err = out_.close();
+        if (err.empty()) {
+            err = replaceFile(temp, path_);
+            if (!err.empty()) {
+                std::error_code ec;
+                fs::remove(temp, ec);
+            }
+        }
+        return err;
+    }
+
+private:
+    fs::path path_;
+    OutFile out_;
+};
+
+// A stream that cannot be rewound: the header says up front the length the
+// analysis found, and the data must come out at exactly that length.
+class StreamOutput final : public Output {
+public:
+    StreamOutput(std::FILE* f, std::string name, const Info& info)
+        : Output(std::move(name)), f_(f), info_(info) {}
+
+    std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
+                      std::uint64_t limit) override {
+        if (channels != info_.first.channels || rate != info_.first.rate ||
+            bits != static_cast<unsigned>(decodedBits(info_.first.codec)))
+            return kChanged;
+        const std::uint64_t frameBytes = channels * (bits / 8);
+        expected_ = std::min(info_.frames, limit / frameBytes) * frameBytes;
+        return write(wavHeader(channels, rate, bits, expected_));
+    }
+    std::string write(std::span<const std::uint8_t> bytes) override {
+        if (bytes.empty()) return {};
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f_) == bytes.size()) return {};
+        return errno != 0 ? std::generic_category().message(errno) : "the stream takes no more";
+    }
+    std::string finish(unsigned, std::uint32_t, unsigned, std::uint64_t dataBytes) override {
+        if (dataBytes != expected_) return kChanged;
+        errno = 0;
+        if (std::fflush(f_) != 0)
+            return errno != 0 ? std::generic_category().message(errno) : "cannot be flushed";
+        return {};
+    }
+
+private:
+    static constexpr const char* kChanged =
+        "the input changed while it was converted, so the header is wrong";
+    std::FILE* f_;
+    const Info& info_;
+    std::uint64_t expected_ = 0;
+};
+
+// a * b, or the largest number when that does not fit.
+std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
+    if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
+    return a * b;
+}
+
 // The WAV data as it grows: output samples in one buffer, written whole
 // frames at a time so that a frame left incomplete can still be dropped.
 class WavData {
 public:
-    WavData(OutFile& file, unsigned channels, unsigned bits, std::uint64_t limit)
+    WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
         : file_(file), channels_(channels), bytesPerSample_(bits / 8),
           frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_), buf_(kBufferSize) {}
 
@@ -146,7 +247,7 @@ private:
         len_ = keep;
     }
 
-    OutFile& file_;
+    Output& file_;
     unsigned channels_, bytesPerSample_, frameBytes_;
     std::uint64_t limit_;
     std::vector<std::uint8_t> buf_;
@@ -182,21 +283,20 @@ std::array<std::uint8_t, 44> wavHeader(unsigned channels, std::uint32_t rate, un
     return h;
 }
 
-ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, const ConvertOptions& options) {
+namespace {
+
+ConvertResult convert(InFile& in, const std::string& inName, Output& out,
+                      const ConvertOptions& options) {
     ConvertResult res;
-    const std::string inName = fromPath(inPath);
-    const std::string outName = fromPath(outPath);
+    const std::string& outName = out.name();
     Warnings own; // the converter's, beside the reader's
+    std::string cutNote;
     auto finishWarnings = [&](const Reader& rd) {
         res.warnings = rd.warnings().lines();
         for (auto& w : own.lines()) res.warnings.push_back(std::move(w));
+        if (!cutNote.empty()) res.warnings.push_back(cutNote);
     };
 
-    InFile in;
-    if (auto err = in.open(inPath); !err.empty()) {
-        res.error = inName + ": cannot be opened: " + err;
-        return res;
-    }
     Source src(in, 0, in.size());
     Reader rd(src);
     if (rd.open() != Reader::Status::Ok) {
@@ -205,8 +305,8 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
         return res;
     }
 
-    OutFile out;
     std::optional<WavData> data;
+    bool timeLimited = false;
     Decoder decoder;
     std::vector<std::int16_t> samples(kBufferSize / 4 * Decoder::kMaxOutputPerByte);
     std::uint64_t pendingSilence = 0;
@@ -215,22 +315,37 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
     bool writeFailed = false;
 
     auto start = [&](unsigned channels, std::uint32_t rate, unsigned bits) -> bool {
-        fs::path folder = outPath.parent_path();
-        if (folder.empty()) folder = ".";
-        if (auto err = out.createTemporaryIn(folder, fromPath(outPath.filename())); !err.empty()) {
-            res.error = outName + ": cannot be written: " + err;
-            return false;
+        const std::uint64_t frameBytes = channels * (bits / 8);
+        std::uint64_t limit = options.maxDataBytes / frameBytes * frameBytes;
+        if (options.maxSeconds) {
+            const std::uint64_t t =
+                saturatingProduct(saturatingProduct(*options.maxSeconds, rate), frameBytes);
+            if (t <= limit) {
+                limit = t;
+                timeLimited = true;
+            }
         }
-        const auto h = wavHeader(channels, rate, bits, 0); // sizes patched at the end
-        if (auto err = out.write(h); !err.empty()) {
+        if (auto err = out.begin(channels, rate, bits, limit); !err.empty()) {
             res.error = outName + ": cannot be written: " + err;
             return false;
         }
         res.channels = channels;
         res.rate = rate;
         res.bits = bits;
-        data.emplace(out, channels, bits, options.maxDataBytes);
+        data.emplace(out, channels, bits, limit);
         return true;
+    };
+    auto noteCut = [&](std::uint64_t at) {
+        if (timeLimited) {
+            res.cut = Cut::AtTimeLimit;
+            cutNote = "the sound is cut at " + std::to_string(*options.maxSeconds) +
+                      " seconds, the limit asked for; the rest is left out";
+        } else {
+            res.cut = Cut::AtSizeLimit;
+            own.add(
+                at,
+                "the output reached the largest size a WAV file can hold; the rest is left out");
+        }
     };
     auto checkRate = [&](std::uint32_t rate, std::uint64_t at) {
         if (rate != res.rate)
@@ -240,6 +355,7 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
 
     Piece p;
     while (rd.next(p)) {
+        if (p.kind == Piece::Repeat) continue; // the body's pieces follow again
         if (p.kind == Piece::Silence) {
             if (!data) {
                 if (pendingSilence == 0) {
@@ -294,7 +410,7 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
             break;
         }
         if (data->full()) {
-            own.add(p.blockOffset, "the output reached the largest size a WAV file can hold; the rest is left out");
+            noteCut(p.blockOffset); // and stop: nothing more is written
             break;
         }
     }
@@ -308,8 +424,7 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
             // Silence alone still makes a sound: 8-bit mono at the silence's rate.
             if (!start(1, silenceRate, 8)) return res;
             data->putSilence(pendingSilence);
-            if (data->full())
-                own.add(silenceAt, "the output reached the largest size a WAV file can hold; the rest is left out");
+            if (data->full()) noteCut(silenceAt);
         } else {
             finishWarnings(rd);
             if (rd.truncated())
@@ -333,24 +448,47 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath, cons
         const std::uint8_t pad = 0;
         err = out.write(std::span(&pad, 1));
     }
-    if (err.empty()) err = out.writeAt(0, wavHeader(res.channels, res.rate, res.bits, dataBytes));
-    const fs::path temp = out.path();
-    if (err.empty()) err = out.close();
-    if (err.empty()) {
-        err = replaceFile(temp, outPath);
-        if (!err.empty()) {
-            std::error_code ec;
-            fs::remove(temp, ec);
-        }
-    }
+    if (err.empty()) err = out.finish(res.channels, res.rate, res.bits, dataBytes);
     if (!err.empty()) {
         res.error = outName + ": cannot be written: " + err;
         return res;
     }
     res.frames = dataBytes / (res.channels * (res.bits / 8));
+    res.blocksRead = rd.blocksRead();
     res.ok = true;
     finishWarnings(rd);
     return res;
+}
+
+} // namespace
+
+ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath,
+                           const ConvertOptions& options) {
+    const std::string inName = fromPath(inPath);
+    InFile in;
+    if (auto err = in.open(inPath); !err.empty()) {
+        ConvertResult res;
+        res.error = inName + ": cannot be opened: " + err;
+        return res;
+    }
+    FileOutput out(outPath);
+    return convert(in, inName, out, options);
+}
+
+ConvertResult convertToStream(const fs::path& inPath, std::FILE* stream, const std::string& outName,
+                              const ConvertOptions& options) {
+    const std::string inName = fromPath(inPath);
+    InFile in;
+    if (auto err = in.open(inPath); !err.empty()) {
+        ConvertResult res;
+        res.error = inName + ": cannot be opened: " + err;
+        return res;
+    }
+    // The analysis counts repeats without walking them, so this costs little
+    // beside the conversion.
+    const Info info = analyse(in, 0, in.size());
+    StreamOutput out(stream, outName, info);
+    return convert(in, inName, out, options);
 }
 
 } // namespace vorlix::voc

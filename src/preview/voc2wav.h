@@ -1,11 +1,13 @@
 #pragma once
 // VOC to WAV conversion: streams the VOC's blocks into a canonical WAV (RIFF,
 // a 16-byte "fmt " chunk, then "data"), written beside the target and renamed
-// over it only when complete.
+// over it only when complete, or written to an open stream.
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,16 +20,23 @@ inline constexpr std::uint64_t kMaxWavData = 0xFFFFFFFFull - 36 - 1;
 
 struct ConvertOptions {
     std::uint64_t maxDataBytes = kMaxWavData;
+    // The sound is cut after this many seconds at the output's rate.
+    std::optional<std::uint64_t> maxSeconds;
 };
+
+// Where the output stopped short of the whole sound.
+enum class Cut { None, AtSizeLimit, AtTimeLimit };
 
 struct ConvertResult {
     bool ok = false;
+    Cut cut = Cut::None;
     std::string error;                 // one line when not ok
     std::vector<std::string> warnings; // one line each
     unsigned channels = 0;
     unsigned bits = 0;
     std::uint32_t rate = 0;
     std::uint64_t frames = 0;
+    std::uint64_t blocksRead = 0; // VOC blocks read: the work it took
 };
 
 // The 44-byte header for PCM of that shape and data size (a pad byte after
@@ -37,5 +46,11 @@ std::array<std::uint8_t, 44> wavHeader(unsigned channels, std::uint32_t rate, un
 
 ConvertResult convertToWav(const std::filesystem::path& in, const std::filesystem::path& out,
                            const ConvertOptions& options = {});
+
+// The same WAV written to a stream that cannot be rewound (standard output):
+// the header's sizes come from the analysis before the first sample.
+// outName names the stream in messages.
+ConvertResult convertToStream(const std::filesystem::path& in, std::FILE* out,
+                              const std::string& outName, const ConvertOptions& options = {});
 
 } // namespace vorlix::voc

@@ -1,8 +1,19 @@
 // vorlix-voc2wav: turns a VOC file into a WAV file the preview's player takes.
 
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "preview/voc2wav.h"
 #include "rts/arguments.h"
@@ -12,41 +23,114 @@ using namespace vorlix;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vorlix-voc2wav IN.voc OUT.wav\n"
-    "       vorlix-voc2wav --help | --version\n";
+constexpr const char* kUsage = "usage: vorlix-voc2wav [--max-seconds N] [--] IN.voc OUT.wav|-\n"
+                               "       vorlix-voc2wav --help | --version\n";
 
 constexpr const char* kHelp =
     "vorlix-voc2wav converts a VOC sound file into a PCM WAV file: 8-bit unsigned\n"
     "for 8-bit sources, 16-bit signed otherwise, at the first block's rate and\n"
-    "channel count. OUT.wav is replaced only once it is complete.\n"
+    "channel count. OUT.wav is replaced only once it is complete; \"-\" writes the\n"
+    "WAV to standard output instead (not to a terminal), \"./-\" names a file \"-\".\n"
     "\n"
-    "Exit status: 0 converted (warnings go to standard error), 1 the input is\n"
-    "not a usable VOC file or the output cannot be written, 2 a usage error.\n";
+    "  --max-seconds N   cut the sound after N seconds (a whole number from 1 up)\n"
+    "  --                end of the options: the names that follow are files\n"
+    "\n"
+    "Exit status: 0 the whole sound converted (warnings go to standard error),\n"
+    "1 the input is not a usable VOC file or the output cannot be written, 2 a\n"
+    "usage error, 3 converted but cut at N seconds or at the largest size a WAV\n"
+    "file can hold (a warning says so).\n";
+
+constexpr const char* kProgram = "vorlix-voc2wav";
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "%s: %s (see \"%s --help\")\n", kProgram, printable(what).c_str(),
+                 kProgram);
+    return 2;
+}
+
+int failure(const std::string& what) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, printable(what).c_str());
+    return 1;
+}
+
+std::optional<std::uint64_t> wholeNumber(const std::string& s) {
+    std::uint64_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end || s.empty()) return std::nullopt;
+    return v;
+}
+
+bool stdoutIsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = utf8Arguments(argc, argv);
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kHelp, stdout);
-        std::fputs(kUsage, stdout);
-        return 0;
+    voc::ConvertOptions options;
+    std::vector<std::string> files;
+    bool optionsEnd = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (optionsEnd || a == "-" || a.empty() || a[0] != '-') {
+            files.push_back(a);
+        } else if (a == "--") {
+            optionsEnd = true;
+        } else if (a == "--help" || a == "-h") {
+            std::fputs(kHelp, stdout);
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("%s %s\n", kProgram, VORLIX_VERSION);
+            return 0;
+        } else if (a == "--max-seconds" || a.rfind("--max-seconds=", 0) == 0) {
+            std::string value;
+            if (a == "--max-seconds") {
+                if (i + 1 == args.size())
+                    return usageError("--max-seconds needs a number of seconds");
+                value = args[++i];
+            } else {
+                value = a.substr(a.find('=') + 1);
+            }
+            const auto n = wholeNumber(value);
+            if (!n || *n == 0)
+                return usageError(
+                    "--max-seconds takes a whole number of seconds from 1 up, not \"" + value +
+                    "\"");
+            options.maxSeconds = *n;
+        } else {
+            return usageError("unknown option \"" + a + "\"");
+        }
     }
-    if (args.size() == 1 && args[0] == "--version") {
-        std::printf("vorlix-voc2wav %s\n", VORLIX_VERSION);
-        return 0;
+    if (files.size() != 2)
+        return usageError("needs an input and an output file, " + std::to_string(files.size()) +
+                          " given");
+    if (files[0].empty() || files[1].empty()) return usageError("a file name is empty");
+
+    const std::string& in = files[0];
+    voc::ConvertResult r;
+    if (files[1] == "-") {
+        if (stdoutIsTerminal())
+            return failure("standard output is a terminal; give a file name or redirect it");
+#ifdef _WIN32
+        _setmode(_fileno(stdout), _O_BINARY);
+#else
+        // A reader that goes away is a write error, reported as one.
+        std::signal(SIGPIPE, SIG_IGN);
+#endif
+        r = voc::convertToStream(toPath(in), stdout, "standard output", options);
+    } else {
+        r = voc::convertToWav(toPath(in), toPath(files[1]), options);
     }
-    if (args.size() != 2 || args[0].empty() || args[1].empty()) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    voc::ConvertResult r = voc::convertToWav(toPath(args[0]), toPath(args[1]));
-    if (!r.ok) {
-        // A failure is one line; its error already says what matters.
-        std::fprintf(stderr, "vorlix-voc2wav: %s\n", r.error.c_str());
-        return 1;
-    }
-    for (const auto& w : r.warnings) std::fprintf(stderr, "vorlix-voc2wav: warning: %s: %s\n", args[0].c_str(), w.c_str());
-    return 0;
+    if (!r.ok) return failure(r.error); // one line; its error already says what matters
+    for (const auto& w : r.warnings)
+        std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, printable(in).c_str(),
+                     printable(w).c_str());
+    return r.cut == voc::Cut::None ? 0 : 3;
 }

@@ -34,26 +34,34 @@ std::vector<CheckCase> checkCases() {
         {"voc_pcm8", h + ok + kEnd, "", ""},
         {"voc_new_format_mono_8", h + sound9(8000, 8, 1, 0, kPcm) + kEnd, "", ""},
         {"voc_new_format_mono_16", h + sound9(8000, 16, 1, 4, kPcm) + kEnd, "", ""},
-        {"voc_continuations_and_markers", h + ok + marker(1) + continuation(kPcm) + text("x") + kEnd, "", ""},
-        {"voc_not_voc", "Creative Voice Fila\x1A" + std::string(20, '\0'), "not a VOC file", "not a VOC file"},
-        {"voc_tiny", "Creative", "not a VOC file", "shorter than 16 bytes"},
-        {"voc_cut_short", h + block(1, std::string{char(131), 0} + kPcm).substr(0, 50), "cut short: the file ends inside a block (offset 26)",
-         "cut short"},
-        {"voc_no_samples", h + kEnd, "holds no samples", "holds no samples (a source port crashes on such a VOC)"},
+        {"voc_continuations_and_markers",
+         h + ok + marker(1) + continuation(kPcm) + text("x") + kEnd, "", ""},
+        {"voc_header_cut", header().substr(0, 23), "not a VOC file: the header is cut short",
+         "the header is cut short"},
+        {"voc_cut_short", h + block(1, std::string{char(131), 0} + kPcm).substr(0, 50),
+         "cut short: the file ends inside a block (offset 26)", "cut short"},
+        {"voc_no_samples", h + kEnd, "holds no samples",
+         "holds no samples (a source port crashes on such a VOC)"},
         {"voc_silence_only", h + silence(99, 131) + kEnd, "holds no samples", "crashes"},
         {"voc_adpcm_only", h + sound1(131, 1, kPcm) + kEnd,
-         "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a new-format block), "
+         "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a "
+         "new-format block), "
          "only 4-bit ADPCM",
          "holds nothing the source ports play"},
         {"voc_alaw_new_format", h + sound9(8000, 8, 1, 6, kPcm) + kEnd, "only A-law", "only A-law"},
-        {"voc_16bit_in_old_block", h + sound1(131, 4, kPcm) + kEnd, "only 16-bit PCM in an old-style sound block",
+        {"voc_16bit_in_old_block", h + sound1(131, 4, kPcm) + kEnd,
+         "only 16-bit PCM in an old-style sound block",
          "only 16-bit PCM in an old-style sound block"},
-        {"voc_new_format_bits_disagree", h + sound9(8000, 16, 1, 0, kPcm) + kEnd, "only 8-bit PCM", "only 8-bit PCM"},
-        {"voc_extended_stereo", h + extended(65536 - 5000, 0, 1) + ok + kEnd, "only stereo 8-bit PCM", ""},
-        {"voc_new_format_stereo", h + sound9(8000, 16, 2, 4, kPcm) + kEnd, "only stereo 16-bit PCM", ""},
+        {"voc_new_format_bits_disagree", h + sound9(8000, 16, 1, 0, kPcm) + kEnd, "only 8-bit PCM",
+         "only 8-bit PCM"},
+        {"voc_extended_stereo", h + extended(65536 - 5000, 0, 1) + ok + kEnd,
+         "only stereo 8-bit PCM", ""},
+        {"voc_new_format_stereo", h + sound9(8000, 16, 2, 4, kPcm) + kEnd, "only stereo 16-bit PCM",
+         ""},
         {"voc_no_terminator", h + ok, "no terminator block ends the data", "",
          "no terminator block; the source ports do without"},
-        {"voc_partly_skipped", h + ok + silence(9, 131) + sound1(131, 1, kPcm) + sound9(8000, 8, 2, 0, kPcm) + kEnd, "",
+        {"voc_partly_skipped",
+         h + ok + silence(9, 131) + sound1(131, 1, kPcm) + sound9(8000, 8, 2, 0, kPcm) + kEnd, "",
          "", "the original game skips 2 blocks of 4-bit ADPCM, stereo 8-bit PCM"},
         {"voc_silence_skipped", h + ok + silence(9, 131) + kEnd, "", "",
          "the original game skips 1 silence block, so the sound is shorter there"},
@@ -67,32 +75,71 @@ std::vector<CheckCase> checkCases() {
         {"wav_stereo", wav(1, 2, 22050, 16, kPcm), "stereo; the original game plays only mono", ""},
         {"wav_float", wav(3, 1, 22050, 32, kPcm), "format 0x0003 (floating point) is not PCM",
          "format 0x0003 (floating point) is not PCM"},
-        {"wav_extensible", wav(0xFFFE, 1, 22050, 16, kPcm, "", 40), "format 0xFFFE (extensible) is not PCM",
-         "is not PCM"},
-        {"wav_24bit", wav(1, 1, 22050, 24, std::string(99, '\0')), "24-bit samples; the game takes 8 or 16 bits",
-         "24-bit samples"},
-        {"wav_three_channels", wav(1, 3, 22050, 8, std::string(99, '\0')), "3 channels; the game takes mono or stereo",
-         "3 channels"},
+        {"wav_extensible", wav(0xFFFE, 1, 22050, 16, kPcm, "", 40),
+         "format 0xFFFE (extensible) is not PCM", "is not PCM"},
+        {"wav_24bit", wav(1, 1, 22050, 24, std::string(99, '\0')),
+         "24-bit samples; the game takes 8 or 16 bits", "24-bit samples"},
+        {"wav_three_channels", wav(1, 3, 22050, 8, std::string(99, '\0')),
+         "3 channels; the game takes mono or stereo", "3 channels"},
         {"wav_no_channels", wav(1, 0, 22050, 8, kPcm), "no channels", "no channels"},
         {"wav_rate_zero", wav(1, 1, 0, 8, kPcm), "a sample rate of 0", "a sample rate of 0"},
+        // The original reads "fmt " at offset 12 and "data" right after it; the ports walk the
+        // chunks.
         {"wav_list_between", wav(1, 1, 22050, 8, kPcm, "LIST" + le32(4) + "INFO"),
-         "the \"data\" chunk does not come straight after the \"fmt \" chunk (a \"LIST\" chunk lies between)",
-         "does not come straight after"},
+         "the original game reads \"data\" right after the \"fmt \" chunk; this file has \"LIST\" "
+         "there",
+         ""},
+        {"wav_list_first", wav(1, 1, 22050, 8, kPcm, "", 16, "LIST" + le32(4) + "INFO"),
+         "the original game reads \"fmt \" right after the RIFF header; this file has \"LIST\" "
+         "there",
+         ""},
+        {"wav_odd_junk_first", wav(1, 1, 22050, 8, kPcm, "", 16, "JUNK" + le32(3) + "abc" + '\0'),
+         "the original game reads \"fmt \" right after the RIFF header; this file has \"JUNK\" "
+         "there",
+         ""},
+        {"wav_control_characters_in_a_chunk_id",
+         wav(1, 1, 22050, 8, kPcm, "", 16, "\x1b[2J" + le32(0)), "this file has \"\\x1b[2J\" there",
+         ""},
+        {"wav_odd_fmt_padded", wav(1, 1, 22050, 8, kPcm, "", 17), "", ""},
+        // A writer that forgot the pad byte: "data" sits one byte early.
+        {"wav_odd_fmt_unpadded",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(17) + le16(1) + le16(1) + le32(8000) +
+             le32(8000) + le16(1) + le16(8) + '\0' + "data" + le32(100) + kPcm,
+         "this file has \"atad\" there", "no \"data\" chunk"},
+        {"wav_fmt_past_the_end",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(1000) + le16(1) + le16(1) + le32(8000) +
+             le32(8000) + le16(1) + le16(8) + "data" + le32(100) + kPcm,
+         "the original game reads \"data\" right after the \"fmt \" chunk; the file ends there",
+         "no \"data\" chunk"},
         {"wav_fmt_18_then_data", wav(1, 1, 22050, 8, kPcm, "", 18), "", ""},
-        {"wav_data_first", "RIFF" + le32(0) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) + le16(1) +
-                               le32(8000) + le32(8000) + le16(1) + le16(8),
-         "no \"fmt \" chunk", "no \"fmt \" chunk"},
-        {"wav_no_data", "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) +
-                            le16(1) + le16(8),
-         "no \"data\" chunk", "no \"data\" chunk"},
-        {"wav_short_fmt", "RIFF" + le32(0) + "WAVE" + "fmt " + le32(8) + std::string(8, '\0') + "data" + le32(0),
+        {"wav_data_first",
+         "RIFF" + le32(0) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) +
+             le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8),
+         "this file has \"data\" there", "the \"data\" chunk comes before the \"fmt \" chunk"},
+        {"wav_no_data",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+             le32(8000) + le16(1) + le16(8),
+         "the original game reads \"data\" right after the \"fmt \" chunk; the file ends there",
+         "no \"data\" chunk"},
+        {"wav_short_fmt",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(8) + std::string(8, '\0') + "data" + le32(0),
          "the \"fmt \" chunk is too short", "too short"},
-        {"wav_not_wave", "RIFF" + le32(4) + "AVI " + std::string(20, '\0'), "not a WAV file: no \"WAVE\" after \"RIFF\"",
-         "not a WAV file"},
         {"wav_tiny", "RIFF" + le32(4) + "WAVE", "no \"fmt \" chunk", "shorter than 16 bytes"},
-        {"wav_cut_short", wav(1, 1, 8000, 8, kPcm).substr(0, 60), "cut short: the \"data\" chunk claims 100 bytes, 16 are there",
-         "cut short"},
+        {"wav_cut_short", wav(1, 1, 8000, 8, kPcm).substr(0, 60),
+         "cut short: the \"data\" chunk claims 100 bytes, 16 are there", "cut short"},
         {"wav_empty_data", wav(1, 1, 8000, 8, ""), "holds no samples", "holds no samples"},
+        // Neither
+        {"other_empty", "", "neither a VOC nor a WAV file: it is empty",
+         "neither a VOC nor a WAV file: it is empty"},
+        {"other_mp3", "ID3\x03" + std::string(40, '\0'), "neither a VOC nor a WAV file",
+         "neither a VOC nor a WAV file"},
+        {"other_text", "Creative Voice Files are great\n", "neither a VOC nor a WAV file",
+         "neither a VOC"},
+        {"other_short_voc_signature", "Creative", "neither a VOC nor a WAV file", "neither a VOC"},
+        {"other_riff_cut_short", "RIFF" + le32(4),
+         "neither a VOC nor a WAV file: a RIFF header cut short", "a RIFF header cut short"},
+        {"other_riff_not_wave", "RIFF" + le32(4) + "AVI " + std::string(20, '\0'),
+         "neither a VOC nor a WAV file: a RIFF file of the form \"AVI \"", "neither a VOC"},
     };
 }
 
@@ -103,6 +150,10 @@ TEST_P(SoundCheckTable, Verdicts) {
     TempDir d;
     writeFile(d / "sound", c.bytes);
     SoundCheck s = checkSoundFile(d / "sound");
+    const std::string name = c.name;
+    EXPECT_EQ(s.kind, name.rfind("voc_", 0) == 0   ? "VOC"
+                      : name.rfind("wav_", 0) == 0 ? "WAV"
+                                                   : kOtherKind);
     auto expect = [](const Verdict& v, const char* want) {
         if (std::string(want).empty()) {
             EXPECT_TRUE(v.plays) << v.reason;
@@ -169,7 +220,8 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
         header() + sound9(8000, 8, 2, 0, kPcm) + kEnd, wav(1, 1, 8000, 8, kPcm, "LIST" + le32(0)),
         header() + kEnd,                        wav(1, 1, 8000, 8, kPcm)};
     const std::array<bool, kSounds> original = {true, true, false, false, false, true, false, false, false, true};
-    const std::array<bool, kSounds> ports = {true, true, false, true, true, true, true, false, false, true};
+    const std::array<bool, kSounds> ports = {true, true, false, true,  true,
+                                             true, true, true,  false, true};
     std::array<BankSound, kSounds> sounds;
     for (int i = 0; i < kSounds; ++i) {
         const auto p = d / ("s" + std::to_string(i) + (contents[i][0] == 'R' ? ".wav" : ".voc"));
@@ -253,6 +305,13 @@ TEST(SoundCheck, ProgramExitCodes) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
     EXPECT_NE(out.find("good.voc: VOC"), std::string::npos); // the others are still checked
+    // Neither kind: said so, and a failure.
+    writeFile(d / "song.mp3", "ID3\x03" + std::string(40, '\0'));
+    r = runProgram("vorlix-rts", "check " + dir + "song.mp3", d / "err", &out);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(out.find("original game: does not play: neither a VOC nor a WAV file\n"),
+              std::string::npos)
+        << out;
     r = runProgram("vorlix-rts", "check " + dir + "bad.rts", d / "err");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err.rfind("vorlix-rts: " + dir + "bad.rts: the header is cut short", 0), 0u) << r.err;

@@ -58,13 +58,16 @@ inline std::string u8(std::initializer_list<int> v) {
     return s;
 }
 
-// A canonical WAV, or one with another "fmt " size, chunk order or chunk between.
-inline std::string wav(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits, const std::string& data,
-                       const std::string& between = "", unsigned fmtSize = 16) {
+// A canonical WAV, or one with another "fmt " size (padded when odd), chunks
+// before "fmt " or between "fmt " and "data".
+inline std::string wav(unsigned tag, unsigned channels, std::uint32_t rate, unsigned bits,
+                       const std::string& data, const std::string& between = "",
+                       unsigned fmtSize = 16, const std::string& before = "") {
     const unsigned align = channels * ((bits + 7) / 8);
     std::string fmt = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-    fmt.resize(fmtSize, '\0');
-    std::string body = "WAVE" + ("fmt " + le32(fmtSize) + fmt) + between + "data" + le32(unsigned(data.size())) + data;
+    fmt.resize(fmtSize + (fmtSize & 1), '\0');
+    std::string body = "WAVE" + before + ("fmt " + le32(fmtSize) + fmt) + between + "data" +
+                       le32(unsigned(data.size())) + data;
     if (data.size() & 1) body += '\0';
     return "RIFF" + le32(unsigned(body.size())) + body;
 }

@@ -230,6 +230,7 @@ TEST(VocConvertLimits, StopsAtTheSizeLimitOnAFrame) {
     Converted r = convert(header() + sound9(8000, 16, 1, 4, s16({1, 2, 3, 4, 5})) + kEnd, opt);
     ASSERT_TRUE(r.result.ok) << r.result.error;
     EXPECT_EQ(r.wav.data, s16({1, 2}));
+    EXPECT_EQ(r.result.cut, voc::Cut::AtSizeLimit);
     EXPECT_NE(r.warnings.find("largest size a WAV file can hold"), std::string::npos);
 }
 
@@ -352,20 +353,230 @@ TEST(VocProgram, MissingInput) {
     EXPECT_FALSE(fs::exists(d / "out.wav"));
 }
 
-TEST(VocProgram, UsageErrorsExitTwo) {
+TEST(VocProgram, UsageErrorsNameTheFaultInOneLine) {
     TempDir d;
 #ifdef _WIN32
     const char* emptyFirst = "\"\"  b.wav"; // cmd.exe quotes with double quotes only
 #else
     const char* emptyFirst = "''  b.wav";
 #endif
-    for (const char* args : {"", "a.voc", "a.voc b.wav c.wav", emptyFirst}) {
-        ProgramRun r = runProgram(kConverter, args, d / "err");
-        EXPECT_EQ(r.code, 2) << args;
-        EXPECT_EQ(r.err.rfind("usage: vorlix-voc2wav IN.voc OUT.wav\n", 0), 0u) << args;
+    const struct {
+        std::string args;
+        const char* reason;
+    } table[] = {
+        {"", "needs an input and an output file, 0 given"},
+        {"a.voc", "needs an input and an output file, 1 given"},
+        {"a.voc b.wav c.wav", "needs an input and an output file, 3 given"},
+        {emptyFirst, "a file name is empty"},
+        {"a.voc b.wav --max-seconds", "--max-seconds needs a number of seconds"},
+        {"--max-seconds 0 a.voc b.wav",
+         "--max-seconds takes a whole number of seconds from 1 up, not \"0\""},
+        {"--max-seconds 1.5 a.voc b.wav", "not \"1.5\""},
+        {"--max-seconds=-3 a.voc b.wav", "not \"-3\""},
+        {"--max-seconds 99999999999999999999 a.voc b.wav", "not \"99999999999999999999\""},
+        {"--loud a.voc b.wav", "unknown option \"--loud\""},
+        {"a.voc -x b.wav", "unknown option \"-x\""},
+    };
+    for (const auto& t : table) {
+        SCOPED_TRACE(t.args);
+        ProgramRun r = runProgram(kConverter, t.args, d / "err");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind("vorlix-voc2wav: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(t.reason), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
-    EXPECT_EQ(runProgram(kConverter, "--help", d / "err").code, 0);
+    std::string out;
+    EXPECT_EQ(runProgram(kConverter, "--help", d / "err", &out).code, 0);
+    EXPECT_NE(out.find("usage: vorlix-voc2wav [--max-seconds N] [--] IN.voc OUT.wav|-"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(runProgram(kConverter, "a.voc --version", d / "err").code, 0);
 }
+
+#ifndef _WIN32
+// Names that look like options are files after "--".
+TEST(VocProgram, DoubleDashEndsTheOptions) {
+    TempDir d;
+    writeFile(d / "-in.voc", header() + sound1(131, 0, u8({1, 2})) + kEnd);
+    const fs::path here = fs::current_path();
+    fs::current_path(d.path());
+    ProgramRun r = runProgram(kConverter, "-- -in.voc --max-seconds", d / "err");
+    fs::current_path(here);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(readWav(d / "--max-seconds").data, u8({1, 2}));
+}
+#endif
+
+// ---- the time limit, and standard output ------------------------------------------
+
+struct Limited {
+    const char* name;
+    std::string voc;
+    std::uint64_t seconds;
+    std::string data; // what is written
+    bool cut;
+};
+std::ostream& operator<<(std::ostream& o, const Limited& c) {
+    return o << c.name;
+}
+
+std::vector<Limited> limitedCases() {
+    const std::string h = header();
+    // A new-format block may give any rate: at 4 Hz a second is four frames.
+    return {
+        {"cut_on_the_second", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) + kEnd, 2,
+         u8({1, 2, 3, 4, 5, 6, 7, 8}), true},
+        {"exactly_as_long_is_whole", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8})) + kEnd, 2,
+         u8({1, 2, 3, 4, 5, 6, 7, 8}), false},
+        {"shorter_is_whole", h + sound9(4, 8, 1, 0, u8({1, 2, 3})) + kEnd, 600, u8({1, 2, 3}),
+         false},
+        {"whole_stereo_16bit_frames", h + sound9(2, 16, 2, 4, s16({1, 2, 3, 4, 5, 6, 7, 8})) + kEnd,
+         1, s16({1, 2, 3, 4}), true},
+        {"silence_counts",
+         h + sound9(4, 8, 1, 0, u8({1})) + silence(99, 131) + sound9(4, 8, 1, 0, u8({2})) + kEnd, 1,
+         u8({1, 0x80, 0x80, 0x80}), true},
+        {"repeat_cut", h + repeat(0xFFFE) + sound9(4, 8, 1, 0, u8({1, 2, 3})) + repeatEnd() + kEnd,
+         2, u8({1, 2, 3, 1, 2, 3, 1, 2}), true},
+        {"silence_alone", h + silence(0xFFFF, 0) + kEnd, 1, std::string(3906, '\x80'), true},
+        {"decoded_adpcm", h + sound9(2, 4, 1, 1, u8({0x80, 0x7D, 0x30})) + kEnd, 2,
+         u8({128, 135, 125, 137}), true},
+    };
+}
+
+class VocLimited : public testing::TestWithParam<Limited> {};
+
+TEST_P(VocLimited, CutAfterTheSeconds) {
+    const Limited& c = GetParam();
+    voc::ConvertOptions opt;
+    opt.maxSeconds = c.seconds;
+    Converted r = convert(c.voc, opt);
+    ASSERT_TRUE(r.result.ok) << r.result.error;
+    EXPECT_EQ(r.wav.data, c.data);
+    EXPECT_EQ(r.result.cut, c.cut ? voc::Cut::AtTimeLimit : voc::Cut::None);
+    const std::string note = "the sound is cut at " + std::to_string(c.seconds) + " seconds";
+    EXPECT_EQ(r.warnings.find(note) != std::string::npos, c.cut) << r.warnings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, VocLimited, testing::ValuesIn(limitedCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VocConvertLimits, CutStopsTheWalk) {
+    // One sample a round among 300 markers: a second at 8000 Hz takes 8000
+    // rounds; the repeat would go on for 65535.
+    std::string v = header() + repeat(0xFFFE) + sound1(131, 0, u8({7}));
+    for (int i = 0; i < 300; ++i)
+        v += marker(i);
+    v += repeatEnd() + kEnd;
+    voc::ConvertOptions opt;
+    opt.maxSeconds = 1;
+    Converted r = convert(v, opt);
+    ASSERT_TRUE(r.result.ok) << r.result.error;
+    EXPECT_EQ(r.wav.data, std::string(8000, '\x07'));
+    EXPECT_EQ(r.result.cut, voc::Cut::AtTimeLimit);
+    EXPECT_LE(r.result.blocksRead, 8001u * 302);
+}
+
+// Written to a stream, the WAV is the one written to a file, byte for byte.
+TEST(VocStream, SameBytesAsTheFile) {
+    TempDir d;
+    auto check = [&](const std::string& voc, const voc::ConvertOptions& opt) {
+        writeFile(d / "in.voc", voc);
+        const voc::ConvertResult toFile = voc::convertToWav(d / "in.voc", d / "file.wav", opt);
+        std::FILE* f = std::fopen((d / "stream.wav").string().c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        const voc::ConvertResult toStream =
+            voc::convertToStream(d / "in.voc", f, "the stream", opt);
+        std::fclose(f);
+        ASSERT_EQ(toStream.ok, toFile.ok) << toStream.error;
+        EXPECT_EQ(toStream.warnings, toFile.warnings);
+        EXPECT_EQ(toStream.cut, toFile.cut);
+        if (toFile.ok)
+            EXPECT_TRUE(readFile(d / "stream.wav") == readFile(d / "file.wav"));
+        else
+            EXPECT_EQ(toStream.error, toFile.error);
+    };
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        check(c.voc, {});
+    }
+    for (const Limited& c : limitedCases()) {
+        SCOPED_TRACE(c.name);
+        voc::ConvertOptions opt;
+        opt.maxSeconds = c.seconds;
+        check(c.voc, opt);
+    }
+    SCOPED_TRACE("not a VOC");
+    check("RIFF", {});
+}
+
+TEST(VocProgram, MaxSecondsExitsThreeWithOneWarning) {
+    TempDir d;
+    writeFile(d / "in.voc", header() + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8, 9})) + kEnd);
+    const std::string in = (d / "in.voc").string(), out = (d / "out.wav").string();
+    ProgramRun r = runProgram(kConverter, "--max-seconds 2 " + in + " " + out, d / "err");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(r.err,
+              "vorlix-voc2wav: warning: " + in +
+                  ": the sound is cut at 2 seconds, the limit asked for; the rest is left out\n");
+    EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2, 3, 4, 5, 6, 7, 8}));
+    r = runProgram(kConverter, in + " " + out + " --max-seconds=3", d / "err");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+#ifndef _WIN32
+TEST(VocProgram, DashIsStandardOutput) {
+    TempDir d;
+    std::string pcm(3 << 20, '\0'); // larger than any pipe's buffer
+    for (std::size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = char(i * 7);
+    writeFile(d / "in.voc", header() + sound1(131, 0, pcm) + kEnd);
+    const std::string in = (d / "in.voc").string();
+    ASSERT_EQ(runProgram(kConverter, in + " " + (d / "file.wav").string(), d / "err").code, 0);
+
+    const std::string program = (fs::path(VORLIX_BIN_DIR) / kConverter).string();
+    auto toStdout = [&](const std::string& args) {
+        const std::string cmd = program + " " + args + " >" + (d / "stdout.wav").string() + " 2>" +
+                                (d / "err").string();
+        const int st = std::system(cmd.c_str());
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    };
+    EXPECT_EQ(toStdout(in + " -"), 0);
+    EXPECT_EQ(readFile(d / "err"), "");
+    EXPECT_TRUE(readFile(d / "stdout.wav") == readFile(d / "file.wav"));
+    EXPECT_FALSE(fs::exists("-"));
+
+    EXPECT_EQ(toStdout("--max-seconds 1 " + in + " -"), 3);
+    EXPECT_TRUE(readWav(d / "stdout.wav").data == pcm.substr(0, 8000));
+
+    // A reader that stops early: a write error, not a death by signal.
+    const std::string cmd = "(" + program + " " + in + " - 2>" + (d / "err").string() +
+                            "; echo $? >" + (d / "code").string() + ") | head -c 10 >/dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(readFile(d / "code"), "1\n");
+    EXPECT_EQ(readFile(d / "err"),
+              "vorlix-voc2wav: standard output: cannot be written: Broken pipe\n");
+}
+
+TEST(VocProgram, RefusesATerminal) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "script is not installed";
+    TempDir d;
+    writeFile(d / "in.voc", header() + sound1(131, 0, u8({1, 2})) + kEnd);
+    // script gives the program a terminal as its standard output.
+    const std::string program = (fs::path(VORLIX_BIN_DIR) / kConverter).string();
+    const std::string cmd = "script -qec '" + program + " " + (d / "in.voc").string() + " - 2>" +
+                            (d / "err").string() + "' /dev/null >" + (d / "tty").string() +
+                            " </dev/null";
+    const int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
+    EXPECT_EQ(readFile(d / "err"),
+              "vorlix-voc2wav: standard output is a terminal; give a file name or redirect it\n");
+    EXPECT_EQ(readFile(d / "tty").find("RIFF"), std::string::npos);
+}
+#endif
 
 // ---- agreement with SoX on plain PCM ------------------------------------------------
 

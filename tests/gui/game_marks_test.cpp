@@ -37,7 +37,7 @@ const std::vector<Case>& cases() {
         {"MONO8", wavBytes(1, 8), ""},
         {"MONO16", wavBytes(1, 16), ""},
         {"STEREO", wavBytes(2, 16), "stereo"},
-        {"LISTED", wavBytes(1, 8, listChunk()), "\"LIST\" chunk lies between"},
+        {"LISTED", wavBytes(1, 8, listChunk()), "this file has \"LIST\" there"},
         {"PCMVOC", vocBytes(0), ""},
         {"ADPCM", vocBytes(1), "ADPCM"},
         {"NOEND", vocBytes(0, false), "no terminator"},
@@ -137,7 +137,7 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
     QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
-    checkMark(w.SoundNames->item(0), Case{"", "", "\"LIST\" chunk lies between"}, w.Container->item(0)->text());
+    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text());
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable
