@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "app/desktop.h"
 #include "app/first_frame.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlix"));
     QApplication::setApplicationVersion(QStringLiteral(VORLIX_VERSION));
+    vorlix::joinDesktop(app);
 
     vorlix::ui::Platform platform = vorlix::ui::desktopPlatform();
     StderrMessages stderrMessages;
