@@ -32,20 +32,22 @@ copy_tree() {
     tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$1"
 }
 
-build() {
+build() { # DIR [VAR=VALUE...]
   local dir=$1
-  (cd "$dir" && dpkg-buildpackage -us -uc -b > "$dir.log" 2>&1) ||
+  shift
+  (cd "$dir" && env "$@" dpkg-buildpackage -us -uc -b > "$dir.log" 2>&1) ||
     { tail -40 "$dir.log" >&2; fail "dpkg-buildpackage in $dir"; }
 }
 
 copy_tree "$work/one/vorlix-$version"
 copy_tree "$work/second-build/src"
-# Other file times: whatever records a file's time shows up as a difference.
+# Other file times: whatever records a file's time shows up as a difference,
 find "$work/second-build/src" -exec touch -h -d '@1000000000' {} +
 
 step "building twice"
 build "$work/one/vorlix-$version"
-build "$work/second-build/src"
+# ... and another time zone, language and umask.
+(umask 0002 && build "$work/second-build/src" TZ=Etc/GMT-14 LANG=C.UTF-8 LC_ALL=C.UTF-8)
 
 mapfile -t debs < <(cd "$work/one" && ls ./*.deb)
 [ ${#debs[@]} -ge 1 ] || fail "no .deb was built"
