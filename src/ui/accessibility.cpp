@@ -179,9 +179,12 @@ private:
     // The help texts as the accessible descriptions, brought up to date with
     // what the composed ones show.
     void describe() {
-        for (const Control& c : controls_)
-            if (!qobject_cast<ImageControl*>(c.widget))
-                c.widget->setAccessibleDescription(help::shown(c.helpText()));
+        for (const Control& c : controls_) {
+            if (qobject_cast<ImageControl*>(c.widget)) continue; // read live, see SwitchAccessible
+            const QString text = help::shown(c.helpText());
+            // Each change is an event to assistive tools: only real ones.
+            if (c.widget->accessibleDescription() != text) c.widget->setAccessibleDescription(text);
+        }
     }
 
     void followFocus(QWidget* now) {
