@@ -14,6 +14,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev
   desktop-file-utils appstream file dpkg-dev man-db groff-base
+  debhelper fakeroot lintian binutils appstream-util shared-mime-info libglib2.0-bin
+  qt6-translations-l10n
 )
 
 [ $# -gt 0 ] && packages=("$@")

@@ -1,11 +1,18 @@
 // Renders the window offscreen into PNG files: at first start, with a bank
 // opened, and with the order list full. Usage: vorlix-snapshot OUTDIR
+// With --dark-x2, one picture instead, dark-x2.png: a dark palette at twice
+// the size, the focus moved by the keyboard to "Send to Order List >>".
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -50,16 +57,47 @@ bool save(QWidget& w, const QString& file) {
     return ok;
 }
 
+// A dark desktop's palette, as a user's dark theme gives it.
+QPalette darkPalette() {
+    QPalette p;
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230), disabled(128, 128, 128);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, QColor(60, 60, 64));
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    for (QPalette::ColorRole r : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, r, disabled);
+    return p;
+}
+
+void keyClick(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QKeyEvent release(QEvent::KeyRelease, key, mods);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: vorlix-snapshot OUTDIR\n");
+    const bool darkX2 = argc == 3 && std::string(argv[1]) == "--dark-x2";
+    if (argc != 2 && !darkX2) {
+        std::fprintf(stderr, "usage: vorlix-snapshot [--dark-x2] OUTDIR\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (darkX2) qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
-    const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    if (darkX2) {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setPalette(darkPalette());
+    }
+    const QString out = QDir(QString::fromLocal8Bit(argv[argc - 1])).absolutePath();
     QDir().mkpath(out);
 
     // Scratch folders and the start folder live in a throw-away folder.
@@ -98,6 +136,28 @@ int main(int argc, char** argv) {
     vorlix::ui::Vorlix w(vorlix::ui::Platform{&answers, &answers});
     if (!w.loaded()) return 1;
     w.show();
+    // Active, as on a desktop: the focus and its ring are there.
+    w.activateWindow();
+    QElapsedTimer waited;
+    waited.start();
+    while (!w.isActiveWindow() && waited.elapsed() < 2000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    if (darkX2) {
+        w.Command1_Click();
+        // The keyboard's way: the second sound, sent, then the focus once
+        // back and forth so that the help line follows it.
+        w.File1->setFocus(Qt::OtherFocusReason);
+        keyClick(w.File1, Qt::Key_Down);
+        keyClick(w.File1, Qt::Key_Down);
+        w.Command2->setFocus(Qt::OtherFocusReason);
+        keyClick(w.Command2, Qt::Key_Space);
+        keyClick(w.Command2, Qt::Key_Backtab, Qt::ShiftModifier);
+        keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const bool ok = save(w, out + QStringLiteral("/dark-x2.png"));
+        w.close();
+        return ok && answers.boxes == 0 ? 0 : 1;
+    }
 
     bool ok = save(w, out + QStringLiteral("/first-start.png"));
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/desktop.h"
 #include "app/first_frame.h"
 #include "rts/arguments.h"
 #include "rts/text.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Vorlix"));
     QApplication::setApplicationVersion(QStringLiteral(VORLIX_VERSION));
+    vorlix::joinDesktop(app);
 
     vorlix::ui::Platform platform = vorlix::ui::desktopPlatform();
     StderrMessages stderrMessages;

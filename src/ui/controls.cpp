@@ -56,6 +56,31 @@ ImageControl::ImageControl(const QString& arrayName, int index, const QPixmap& p
     setFocusPolicy(Qt::NoFocus);
 }
 
+ImageControl* ImageControl::partner() const {
+    if (!parentWidget()) return nullptr;
+    for (ImageControl* c :
+         parentWidget()->findChildren<ImageControl*>(objectName(), Qt::FindDirectChildrenOnly))
+        if (c != this) return c;
+    return nullptr;
+}
+
+bool ImageControl::focusNextPrevChild(bool next) {
+    // Called by Qt as this picture is hidden with the focus on it. Its
+    // partner may not be shown yet; then the focus waits here for it.
+    if (ImageControl* other = partner(); isHidden() && other) {
+        if (other->isVisible()) other->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return QLabel::focusNextPrevChild(next);
+}
+
+void ImageControl::showEvent(QShowEvent* e) {
+    QLabel::showEvent(e);
+    ImageControl* other = partner();
+    if (other && other->isHidden() && window()->focusWidget() == other)
+        setFocus(Qt::OtherFocusReason);
+}
+
 void ImageControl::mousePressEvent(QMouseEvent* e) {
     pressed_ = e->button() == Qt::LeftButton;
     QLabel::mousePressEvent(e);

@@ -40,6 +40,10 @@ class ImageControl : public QLabel {
 public:
     ImageControl(const QString& arrayName, int index, const QPixmap& picture, QWidget* parent);
     int index() const { return index_; }
+    // As a click with the mouse: the keyboard's and assistive tools' way in.
+    void click() { emit clicked(index_); }
+    // The other picture of a two-element array, when there is one.
+    ImageControl* partner() const;
 
 signals:
     // Press and release both on the picture, with the element's index.
@@ -48,6 +52,10 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // A switch hides one picture and shows the other: the focus goes with
+    // the picture shown rather than on to the next control.
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     int index_;

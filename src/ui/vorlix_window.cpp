@@ -17,6 +17,7 @@
 #include "app/instance_lock.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/hover_help.h"
@@ -83,6 +84,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(
     buildControls();
     setTabOrderAsDesigned();
     wireEvents();
+    makeAccessible(*this);
     drops_ = new DropTarget(*this);
     Form_Load();
 }

@@ -274,10 +274,12 @@ void FirstStart::tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
 
-    // Disabled CreateRTS, Command4 and AddVocWav, hidden Container and the
-    // label are passed over; the order wraps round.
-    const QStringList forward{"Command1", "Text1", "SoundNames", "Text2", "Quit",
-                              "LocateVocWav", "WVFilename", "Command2", "File1"};
+    // Disabled CreateRTS, Command4 and AddVocWav, hidden Container, the
+    // label and each switch's hidden picture are passed over; the switches
+    // follow Command2 and the order wraps round.
+    const QStringList forward{"Command1",    "Text1",        "SoundNames", "Text2",
+                              "Quit",        "LocateVocWav", "WVFilename", "Command2",
+                              "ImageSndRec", "ImageVoc2Wav", "File1"};
     QStringList seen;
     for (int i = 0; i < forward.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -286,7 +288,7 @@ void FirstStart::tabOrder() {
     QCOMPARE(seen, forward);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("ImageVoc2Wav"));
 
     // An enabled CreateRTS follows Text2.
     w.CreateRTS->setEnabled(true);
