@@ -42,8 +42,8 @@ const std::vector<Case>& cases() {
         {"ADPCM", vocBytes(1), "ADPCM"},
         {"NOEND", vocBytes(0, false), "no terminator"},
         // A chunk ID is the file's own bytes: shown as they are, never as markup.
-        {"MARKUP", wavBytes(1, 8, "<h1>" + le32(0)), "\"<h1>\" chunk lies between"},
-        {"ESCAPE", wavBytes(1, 8, "\x1b[2J" + le32(0)), "\"\\x1b[2J\" chunk lies between"},
+        {"MARKUP", wavBytes(1, 8, "<h1>" + le32(0)), "this file has \"<h1>\" there"},
+        {"ESCAPE", wavBytes(1, 8, "\x1b[2J" + le32(0)), "this file has \"\\x1b[2J\" there"},
     };
     return c;
 }
