@@ -48,6 +48,22 @@ int printOut(const std::string& text) {
     return 1;
 }
 
+// Without a display Qt aborts (and leaves a core): say what is missing instead.
+bool noDisplay(const std::vector<std::string>& args, const std::vector<std::size_t>& qtArguments) {
+#if defined(_WIN32) || defined(__APPLE__)
+    (void)args;
+    (void)qtArguments;
+    return false;
+#else
+    for (std::size_t i : qtArguments)
+        if (args[i] == "-platform" || args[i] == "--platform" || args[i] == "-display" ||
+            args[i] == "--display")
+            return false;
+    const auto set = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
+    return !set("QT_QPA_PLATFORM") && !set("DISPLAY") && !set("WAYLAND_DISPLAY");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +81,13 @@ int main(int argc, char** argv) {
         return 2;
     case vorlix::WindowCommandLine::Action::Run:
         break;
+    }
+
+    if (noDisplay(args, line.qtArguments)) {
+        std::fputs("vorlix: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY "
+                   "is set\n",
+                   stderr);
+        return 1;
     }
 
     // Qt sees its own options only: a bank named like one of them stays ours.

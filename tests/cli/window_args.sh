@@ -46,6 +46,12 @@ usage_error "one bank at most can be opened at start; 2 given" a.rts b.rts
 usage_error "option -platform needs a value" -platform
 usage_error 'unknown option --\x1b]0;owned\x07' $'--\e]0;owned\a'
 
+# No display at all: a clear reason and exit 1, not Qt's abort.
+run
+[ $rc = 1 ] || fail "no display: exited $rc: $(cat "$t/err")"
+[ "$(cat "$t/err")" = "vorlix: no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set" ] ||
+  fail "no display: $(cat "$t/err")"
+
 # --version written to a full disk is a failure.
 set +e; env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --version >/dev/full 2>"$t/err"; rc=$?; set -e
 [ $rc = 1 ] || fail "--version into /dev/full exited $rc"
