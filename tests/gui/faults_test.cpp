@@ -8,8 +8,10 @@
 #include <QTest>
 
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include "gui_support.h"
 
@@ -20,8 +22,10 @@ namespace fs = std::filesystem;
 class Faults : public QObject {
     Q_OBJECT
 private slots:
+#ifndef _WIN32 // a small disk here is a tmpfs in a mount namespace of our own
     void diskFull_data();
     void diskFull();
+#endif
     void workingFolderRemoved_data();
     void workingFolderRemoved();
     void tempFolderRemoved();
@@ -32,6 +36,7 @@ private slots:
 
 namespace {
 
+#ifndef _WIN32
 // Set in the copy of this program that runs inside its own mount namespace.
 constexpr const char* kInNamespace = "VORLIX_FAULTS_IN_MOUNT_NAMESPACE";
 
@@ -51,6 +56,7 @@ private:
     QByteArray folder_;
     bool mounted_ = false;
 };
+#endif
 
 // Ten sounds of 20000 bytes each, distinct, WAV and VOC by turns.
 std::vector<std::pair<std::string, std::string>> bigSounds() {
@@ -90,6 +96,7 @@ bool isLink(const QString& path) { return fs::is_symlink(fs::symlink_status(toPa
 
 } // namespace
 
+#ifndef _WIN32
 void Faults::diskFull_data() {
     QTest::addColumn<bool>("creating"); // else opening a bank
     QTest::newRow("opening a bank") << false;
@@ -198,6 +205,7 @@ void Faults::diskFull() {
     w.close();
     fs::current_path(toPath(s.root.path().toStdString())); // off the disk before it goes
 }
+#endif
 
 void Faults::workingFolderRemoved_data() {
     QTest::addColumn<bool>("located"); // ">>" with a located file, else "Send to Order List >>"

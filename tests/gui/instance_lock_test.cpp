@@ -1,8 +1,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef _WIN32
+#include <QProcess>
+#include <cstdlib>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "app/instance_lock.h"
 
@@ -21,6 +26,26 @@ private slots:
         QVERIFY(second.acquire());
     }
 
+#ifdef _WIN32
+    // No fork here: a second copy of this program takes the lock and dies.
+    void lockOfACrashedRunIsTakenOver() {
+        if (const QString held = qEnvironmentVariable("VORLIX_LOCK_HOLDER"); !held.isEmpty()) {
+            InstanceLock l(held);
+            std::_Exit(l.acquire() ? 0 : 1); // dies holding it
+        }
+        QTemporaryDir dir;
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VORLIX_LOCK_HOLDER"), dir.path());
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("lockOfACrashedRunIsTakenOver")});
+        QVERIFY(child.waitForFinished(30000));
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY(QFile::exists(dir.filePath(InstanceLock::kFileName)));
+        InstanceLock next(dir.path());
+        QVERIFY(next.acquire());
+    }
+#else
     void lockOfACrashedRunIsTakenOver() {
         QTemporaryDir dir;
         pid_t child = fork();
@@ -35,6 +60,7 @@ private slots:
         InstanceLock next(dir.path());
         QVERIFY(next.acquire());
     }
+#endif
 };
 
 QTEST_GUILESS_MAIN(InstanceLockTest)
