@@ -9,7 +9,8 @@ set(_qt_dlls Qt6::Core Qt6::Gui Qt6::Widgets)
 set(_qt_plugins
     "platforms|Qt6::QWindowsIntegrationPlugin"
     "platforms|Qt6::QOffscreenIntegrationPlugin"
-    "styles|Qt6::QWindowsVistaStylePlugin")
+    "styles|Qt6::QWindowsVistaStylePlugin"
+    "imageformats|Qt6::QICOPlugin")
 
 set(_runtime_dlls)
 foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)

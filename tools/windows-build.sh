@@ -17,7 +17,7 @@ build=${1:-build/mingw}
 start=$SECONDS
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
-  xvfb xauth x11-utils xdotool unzip)
+  xvfb xauth x11-utils xdotool unzip fonts-liberation fonts-dejavu-core)
 
 bash tools/setup.sh "${packages[@]}"
 echo "windows-build: packages ready after $((SECONDS - start)) s"
@@ -43,6 +43,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >"$build/wineboot.log" 2>&1 || true
   "$wineserver" -w
 fi
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# wine passes no QT_* variable on to the programs: the prefix's own
+# environment holds them. Test output to the pipe rather than the debugger;
+# the offscreen platform's fonts (it has no system fonts on Windows).
+fonts=$build/wine-fonts
+if ! grep -q QT_QPA_FONTDIR "$WINEPREFIX/user.reg" 2>/dev/null || [ ! -d "$fonts" ]; then
+  mkdir -p "$fonts"
+  ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+  "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")" /f >/dev/null 2>&1
+  "$wineserver" -w
+fi
 
 # A build folder from before the window was built for Windows starts afresh.
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^VORLIX_QT_PREFIX:.*=$qt\$" "$build/CMakeCache.txt"; then
@@ -66,7 +78,6 @@ ctest --test-dir "$build" --output-on-failure --timeout 300 -j "${VORLIX_TEST_JO
 echo "windows-build: tests under wine took $((SECONDS - tests_start)) s"
 
 # vorlix-rts on Windows paths: Z: is the host's root in a wine prefix.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 scratch=$(mktemp -d "$build/rts-check.XXXXXX")
 trap 'stop_wine; rm -rf "$scratch"' EXIT
 cli_fail() { echo "windows-build: vorlix-rts: $*" >&2; status=1; }
