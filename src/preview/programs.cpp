@@ -87,14 +87,6 @@ ProgramChoice playerCommand(const QString& setting, const QString& file) {
     // cannot hold a quote itself.
     ProgramCommand cmd;
     cmd.program = QStringLiteral("C:\\WINDOWS\\SNDREC32.EXE");
-    // Windows has not shipped it since XP: without it no preview is ever heard.
-    if (!QFileInfo(cmd.program).isFile()) {
-        choice.missing = QStringLiteral("Sound Recorder (%1) is not on this computer; Windows no longer has it. "
-                                        "Name a sound player in the \"Player\" setting (the README shows one "
-                                        "that comes with Windows).")
-                             .arg(cmd.program);
-        return choice;
-    }
     cmd.arguments = QStringList{QStringLiteral("/PLAY"), QStringLiteral("/CLOSE"), file};
     cmd.nativeArguments = QStringLiteral("/PLAY /CLOSE \"%1\"").arg(file);
     choice.command = cmd;

@@ -28,7 +28,9 @@ private slots:
 #endif
     void workingFolderRemoved_data();
     void workingFolderRemoved();
+#ifndef _WIN32 // Windows refuses: the window's lock file is open in that folder
     void tempFolderRemoved();
+#endif
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
@@ -255,6 +257,7 @@ void Faults::workingFolderRemoved() {
     QCOMPARE(filesIn(s.working()), QStringList{added});
 }
 
+#ifndef _WIN32
 void Faults::tempFolderRemoved() {
     Session s;
     ui::Vorlix& w = s.open();
@@ -281,6 +284,8 @@ void Faults::tempFolderRemoved() {
     QVERIFY(!other.acquire());
 }
 
+#endif
+
 void Faults::scratchFolderTaken_data() {
     QTest::addColumn<QString>("taken");   // the scratch folder's name, relative to windir
     QTest::addColumn<bool>("byLink");     // a link to a folder outside, else a plain file
@@ -300,9 +305,11 @@ void Faults::scratchFolderTaken() {
     const QString outside = s.root.path() + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside));
     writeFile(outside + QStringLiteral("/precious.wav"), "the user's own");
-    if (byLink)
-        fs::create_directory_symlink(toPath(outside.toStdString()), toPath(path.toStdString()));
-    else
+    if (byLink) {
+        std::error_code ec;
+        fs::create_directory_symlink(toPath(outside.toStdString()), toPath(path.toStdString()), ec);
+        if (ec) QSKIP(qPrintable(QStringLiteral("no links to folders here: ") + QString::fromStdString(ec.message())));
+    } else
         writeFile(path, "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
@@ -332,6 +339,13 @@ void Faults::plantedLinksAreNeverFollowed() {
     Session s;
     const QString outside = s.root.path() + QStringLiteral("/outside/");
     QVERIFY(QDir().mkpath(outside + QStringLiteral("folder")));
+    {
+        std::error_code ec;
+        fs::create_symlink(toPath((outside + QStringLiteral("folder")).toStdString()),
+                           toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
+        if (ec) QSKIP(qPrintable(QStringLiteral("no links here: ") + QString::fromStdString(ec.message())));
+        fs::remove(toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
+    }
     for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"),
                                QStringLiteral("folder/d.wav")})
         writeFile(outside + name, "the user's own");

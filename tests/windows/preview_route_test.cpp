@@ -12,7 +12,6 @@
 #include "app/workspace.h"
 #include "preview/preview.h"
 #include "preview/process.h"
-#include "preview/programs.h"
 
 using namespace vorlix;
 
@@ -75,16 +74,24 @@ private slots:
 
     void withoutSoundRecorderThePlayerSettingIsNamed() {
         if (QFile::exists(kSndRec)) QSKIP("this Windows has its own Sound Recorder");
-        const ProgramChoice c = playerCommand({}, QStringLiteral("Sample.wav"));
-        QVERIFY(!c.command);
-        QVERIFY2(c.missing.contains(QStringLiteral("\"Player\"")), qPrintable(c.missing));
-        QVERIFY2(c.missing.contains(QStringLiteral("SNDREC32.EXE")), qPrintable(c.missing));
+        const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Boom.wav"));
+        QFile f(wav);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QtProcessLauncher launcher;
+        SoundPreview preview(launcher);
+        VorlixVariables v;
+        v.SoundPath = native(wav).toStdString();
+        v.SndRecMode = v.Voc2WavMode = "1";
+        const auto failure = preview.PlaySound(v, native(start_).toStdString() + "\\");
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec), qPrintable(*failure));
 
-        // A named player is taken, Sound Recorder or not.
-        const ProgramChoice named = playerCommand(QStringLiteral("wmplayer.exe /play {file}"), QStringLiteral("a b.wav"));
-        QVERIFY(named.command);
-        QCOMPARE(named.command->program, QStringLiteral("wmplayer.exe"));
-        QCOMPARE(named.command->arguments, (QStringList{QStringLiteral("/play"), QStringLiteral("a b.wav")}));
+        // A player named in the setting is started instead.
+        PreviewOptions o;
+        o.playerSetting = QStringLiteral("\"%1\" {file}").arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
+        preview.setOptions(o);
+        QCOMPARE(preview.PlaySound(v, native(start_).toStdString() + "\\"), std::nullopt);
     }
 
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
