@@ -51,6 +51,18 @@ if(EXISTS "${VORLIX_QT_PREFIX}/licenses")
   install(DIRECTORY ${VORLIX_QT_PREFIX}/licenses/ DESTINATION licenses/Qt)
 endif()
 
+# Qt's and the compiler's DLLs come with their symbols; the zip needs none.
+if(CMAKE_STRIP)
+  install(CODE "
+    file(GLOB_RECURSE _binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
+    foreach(b \${_binaries})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${b}\" RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"cannot strip \${b}\")
+      endif()
+    endforeach()")
+endif()
+
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vorlix)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

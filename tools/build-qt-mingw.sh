@@ -38,7 +38,17 @@ key=$(printf '%s\n' "$version" "$compiler" "${options[@]}" "$(cat "$root/cmake/q
   sha256sum | cut -c1-12)
 prefix=$cache/qt6-mingw-${version//[^A-Za-z0-9.+-]/_}-$key
 
+src=$cache/src/qt6-base-$version
+# Qt's licence texts travel with the DLLs (the zip takes them from here).
+licenses() {
+  [ -d "$prefix/licenses" ] || [ ! -d "$src/LICENSES" ] && return 0
+  mkdir -p "$prefix/licenses"
+  cp "$src"/LICENSES/LGPL-3.0-only.txt "$src"/LICENSES/GPL-3.0-only.txt "$prefix/licenses/"
+  cp "$src/debian/copyright" "$prefix/licenses/debian-copyright.txt"
+}
+
 if [ -f "$prefix/.complete" ]; then
+  licenses
   log "reusing $prefix"
   echo "$prefix"
   exit 0
@@ -83,7 +93,6 @@ if [ ! -f "$list" ]; then
   apt-get update -q >&2
 fi
 
-src=$cache/src/qt6-base-$version
 if [ ! -f "$src/.unpacked" ]; then
   rm -rf "$src" && mkdir -p "$cache/src/dl"
   (cd "$cache/src/dl" && apt-get source -q --download-only "qt6-base=$version") >&2 ||
@@ -107,6 +116,7 @@ nice -n 10 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 ||
   { tail -60 "$build/build.log" >&2; exit 1; }
 log "built after $((SECONDS - start)) s"
 cmake --install "$build" >"$build/install.log" 2>&1 || { tail -30 "$build/install.log" >&2; exit 1; }
+licenses
 printf 'qt6-base %s\nmingw-w64 g++ %s\n' "$version" "$compiler" >"$prefix/.complete"
 rm -rf "$build"
 log "installed into $prefix after $((SECONDS - start)) s"
