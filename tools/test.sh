@@ -2,7 +2,7 @@
 # Builds and runs every test. Called by README's test command and by CI:
 # the suite, the suite again under AddressSanitizer + UBSan, each fuzz target
 # briefly (FUZZ_SECONDS, 30 by default) so that a regression shows, and the
-# core's Windows build with its tests under wine.
+# Windows build (window included) with its tests under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev

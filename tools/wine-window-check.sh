@@ -160,4 +160,6 @@ if [ $failures -ne 0 ]; then
   tr -d '\r' <"$work/reg.txt" >&2 || true
   exit 1
 fi
+echo "wine-window-check: ${ww}x$wh at $wx,$wy; $(grep -c REG_SZ "$work/reg.txt") settings stored;" \
+  "the preview said: $(grep -m1 '"Player"' "$work/app.log" | tr -d '\r' | cut -c1-100)..."
 echo "wine-window-check: the window under wine passed"
