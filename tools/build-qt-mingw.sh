@@ -24,15 +24,14 @@ bash tools/setup.sh qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix c
 version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 
-# Only what Vorlix uses (its pictures are BMP and PNG, the icon file ICO).
-# tabletevent: Debian's repack removes wintab. dynamicgl: needs OpenGL.
+# Only what Vorlix uses. tabletevent: Debian's repack removes wintab.
+# dynamicgl: needs OpenGL, which is off.
 options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_network=OFF -DFEATURE_sql=OFF -DFEATURE_xml=OFF -DFEATURE_dbus=OFF
   -DFEATURE_opengl=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF
   -DFEATURE_vulkan=OFF -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF
-  -DFEATURE_direct2d=OFF -DFEATURE_gif=OFF -DFEATURE_jpeg=OFF
   -DFEATURE_testlib=ON -DFEATURE_widgets=ON -DFEATURE_gui=ON
 )
 key=$(printf '%s\n' "$version" "$compiler" "${options[@]}" "$(cat "$root/cmake/qt-mingw-w64.cmake")" |
