@@ -25,7 +25,8 @@ version=$(dpkg-query -W -f='${Version}' qt6-base-dev-tools)
 compiler=$(x86_64-w64-mingw32-g++-posix -dumpfullversion)
 
 # Only what Vorlix uses. tabletevent: Debian's repack removes wintab.
-# dynamicgl: needs OpenGL, which is off.
+# dynamicgl: needs OpenGL, which is off. direct2d stays: in 6.4 the windows
+# platform plugin's DirectWrite font database is only built with it.
 options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
