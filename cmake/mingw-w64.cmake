@@ -14,8 +14,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Self-contained programs: no libstdc++/libgcc/winpthread DLLs to ship.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# With a Qt cross-built for Windows (tools/build-qt-mingw.sh) its prefix joins
+# the search root, and the programs share the runtime DLLs that Qt itself uses:
+# one libstdc++ in the process. Without Qt the programs are self-contained.
+if(VORLIX_QT_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${VORLIX_QT_PREFIX})
+else()
+  set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLIX_QT_PREFIX)
 
 # Lets ctest start the programs, in a wine prefix of the build's own.
 find_program(VORLIX_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -2,8 +2,8 @@
 # Builds and runs every test. Called by README's test command and by CI:
 # the suite, the suite again under AddressSanitizer + UBSan, each fuzz target
 # briefly (FUZZ_SECONDS, 30 by default) so that a regression shows, the
-# core's Windows build with its tests under wine, and the Debian package
-# (built twice and compared, lintian, installed into a scratch root).
+# Windows build (window included) with its tests under wine, and the Debian
+# package (built twice and compared, lintian, installed into a scratch root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --workflow --preset dev

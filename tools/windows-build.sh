@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds the bank library, vorlix-rts, the converter and the core tests
-# for 64-bit Windows with mingw-w64, then runs them under wine64: the tests,
-# and vorlix-rts end to end on Windows paths (drive letter, backslashes,
-# non-ASCII names). No display is needed: these are console programs.
+# Cross-builds Vorlix for 64-bit Windows with mingw-w64 against a Qt
+# cross-built from Debian's own source (tools/build-qt-mingw.sh, cached), then
+# under wine64: the core tests and the window's tests (offscreen), vorlix-rts
+# end to end on Windows paths (drive letter, backslashes, non-ASCII names),
+# the zip, and the window from the unpacked zip on an X server of its own
+# (tools/wine-window-check.sh).
 #
 #   bash tools/windows-build.sh [BUILD_DIR]      (default build/mingw)
 #
@@ -14,10 +16,13 @@ src=$PWD
 build=${1:-build/mingw}
 start=$SECONDS
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest)
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
+  xvfb xauth x11-utils xdotool unzip fonts-liberation fonts-dejavu-core)
 
 bash tools/setup.sh "${packages[@]}"
 echo "windows-build: packages ready after $((SECONDS - start)) s"
+qt=$(bash tools/build-qt-mingw.sh)
+echo "windows-build: Qt ready after $((SECONDS - start)) s"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -38,24 +43,41 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >"$build/wineboot.log" 2>&1 || true
   "$wineserver" -w
 fi
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$src" -B "$build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLIX_GUI=OFF >"$build/configure.log" ||
-    { cat "$build/configure.log"; exit 1; }
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# wine passes no QT_* variable on to the programs: the prefix's own
+# environment holds them. Test output to the pipe rather than the debugger;
+# the offscreen platform's fonts (it has no system fonts on Windows).
+fonts=$build/wine-fonts
+if ! grep -q QT_QPA_FONTDIR "$WINEPREFIX/user.reg" 2>/dev/null || [ ! -d "$fonts" ]; then
+  mkdir -p "$fonts"
+  ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
+  "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")" /f >/dev/null 2>&1
+  "$wineserver" -w
 fi
-cmake --build "$build"
+
+# A build folder from before the window was built for Windows starts afresh.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^VORLIX_QT_PREFIX:.*=$qt\$" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S "$src" -B "$build" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVORLIX_GUI=ON -DVORLIX_QT_PREFIX="$qt" -DQT_HOST_PATH=/usr \
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$build/configure.log" ||
+  { cat "$build/configure.log"; exit 1; }
+cmake --build "$build" -j "${VORLIX_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
 echo "windows-build: built after $((SECONDS - start)) s"
 
 run() { "$wine" "$@"; }
 
-# The core tests, once through the whole program.
+# The core tests once through the whole program, each window test program
+# once (ctest starts them through wine, offscreen).
 status=0
-run "$build/vorlix_core_tests.exe" --gtest_brief=1 || status=1
+tests_start=$SECONDS
+ctest --test-dir "$build" --output-on-failure --timeout 300 -j "${VORLIX_TEST_JOBS:-4}" || status=1
+echo "windows-build: tests under wine took $((SECONDS - tests_start)) s"
 
 # vorlix-rts on Windows paths: Z: is the host's root in a wine prefix.
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 scratch=$(mktemp -d "$build/rts-check.XXXXXX")
 trap 'stop_wine; rm -rf "$scratch"' EXIT
 cli_fail() { echo "windows-build: vorlix-rts: $*" >&2; status=1; }
@@ -108,6 +130,25 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
       cli_fail "Voc2wav.exe wrote $(stat -c %s "$wav") bytes that are not the sound: $(od -An -tx1 "$wav" | head -4)"
     fi
   fi
+fi
+
+# The zip, unpacked where nothing of the build is at hand, runs the window.
+rm -f "$build"/vorlix-*-windows-x64.zip
+(cd "$build" && cpack -G ZIP >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; status=1; }
+zip=$(ls "$build"/vorlix-*-windows-x64.zip 2>/dev/null | head -1)
+if [ -z "$zip" ]; then
+  cli_fail "cpack made no zip"
+else
+  unpacked=$scratch/unpacked
+  mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked"
+  folder=$(ls -d "$unpacked"/*/ | head -1)
+  for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
+    platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll; do
+    [ -f "$folder/$f" ] || cli_fail "the zip lacks $f"
+  done
+  echo "windows-build: $(basename "$zip"), $(($(stat -c %s "$zip") / 1024)) KiB"
+  stop_wine
+  bash tools/wine-window-check.sh "$folder" "$build" || status=1
 fi
 
 if [ $status -eq 0 ]; then

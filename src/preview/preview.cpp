@@ -112,7 +112,17 @@ std::optional<QString> SoundPreview::startPlayer(const QString& file, const Vorl
                                                 QStringLiteral("The sound player %1 could not play %2:\n%3")
                                                     .arg(programName(cmd), shown, endingText(end)));
                                         });
-    if (!why.isEmpty()) return QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why);
+    if (!why.isEmpty()) {
+#ifdef Q_OS_WIN
+        // Windows has not shipped Sound Recorder since XP: say what to do instead.
+        if (options_.playerSetting.trimmed().isEmpty())
+            return QStringLiteral("Could not start Sound Recorder, %1: %2. Windows no longer has it: name another "
+                                  "sound player in the \"Player\" setting (the README shows one that comes with "
+                                  "Windows).")
+                .arg(cmd.program, why);
+#endif
+        return QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why);
+    }
     return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
 #include "preview/process.h"
 
+#include <cwchar>
 #include <memory>
 
+#include <QDir>
 #include <QProcess>
 #include <QTimer>
 
@@ -37,7 +39,14 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
     }
     // The mode is the show-window style: 0 hidden, 1 shown normally. A console
     // program started from a window gets no console unless we ask for one.
-    p.setCreateProcessArgumentsModifier([windowMode](QProcess::CreateProcessArguments* a) {
+    QString name = QDir::toNativeSeparators(cmd.program);
+    if (name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char('"'))) name = u'"' + name + u'"';
+    p.setCreateProcessArgumentsModifier([windowMode, name](QProcess::CreateProcessArguments* a) {
+        // Qt puts two blanks after the program's name; the command line has one.
+        const QString head = name + QLatin1String("  ");
+        wchar_t* line = a->arguments;
+        if (line && QString::fromWCharArray(line).startsWith(head))
+            std::wmemmove(line + name.size(), line + name.size() + 1, std::wcslen(line + name.size()));
         a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         a->startupInfo->wShowWindow = static_cast<WORD>(windowMode == 0 ? SW_HIDE : SW_SHOWNORMAL);
         if (windowMode != 0) {

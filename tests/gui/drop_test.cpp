@@ -143,7 +143,7 @@ char* toString(const BankState& b) {
 }
 
 QString droppedFolder(Session& s) {
-    const QString d = s.root.path() + QStringLiteral("/dropped");
+    const QString d = nat(s.root.path() + QStringLiteral("/dropped"));
     QDir().mkpath(d);
     return d;
 }
@@ -461,9 +461,9 @@ void Drop::soundDropMatchesTheDialog() {
     QCOMPARE(byDrop.calls.isEmpty(), refused);
     QCOMPARE(byDrop.filterIndex, 0);
     // A failed preview ends like a failure: the folder is the start folder then.
-    QCOMPARE(byDrop.lastSoundFolder, refused || converterFails ? "<root>/start" + std::string(1, kSep)
-                                             : "<root>/dropped" + std::string(1, kSep));
-    QCOMPARE(byDrop.current, std::string("<root>/start"));
+    QCOMPARE(byDrop.lastSoundFolder, refused || converterFails ? natStd("<root>/start") + kSep
+                                                               : natStd("<root>/dropped") + kSep);
+    QCOMPARE(byDrop.current, natStd("<root>/start"));
 }
 
 void Drop::noSoundWhenTheOrderListIsFull() {

@@ -8,8 +8,10 @@
 #include <QTest>
 
 #include <filesystem>
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include "gui_support.h"
 
@@ -20,14 +22,18 @@ namespace fs = std::filesystem;
 class Faults : public QObject {
     Q_OBJECT
 private slots:
+#ifndef _WIN32 // a small disk here is a tmpfs in a mount namespace of our own
     void diskFull_data();
     void diskFull();
+#endif
     void workingFolderRemoved_data();
     void workingFolderRemoved();
+#ifndef _WIN32 // Windows refuses: the window's lock file is open in that folder
     void tempFolderRemoved();
     void lockRemovedWithTheFolders_data();
     void lockRemovedWithTheFolders();
     void lockFileRemovedAlone();
+#endif
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
@@ -37,6 +43,7 @@ private slots:
 
 namespace {
 
+#ifndef _WIN32
 // Set in the copy of this program that runs inside its own mount namespace.
 constexpr const char* kInNamespace = "VORLIX_FAULTS_IN_MOUNT_NAMESPACE";
 
@@ -56,6 +63,7 @@ private:
     QByteArray folder_;
     bool mounted_ = false;
 };
+#endif
 
 // Ten sounds of 20000 bytes each, distinct, WAV and VOC by turns.
 std::vector<std::pair<std::string, std::string>> bigSounds() {
@@ -95,6 +103,7 @@ bool isLink(const QString& path) { return fs::is_symlink(fs::symlink_status(toPa
 
 } // namespace
 
+#ifndef _WIN32
 void Faults::diskFull_data() {
     QTest::addColumn<bool>("creating"); // else opening a bank
     QTest::newRow("opening a bank") << false;
@@ -203,6 +212,7 @@ void Faults::diskFull() {
     w.close();
     fs::current_path(toPath(s.root.path().toStdString())); // off the disk before it goes
 }
+#endif
 
 void Faults::workingFolderRemoved_data() {
     QTest::addColumn<bool>("located"); // ">>" with a located file, else "Send to Order List >>"
@@ -252,6 +262,7 @@ void Faults::workingFolderRemoved() {
     QCOMPARE(filesIn(s.working()), QStringList{added});
 }
 
+#ifndef _WIN32
 void Faults::tempFolderRemoved() {
     Session s;
     ui::Vorlix& w = s.open();
@@ -337,6 +348,8 @@ void Faults::lockFileRemovedAlone() {
     QVERIFY(other.stillHeld());
 }
 
+#endif
+
 void Faults::scratchFolderTaken_data() {
     QTest::addColumn<QString>("taken");   // the scratch folder's name, relative to windir
     QTest::addColumn<bool>("byLink");     // a link to a folder outside, else a plain file
@@ -356,9 +369,11 @@ void Faults::scratchFolderTaken() {
     const QString outside = s.root.path() + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside));
     writeFile(outside + QStringLiteral("/precious.wav"), "the user's own");
-    if (byLink)
-        fs::create_directory_symlink(toPath(outside.toStdString()), toPath(path.toStdString()));
-    else
+    if (byLink) {
+        std::error_code ec;
+        fs::create_directory_symlink(toPath(outside.toStdString()), toPath(path.toStdString()), ec);
+        if (ec) QSKIP(qPrintable(QStringLiteral("no links to folders here: ") + QString::fromStdString(ec.message())));
+    } else
         writeFile(path, "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
@@ -388,6 +403,13 @@ void Faults::plantedLinksAreNeverFollowed() {
     Session s;
     const QString outside = s.root.path() + QStringLiteral("/outside/");
     QVERIFY(QDir().mkpath(outside + QStringLiteral("folder")));
+    {
+        std::error_code ec;
+        fs::create_symlink(toPath((outside + QStringLiteral("folder")).toStdString()),
+                           toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
+        if (ec) QSKIP(qPrintable(QStringLiteral("no links here: ") + QString::fromStdString(ec.message())));
+        fs::remove(toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
+    }
     for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"),
                                QStringLiteral("folder/d.wav")})
         writeFile(outside + name, "the user's own");

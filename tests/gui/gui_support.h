@@ -100,9 +100,23 @@ inline QStringList filesBesidesLock(const QString& folder) {
     return files;
 }
 
+// A path as the program spells it: with "\" on Windows.
+inline QString nat(const QString& path) { return QDir::toNativeSeparators(path); }
+inline std::string natStd(const QString& path) { return nat(path).toStdString(); }
+
+// The session's private folder, its path spelled as the program spells paths.
+class SessionRoot {
+public:
+    QString path() const { return nat(dir_.path()); }
+    bool isValid() const { return dir_.isValid(); }
+
+private:
+    QTemporaryDir dir_;
+};
+
 class Session {
 public:
-    QTemporaryDir root;
+    SessionRoot root;
     ScriptedPlatform script;
     std::unique_ptr<ui::Vorlix> window;
 
@@ -120,11 +134,11 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    QString windir() const { return root.path() + QStringLiteral("/WINDOWS"); }
-    QString start() const { return root.path() + QStringLiteral("/start"); }
-    QString banks() const { return root.path() + QStringLiteral("/banks"); }
-    QString temp() const { return windir() + QStringLiteral("/Temp/RTSTemp/"); }
-    QString working() const { return temp() + QStringLiteral("Working/"); }
+    QString windir() const { return nat(root.path() + QStringLiteral("/WINDOWS")); }
+    QString start() const { return nat(root.path() + QStringLiteral("/start")); }
+    QString banks() const { return nat(root.path() + QStringLiteral("/banks")); }
+    QString temp() const { return windir() + nat(QStringLiteral("/Temp/RTSTemp/")); }
+    QString working() const { return temp() + nat(QStringLiteral("Working/")); }
 
     ui::Vorlix& open() {
         window = std::make_unique<ui::Vorlix>(script.platform());

@@ -90,7 +90,8 @@ private slots:
         const int raw = label.heightForWidth(width);
         label.setText(help::shown(text));
         const int broken = label.heightForWidth(width);
-        QCOMPARE(label.text(), QString("Name your RTS before you create it.\n/a/b.rts"));
+        QCOMPARE(label.text(), kCaseInsensitiveFileSystem ? QString("Name your RTS before you create it.\n/A\\b.rts")
+                                                          : QString("Name your RTS before you create it.\n/a/b.rts"));
         QVERIFY2(broken > raw * 3 / 2, qPrintable(QString("%1 vs %2").arg(broken).arg(raw)));
         QCOMPARE(help::shown(help::kQuit), QString(help::kQuit));
     }

@@ -1,3 +1,4 @@
+// POSIX only: fork, named pipes and mount namespaces. The core's lock tests run on Windows.
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>

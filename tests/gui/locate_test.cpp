@@ -10,6 +10,7 @@
 
 #include "preview/locate.h"
 #include "preview/preview.h"
+#include "rts/text.h"
 
 using namespace vorlix;
 
@@ -61,8 +62,11 @@ private:
     VorlixVariables& v_;
 };
 
+// Paths as the program and the real dialog spell them: "\\" on Windows.
+QString nat(const QString& path) { return QDir::toNativeSeparators(path); }
+
 SoundDialogChoice chosen(const QString& path) {
-    return {true, path, QFileInfo(path).fileName(), QFileInfo(path).path()};
+    return {true, nat(path), QFileInfo(path).fileName(), nat(QFileInfo(path).path())};
 }
 
 } // namespace
@@ -77,7 +81,7 @@ class LocateTest : public QObject {
     QString savedCwd_;
     VorlixVariables v_;
 
-    std::string withSlash(const QString& folder) const { return (folder + "/").toStdString(); }
+    std::string withSlash(const QString& folder) const { return (folder + QLatin1Char(kSep)).toStdString(); }
 
     void touch(const QString& path) {
         QFile f(path);
@@ -92,17 +96,17 @@ class LocateTest : public QObject {
         QCOMPARE(v_.LocatedPath, std::string("/old/OLD.WAV"));
         QVERIFY(!site.atPlay);
         QCOMPARE(site.filterIndex, 0);
-        QCOMPARE(QDir::currentPath(), start_);
+        QCOMPARE(nat(QDir::currentPath()), start_);
     }
 
 private slots:
     void init() {
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
-        root_ = QFileInfo(tmp_->path()).canonicalFilePath();
+        root_ = nat(QFileInfo(tmp_->path()).canonicalFilePath());
         QVERIFY(!root_.isEmpty());
-        start_ = root_ + "/start";
-        other_ = root_ + "/other sounds";
+        start_ = root_ + nat("/start");
+        other_ = root_ + nat("/other sounds");
         QVERIFY(QDir().mkpath(start_));
         QVERIFY(QDir().mkpath(other_));
         savedCwd_ = QDir::currentPath();
@@ -124,13 +128,17 @@ private slots:
         QTest::newRow("upper") << "start/SAMPLE.WAV";
         QTest::newRow("mixed") << "start/sAmPlE.VoC";
         QTest::newRow("folder spelled otherwise") << "other sounds/../start/./Sample.wav";
+#ifndef _WIN32 // a link there is a shortcut file, which paths do not go through
         QTest::newRow("through a link") << "link to start/Sample.voc";
+#endif
     }
     void refusesOwnScratchFiles() {
         QFETCH(QString, path);
         touch(start_ + "/Sample.wav");
         touch(start_ + "/Sample.voc");
+#ifndef _WIN32
         QVERIFY(QFile::link(start_, root_ + "/link to start"));
+#endif
         FakeSite site(v_);
         site.next = chosen(root_ + "/" + path);
         LocateVocWav_Click(v_, site);
@@ -154,9 +162,9 @@ private slots:
     }
     void acceptsOtherFiles() {
         QFETCH(QString, path);
-        const QString full = root_ + "/" + path;
+        const QString full = root_ + nat("/" + path);
         touch(full);
-        const QString folder = QFileInfo(full).path();
+        const QString folder = nat(QFileInfo(full).path());
         FakeSite site(v_);
         site.addEnabled = false;
         site.next = chosen(full);
@@ -171,9 +179,9 @@ private slots:
         QCOMPARE(at.soundName, QFileInfo(full).fileName().toStdString());
         QCOMPARE(at.lastFolder, withSlash(folder));
         QCOMPARE(at.filterIndex, 0);
-        QCOMPARE(at.cwd, start_);
+        QCOMPARE(nat(at.cwd), start_);
         QCOMPARE(v_.LastSoundFolder, withSlash(folder));
-        QCOMPARE(QDir::currentPath(), start_);
+        QCOMPARE(nat(QDir::currentPath()), start_);
     }
 
     void cancelChangesOnlyFilterAndFolder_data() {
@@ -187,28 +195,29 @@ private slots:
         QFETCH(QString, folderAtEnd);
         QFETCH(QString, expected);
         FakeSite site(v_);
-        site.next = SoundDialogChoice{false, {}, {}, folderAtEnd.isEmpty() ? QString() : root_ + "/" + folderAtEnd};
+        site.next = SoundDialogChoice{false, {}, {}, folderAtEnd.isEmpty() ? QString() : root_ + nat("/" + folderAtEnd)};
         LocateVocWav_Click(v_, site);
-        QCOMPARE(site.dialogsShown, QStringList{other_ + "/*.wav"});
+        QCOMPARE(site.dialogsShown, QStringList{other_ + nat("/*.wav")});
         QVERIFY(site.messages.isEmpty());
         QVERIFY(site.addEnabled);
         verifyUntouched(site);
-        QCOMPARE(v_.LastSoundFolder, withSlash(root_ + "/" + expected));
+        QCOMPARE(v_.LastSoundFolder, withSlash(root_ + nat("/" + expected)));
     }
 
     void missingFolderFallsBackToStart() {
-        v_.LastSoundFolder = withSlash(root_ + "/gone");
+        v_.LastSoundFolder = withSlash(root_ + nat("/gone"));
         FakeSite site(v_);
         site.next.confirmed = false;
         LocateVocWav_Click(v_, site);
-        QCOMPARE(site.dialogsShown, QStringList{start_ + "/*.wav"});
+        QCOMPARE(site.dialogsShown, QStringList{start_ + nat("/*.wav")});
         QCOMPARE(v_.LastSoundFolder, withSlash(start_));
 
         v_.LastSoundFolder.clear(); // never set
         LocateVocWav_Click(v_, site);
-        QCOMPARE(site.dialogsShown.back(), start_ + "/*.wav");
+        QCOMPARE(site.dialogsShown.back(), start_ + nat("/*.wav"));
     }
 
+#ifndef _WIN32 // Windows (and wine) look at any name, even one too long or with <>|, and find nothing
     // A folder that cannot even be looked at: no dialog, the failure path.
     void unreadableFolderShowsNoDialog() {
         v_.LastSoundFolder = "/" + std::string(5000, 'a') + "/";
@@ -220,11 +229,12 @@ private slots:
         QCOMPARE(v_.LastSoundFolder, withSlash(start_));
         verifyUntouched(site);
     }
+#endif
 
     // The file stays accepted; the failure is shown, and the failure path
     // leaves the start folder as the last folder.
     void previewFailureIsShownFileStaysAccepted() {
-        const QString full = other_ + "/broken.voc";
+        const QString full = other_ + nat("/broken.voc");
         touch(full);
         FakeSite site(v_);
         site.next = chosen(full);
@@ -239,12 +249,17 @@ private slots:
         QCOMPARE(v_.SoundPath, full.toStdString());
         QCOMPARE(v_.LastSoundFolder, withSlash(start_));
         QCOMPARE(site.filterIndex, 0);
-        QCOMPARE(QDir::currentPath(), start_);
+        QCOMPARE(nat(QDir::currentPath()), start_);
     }
 
     void dialogFolderText() {
-        QCOMPARE(dialogFolderOf("/boom.wav"), std::string("/"));
-        QCOMPARE(dialogFolderOf("/a b/c/boom.wav"), std::string("/a b/c"));
+        if (kCaseInsensitiveFileSystem) {
+            QCOMPARE(dialogFolderOf("C:\\boom.wav"), std::string("C:\\"));
+            QCOMPARE(dialogFolderOf("C:\\a b\\c\\boom.wav"), std::string("C:\\a b\\c"));
+        } else {
+            QCOMPARE(dialogFolderOf("/boom.wav"), std::string("/"));
+            QCOMPARE(dialogFolderOf("/a b/c/boom.wav"), std::string("/a b/c"));
+        }
     }
 };
 

@@ -52,7 +52,7 @@ void OpenBank::opensTenSounds() {
         QCOMPARE(readFile(s.temp() + slotFiles(10)[i]), tenSounds()[static_cast<std::size_t>(i)].second);
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath, (s.banks() + QStringLiteral("/Taunts.rts")).toStdString());
+    QCOMPARE(w.vars().RtsPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
     QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 
@@ -118,7 +118,7 @@ void OpenBank::refusals() {
     QCOMPARE(filesBesidesLock(s.temp()), left);
     QCOMPARE(w.Command4->isEnabled(), !left.isEmpty());
     QCOMPARE(w.Text1->text(), QStringLiteral("broken.rts"));
-    const std::string folder = folderKept ? (s.root.path() + QStringLiteral("/other/")).toStdString()
+    const std::string folder = folderKept ? natStd(s.root.path() + QStringLiteral("/other/"))
                                           : (s.banks() + QLatin1Char(kSep)).toStdString();
     QCOMPARE(w.vars().LastRtsFolder, folder);
     QCOMPARE(currentFolderText(), s.start().toStdString());

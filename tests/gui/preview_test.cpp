@@ -185,6 +185,7 @@ private slots:
         for (const auto& c : l.calls) QCOMPARE(c.folder, start_);
     }
 
+#ifndef _WIN32 // real processes here are shell-script stand-ins: tests/windows runs the Windows route
     // The whole VOC route through real processes: the exact arguments, the
     // folder, the order in time, and a byte-exact Sample.voc over stale files.
     void vocRouteRunsConverterThenPlayer() {
@@ -273,6 +274,8 @@ private slots:
         QCOMPARE(playerCommand({}, file).command->program, pwplay);
     }
 
+#endif
+
     void settingsOverridePrograms_data() {
         QTest::addColumn<bool>("isConverter");
         QTest::addColumn<QString>("setting");
@@ -299,6 +302,7 @@ private slots:
         QCOMPARE(c.command->arguments, args);
     }
 
+#ifndef _WIN32 // shell-script stand-ins, and the player looked up on the PATH
     // Each failing step ends the preview with a message that says what failed,
     // the player never runs, and the pointer is the arrow again.
     void failuresAreReported_data() {
@@ -378,6 +382,8 @@ private slots:
             QVERIFY2(message.contains(expected) && message.contains("a.wav"), qPrintable(message));
         }
     }
+
+#endif
 
     // The pointer is one setting, not a stack: two previews leave one arrow.
     void pointerIsOneExplicitArrow() {

@@ -72,7 +72,7 @@ class PreviewWindow : public QObject {
         }
         QString sep() const { return QString(QLatin1Char(kSep)); }
         QString loose(const QString& name, const std::string& bytes = "RIFF loose") {
-            const QString path = s.banks() + "/" + name;
+            const QString path = s.banks() + sep() + name;
             writeFile(path, bytes);
             return path;
         }
@@ -281,6 +281,7 @@ private slots:
     // The "Converter" and "Player" settings put other programs in place; they
     // run for real, the player only after the converter has ended, and a path
     // with blanks arrives whole.
+#ifndef _WIN32 // its stand-ins are shell scripts; tests/windows starts Windows programs
     void settingsNameThePrograms() {
         Session s;
         const QString bin = s.root.path() + "/bin";
@@ -321,6 +322,7 @@ private slots:
         QVERIFY(s.script.boxes.empty());
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
     }
+#endif
 };
 
 QTEST_MAIN(PreviewWindow)

@@ -2,6 +2,7 @@
 // A stand-in for the platform's modal parts: records every box and dialog
 // the window shows and answers dialogs as the test told it to.
 
+#include <QDir>
 #include <QFileInfo>
 #include <QString>
 #include <deque>
@@ -47,7 +48,7 @@ public:
         std::optional<Answer> a = answers_.front();
         answers_.pop_front();
         if (!a) return false;
-        d.FileName = a->path;
+        d.FileName = QDir::toNativeSeparators(a->path); // as the real dialog returns it
         d.FileTitle = QFileInfo(a->path).fileName();
         d.FilterIndex = a->filterIndex;
         return true;

@@ -10,6 +10,13 @@
 #include "app/settings.h"
 #include "rts/text.h"
 
+#ifdef _WIN32
+#include <QSettings>
+#include <optional>
+#include <string>
+#include <windows.h>
+#endif
+
 using namespace vorlix;
 
 namespace {
@@ -53,8 +60,8 @@ private slots:
         QCOMPARE(v.SndRecMode, std::string("1"));
         QCOMPARE(v.Voc2WavMode, std::string("1"));
         QCOMPARE(s.text2, std::string("MyCool.rts"));
-        QCOMPARE(v.LastSoundFolder, std::string("/start/here/"));
-        QCOMPARE(v.LastRtsFolder, std::string("/start/here/"));
+        QCOMPARE(v.LastSoundFolder, std::string("/start/here") + kSep);
+        QCOMPARE(v.LastRtsFolder, std::string("/start/here") + kSep);
         QVERIFY(!QFile::exists(ini("none.ini"))); // reading creates nothing
     }
 
@@ -110,6 +117,35 @@ private slots:
         QCOMPARE(lines, expected);
     }
 
+#ifdef _WIN32
+    // Where the settings always were: the user's part of the registry. The
+    // user's own value is put back afterwards.
+    void userStoreLivesInTheRegistry() {
+        const wchar_t* keyPath = L"Software\\VB and VBA Program Settings\\Zembrock\\Vorlix";
+        auto readValue = [&]() -> std::optional<std::wstring> {
+            wchar_t buf[512];
+            DWORD size = sizeof buf;
+            if (RegGetValueW(HKEY_CURRENT_USER, keyPath, L"Text2.text", RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+                return std::nullopt;
+            return std::wstring(buf);
+        };
+        const std::optional<std::wstring> before = readValue();
+        {
+            SettingsStore store;
+            QCOMPARE(store.location(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Zembrock\\Vorlix"));
+            store.write("Text2.text", "Here.rts");
+            QCOMPARE(store.sync(), std::nullopt);
+        }
+        const std::optional<std::wstring> written = readValue();
+        {
+            SettingsStore store;
+            if (before) store.write("Text2.text", QString::fromStdWString(*before));
+            else QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Zembrock\\Vorlix"),
+                           QSettings::NativeFormat).remove(QStringLiteral("Text2.text"));
+        }
+        QCOMPARE(written, std::optional<std::wstring>(L"Here.rts"));
+    }
+#else
     void userStoreLivesUnderConfigFolder() {
         const QString expected = configHome_.filePath("Zembrock/Vorlix.ini");
         {
@@ -120,6 +156,7 @@ private slots:
         }
         QVERIFY(fileText(expected).contains("[Vorlix]\nText2.text=Here.rts\n"));
     }
+#endif
 
     void handWrittenFileReads() {
         const QString path = ini("hand.ini");
@@ -137,7 +174,7 @@ private slots:
         LoadedSettings s = loadSettings(store, v, "/cur");
         QVERIFY(!s.formLeft);
         QCOMPARE(s.formTop, std::optional<float>(2655.0f));
-        QCOMPARE(v.LastSoundFolder, std::string("/x/\\q/"));
+        QCOMPARE(v.LastSoundFolder, std::string("/x/\\q") + kSep);
         QCOMPARE(playerSetting(store), std::string("aplay -q {}"));
         QCOMPARE(converterSetting(store), std::string("my-conv {in} {out}"));
         QCOMPARE(store.sync(), std::nullopt);
@@ -150,10 +187,11 @@ private slots:
         QTest::newRow("empty Text2") << "Text2.text" << "" << "MyCool.rts";
         QTest::newRow("Text2 kept") << "Text2.text" << "a b.RTS" << "a b.RTS";
         QTest::newRow("folder with separator") << "LastOpened" << "/games/" << "/games/";
-        QTest::newRow("folder without separator") << "LastOpened" << "/games" << "/games/";
+        const QString sep(QLatin1Char{kSep});
+        QTest::newRow("folder without separator") << "LastOpened" << "/games" << "/games" + sep;
         QTest::newRow("root") << "RTSLastOpened" << "/" << "/";
-        QTest::newRow("missing folder kept") << "RTSLastOpened" << "/no/such/folder" << "/no/such/folder/";
-        QTest::newRow("empty folder") << "RTSLastOpened" << "" << "/cur/";
+        QTest::newRow("missing folder kept") << "RTSLastOpened" << "/no/such/folder" << "/no/such/folder" + sep;
+        QTest::newRow("empty folder") << "RTSLastOpened" << "" << "/cur" + sep;
         QTest::newRow("mode 0") << "ImageSndRec Visiblity" << "0" << "0";
         QTest::newRow("mode 1") << "ImageVoc2Wav Visiblity" << "1" << "1";
         QTest::newRow("mode 2") << "ImageSndRec Visiblity" << "2" << "1";

@@ -71,7 +71,7 @@ private slots:
         QVERIFY(w.ImageSndRec[0]->isHidden() && !w.ImageSndRec[1]->isHidden());
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
-        const std::string start = p.s.start().toStdString() + "/";
+        const std::string start = p.s.start().toStdString() + kSep;
         QCOMPARE(w.vars().LastSoundFolder, start);
         QCOMPARE(w.vars().LastRtsFolder, start);
     }
@@ -85,7 +85,7 @@ private slots:
             w.Text2->setText("Mine.rts");
             // What the switch's click and the two dialogs leave behind.
             w.vars().SndRecMode = "0";
-            w.vars().LastSoundFolder = p.s.banks().toStdString() + "/";
+            w.vars().LastSoundFolder = p.s.banks().toStdString() + kSep;
             w.vars().LastRtsFolder = "/no/longer/there/";
             w.move(300, 50);
             QTRY_COMPARE(w.pos(), QPoint(300, 50));
@@ -103,7 +103,7 @@ private slots:
         QVERIFY(!w.ImageSndRec[0]->isHidden() && w.ImageSndRec[1]->isHidden());
         QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + "/");
+        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
         QCOMPARE(w.vars().LastRtsFolder, std::string("/no/longer/there/"));
     }
 
@@ -151,7 +151,7 @@ private slots:
         p.preset("LastOpened", p.s.banks()); // no trailing separator
         ui::Vorlix& w = p.open();
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + "/");
+        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
     }
 
     void unwritableStoreStillClearsTheScratchFiles() {
@@ -235,7 +235,7 @@ private slots:
         row("ImageVoc2Wav ON", "ImageVoc2Wav", "Voc2Wav.exe is in 'Visible' Mode.");
         row("Quit", "Quit", "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be erased upon exiting this program.");
         row("CreateRTS disabled", "CreateRTS", "");
-        row("Text2", "Text2", "Name your RTS before you create it.\n%1/MyCool.rts"); // %1: the start folder
+        row("Text2", "Text2", "Name your RTS before you create it.\n%1MyCool.rts"); // %1: the start folder
         row("SoundNames", "SoundNames", "This is the Order List.  All of the sounds that you want to use will appear in this list, and will be recorded in this exact order.");
         row("BackGround", "BackGround", "");
         row("Label1 keeps the last text", "Label1", "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be erased upon exiting this program.");
@@ -260,7 +260,9 @@ private slots:
         const QPoint at = control == "BackGround" ? QPoint(20, 300) : c->geometry().center();
         QCOMPARE(w.childAt(at) == c || w.childAt(at)->parentWidget() == c, true);
         QTest::mouseMove(&w, at);
-        QCOMPARE(w.Label1->text(), text.contains("%1") ? text.arg(p.s.start()) : text);
+        // The folder is upper-cased where names are compared that way.
+        const QString start = p.s.start() + QLatin1Char(kSep);
+        QCOMPARE(w.Label1->text(), text.contains("%1") ? text.arg(kCaseInsensitiveFileSystem ? start.toUpper() : start) : text);
     }
 
     // Composed texts are read when the pointer moves, not kept up to date.

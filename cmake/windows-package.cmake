@@ -1,0 +1,71 @@
+# The Windows window with shared Qt: the Qt DLLs, the plugins it loads and
+# the compiler's runtime DLLs go next to the programs, in the build folder (so
+# the programs and tests run there under wine) and in the zip, which
+# `cpack -G ZIP` in the build folder makes: vorlix-<version>-windows-x64.zip,
+# one folder that runs from wherever it is unpacked.
+
+set(_qt_dlls Qt6::Core Qt6::Gui Qt6::Widgets)
+# platforms/ and styles/ beside the program: Qt looks for plugins there.
+set(_qt_plugins
+    "platforms|Qt6::QWindowsIntegrationPlugin"
+    "platforms|Qt6::QOffscreenIntegrationPlugin"
+    "styles|Qt6::QWindowsVistaStylePlugin"
+    "imageformats|Qt6::QICOPlugin")
+
+set(_runtime_dlls)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${_path}" OR NOT EXISTS "${_path}")
+    message(FATAL_ERROR "the compiler's runtime ${dll} was not found")
+  endif()
+  get_filename_component(_path "${_path}" REALPATH)
+  list(APPEND _runtime_dlls "${_path}")
+endforeach()
+
+set(_copies)
+foreach(t ${_qt_dlls} Qt6::Test)
+  list(APPEND _copies COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${t}> ${CMAKE_BINARY_DIR})
+endforeach()
+foreach(p ${_qt_plugins})
+  string(REPLACE "|" ";" p "${p}")
+  list(GET p 0 dir)
+  list(GET p 1 t)
+  list(APPEND _copies
+       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/${dir}
+       COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${t}> ${CMAKE_BINARY_DIR}/${dir})
+  install(FILES $<TARGET_FILE:${t}> DESTINATION ${dir})
+endforeach()
+add_custom_target(vorlix_windows_runtime ALL
+  ${_copies}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_runtime_dlls} ${CMAKE_BINARY_DIR}
+  COMMENT "Qt and runtime DLLs next to the programs" VERBATIM)
+
+foreach(t ${_qt_dlls})
+  install(FILES $<TARGET_FILE:${t}> DESTINATION .)
+endforeach()
+install(FILES ${_runtime_dlls} DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+# Qt's licence texts, which tools/build-qt-mingw.sh puts into its prefix.
+if(EXISTS "${VORLIX_QT_PREFIX}/licenses")
+  install(DIRECTORY ${VORLIX_QT_PREFIX}/licenses/ DESTINATION licenses/Qt)
+endif()
+
+# Qt's and the compiler's DLLs come with their symbols; the zip needs none.
+if(CMAKE_STRIP)
+  install(CODE "
+    file(GLOB_RECURSE _binaries \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.dll\" \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/*.exe\")
+    foreach(b \${_binaries})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-debug \"\${b}\" RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"cannot strip \${b}\")
+      endif()
+    endforeach()")
+endif()
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME vorlix)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME vorlix-${PROJECT_VERSION}-windows-x64)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

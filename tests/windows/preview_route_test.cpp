@@ -1,0 +1,160 @@
+// The preview as Windows runs it: Voc2wav.exe on the two scratch files, then
+// Sound Recorder from C:\WINDOWS with /PLAY /CLOSE and the quoted file, each
+// started with the window style of its switch. A recording stand-in takes
+// the place of both programs; without SNDREC32.EXE the user is told to name a
+// player in the "Player" setting.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/workspace.h"
+#include "preview/preview.h"
+#include "preview/process.h"
+
+using namespace vorlix;
+
+namespace {
+
+const QString kSndRec = QStringLiteral("C:\\WINDOWS\\SNDREC32.EXE");
+
+QString standinPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("vorlix_windows_standin.exe"); }
+
+struct Launch {
+    QString cmdline;
+    int show = -2;
+    QString cwd;
+};
+
+QList<Launch> readLog(const QString& program) {
+    QList<Launch> out;
+    QFile f(program + QStringLiteral(".log"));
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        const QString key = line.section(QLatin1Char(' '), 0, 0);
+        const QString value = line.section(QLatin1Char(' '), 1);
+        if (key == QLatin1String("cmdline")) out.append(Launch{value});
+        else if (out.isEmpty()) continue;
+        else if (key == QLatin1String("show")) out.back().show = value.toInt();
+        else if (key == QLatin1String("cwd")) out.back().cwd = value;
+    }
+    return out;
+}
+
+} // namespace
+
+class WindowsPreviewRoute : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> tmp_;
+    QString start_, appDir_;
+    bool ownSndRec_ = false;
+
+    QString native(const QString& path) const { return QDir::toNativeSeparators(path); }
+
+private slots:
+    void init() {
+        tmp_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(tmp_->isValid());
+        start_ = QDir(tmp_->path()).filePath(QStringLiteral("start folder"));
+        appDir_ = QDir(tmp_->path()).filePath(QStringLiteral("Vorlix"));
+        QVERIFY(QDir().mkpath(start_) && QDir().mkpath(appDir_));
+        QVERIFY(QFile::copy(standinPath(), QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
+    }
+
+    void cleanup() {
+        if (ownSndRec_) {
+            QFile::remove(kSndRec);
+            QFile::remove(kSndRec + QStringLiteral(".log"));
+            ownSndRec_ = false;
+        }
+        tmp_.reset();
+    }
+
+    void withoutSoundRecorderThePlayerSettingIsNamed() {
+        if (QFile::exists(kSndRec)) QSKIP("this Windows has its own Sound Recorder");
+        const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Boom.wav"));
+        QFile f(wav);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QtProcessLauncher launcher;
+        SoundPreview preview(launcher);
+        VorlixVariables v;
+        v.SoundPath = native(wav).toStdString();
+        v.SndRecMode = v.Voc2WavMode = "1";
+        const auto failure = preview.PlaySound(v, native(start_).toStdString() + "\\");
+        QVERIFY(failure);
+        QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec), qPrintable(*failure));
+
+        // A player named in the setting is started instead.
+        PreviewOptions o;
+        o.playerSetting = QStringLiteral("\"%1\" {file}").arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
+        preview.setOptions(o);
+        QCOMPARE(preview.PlaySound(v, native(start_).toStdString() + "\\"), std::nullopt);
+    }
+
+    void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
+        QTest::addColumn<QString>("sndRecMode");
+        QTest::addColumn<QString>("voc2wavMode");
+        QTest::newRow("recorder hidden, converter shown") << "0" << "1";
+        QTest::newRow("recorder shown, converter hidden") << "1" << "0";
+    }
+    void vocRouteRunsBothCommandLinesWithTheirWindowStyles() {
+        QFETCH(QString, sndRecMode);
+        QFETCH(QString, voc2wavMode);
+        if (!QFile::exists(kSndRec)) {
+            // Only where C:\WINDOWS can be written to (a wine prefix).
+            if (!QFile::copy(standinPath(), kSndRec)) QSKIP("C:\\WINDOWS cannot take a stand-in Sound Recorder");
+            ownSndRec_ = true;
+        } else if (!ownSndRec_) {
+            QSKIP("this Windows has its own Sound Recorder");
+        }
+
+        const QString sound = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Boom.VOC"));
+        QVERIFY(QDir().mkpath(QFileInfo(sound).path()));
+        QFile f(sound);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Creative Voice File\x1a the sound");
+        f.close();
+
+        QtProcessLauncher launcher;
+        SoundPreview preview(launcher);
+        PreviewOptions o;
+        o.appDir = appDir_;
+        preview.setOptions(o);
+        VorlixVariables v;
+        v.SoundPath = native(sound).toStdString();
+        v.SndRecMode = sndRecMode.toStdString();
+        v.Voc2WavMode = voc2wavMode.toStdString();
+        const auto failure = preview.PlaySound(v, native(start_).toStdString() + "\\");
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
+
+        const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
+        const QList<Launch> conversions = readLog(converter);
+        QCOMPARE(conversions.size(), 1);
+        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" Sample.voc Sample.wav"));
+        QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
+        QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
+        QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
+
+        QVERIFY(QTest::qWaitFor([] { return !readLog(kSndRec).isEmpty(); }, 10000));
+        const QList<Launch> plays = readLog(kSndRec);
+        QCOMPARE(plays.size(), 1);
+        QCOMPARE(plays[0].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"Sample.wav\""));
+        QCOMPARE(plays[0].show, sndRecMode.toInt());
+        QCOMPARE(QDir(plays[0].cwd), QDir(start_));
+
+        // Any other sound goes to Sound Recorder as it is, in quotes, blanks and all.
+        const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
+        QVERIFY(QFile::copy(sound, wav));
+        v.SoundPath = native(wav).toStdString();
+        QVERIFY(!preview.PlaySound(v, native(start_).toStdString() + "\\"));
+        QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
+        QCOMPARE(readLog(kSndRec)[1].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
+        QCOMPARE(readLog(converter).size(), 1);
+    }
+};
+
+QTEST_MAIN(WindowsPreviewRoute)
+#include "preview_route_test.moc"
