@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QStringList>
 
@@ -171,6 +172,17 @@ QString SettingsStore::read(const QString& k) const {
     return v.isValid() ? v.toString() : QString();
 }
 
+QString SettingsStore::readFresh(const QString& k) const {
+    // The registry is read anew at every value; a file is read once.
+    if (settings_.format() == QSettings::NativeFormat) return read(k);
+    QFile file(settings_.fileName());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QSettings::SettingsMap map;
+    if (!readIni(file, map)) return {};
+    const QVariant v = map.value(group(k));
+    return v.isValid() ? v.toString() : QString();
+}
+
 void SettingsStore::write(const QString& k, const QString& text) {
     settings_.setValue(group(k), text);
 }
@@ -247,11 +259,11 @@ std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables&
 }
 
 std::string converterSetting(const SettingsStore& store) {
-    return store.read(QLatin1String(key::Converter)).toStdString();
+    return store.readFresh(QLatin1String(key::Converter)).toStdString();
 }
 
 std::string playerSetting(const SettingsStore& store) {
-    return store.read(QLatin1String(key::Player)).toStdString();
+    return store.readFresh(QLatin1String(key::Player)).toStdString();
 }
 
 } // namespace vorlix

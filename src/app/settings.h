@@ -57,6 +57,9 @@ public:
 
     // "" when the key is absent.
     QString read(const QString& key) const;
+    // The same, as the store holds it now, changed by someone else meanwhile
+    // or not (QSettings keeps what it read once).
+    QString readFresh(const QString& key) const;
     void write(const QString& key, const QString& text);
 
     // Writes pending changes out. An error text when the store could not be
@@ -100,7 +103,7 @@ std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables&
                                     const std::string& text2, std::optional<float> formLeft,
                                     std::optional<float> formTop);
 
-// The optional preview commands; "" when not set.
+// The optional preview commands as the store holds them now; "" when not set.
 std::string converterSetting(const SettingsStore& store);
 std::string playerSetting(const SettingsStore& store);
 

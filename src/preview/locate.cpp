@@ -39,14 +39,21 @@ FolderState soundFolderState(const std::string& folder) {
 }
 
 bool isScratchFile(const QString& path, const std::string& startFolder) {
-    const QString chosen = cleaned(path);
-    const QString chosenReal = QFileInfo(path).canonicalFilePath();
-    for (const char* name : {kSampleVoc, kSampleWav}) {
-        const QString own = qs(samplePath(startFolder, name));
-        if (equalsIgnoringCase(chosen.toStdString(), cleaned(own).toStdString())) return true;
-        const QString ownReal = QFileInfo(own).canonicalFilePath();
-        if (!chosenReal.isEmpty() && !ownReal.isEmpty() &&
-            equalsIgnoringCase(chosenReal.toStdString(), ownReal.toStdString()))
+    const QFileInfo chosen(cleaned(path));
+    const std::string name = chosen.fileName().toStdString();
+    const std::string folder = chosen.path().toStdString();
+    const std::string start = cleaned(qs(startFolder)).toStdString();
+    std::error_code ec;
+    for (const char* own : {kSampleVoc, kSampleWav}) {
+        // The name is ours in any letter case; the folder is the start folder
+        // as the file system sees it.
+        if (equalsIgnoringCase(name, own)) {
+            if (kCaseInsensitiveFileSystem ? equalsIgnoringCase(folder, start) : folder == start)
+                return true;
+            if (fs::equivalent(toPath(folder), toPath(start), ec)) return true;
+        }
+        // The scratch file itself under another name (a link to it).
+        if (fs::equivalent(toPath(path.toStdString()), toPath(samplePath(startFolder, own)), ec))
             return true;
     }
     return false;

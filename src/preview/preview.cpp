@@ -19,7 +19,13 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-QString fileNameOf(const std::string& path) { return QFileInfo(qs(path)).fileName(); }
+// A file's name as messages show it.
+QString fileNameOf(const QString& path) {
+    return QString::fromStdString(printable(QFileInfo(path).fileName().toStdString()));
+}
+QString fileNameOf(const std::string& path) {
+    return fileNameOf(qs(path));
+}
 
 // Deletes a scratch file if it is there; the reason when it stays.
 std::optional<QString> removeScratch(const std::string& path) {
@@ -34,8 +40,23 @@ std::optional<QString> removeScratch(const std::string& path) {
     return std::nullopt;
 }
 
+// Removes what a converter wrote: Sample.wav and the temporary files our own
+// converter writes it through. Run after it was stopped or failed.
+void removeConverterOutput(const std::string& startFolder) {
+    (void)removeScratch(samplePath(startFolder, kSampleWav));
+    const std::string prefix = "." + std::string(kSampleWav) + ".";
+    std::error_code ec;
+    for (fs::directory_iterator it(toPath(startFolder), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = fromPath(it->path().filename());
+        if (!name.starts_with(prefix) || !isTemporaryName(name)) continue;
+        std::error_code ignored;
+        if (!it->is_directory(ignored)) fs::remove(it->path(), ignored);
+    }
+}
+
 QString endingText(const ProgramEnding& e) {
-    if (!e.errorLine.isEmpty()) return e.errorLine;
+    if (!e.errorLine.isEmpty()) return shownErrorLine(e.errorLine);
     if (e.kind == ProgramEnding::Kind::Crashed) return QStringLiteral("it crashed (%1)").arg(e.reason);
     return QStringLiteral("it ended with exit code %1").arg(e.exitCode);
 }
@@ -55,15 +76,41 @@ bool isVocPath(const std::string& soundPath) {
 
 SoundPreview::SoundPreview(ProcessLauncher& launcher, QObject* parent) : QObject(parent), launcher_(launcher) {}
 
+QString shownErrorLine(const QString& line) {
+    constexpr qsizetype kMax = 200;
+    QString shown = QString::fromStdString(printable(line.toStdString()));
+    if (shown.size() > kMax) {
+        qsizetype cut = kMax;
+        if (shown.at(cut - 1).isHighSurrogate()) --cut;
+        shown = shown.left(cut) + QChar(0x2026);
+    }
+    return shown;
+}
+
+QString previewCutText(const std::string& soundPath) {
+    return QStringLiteral("Only the first ten minutes of %1 are played.")
+        .arg(fileNameOf(soundPath));
+}
+
+void SoundPreview::shutDown() {
+    closing_ = true;
+    launcher_.shutDown();
+}
+
 std::optional<QString> SoundPreview::PlaySound(const VorlixVariables& v, const std::string& startFolder) {
+    if (closing_) return std::nullopt;
     if (!isVocPath(v.SoundPath)) return startPlayer(qs(v.SoundPath), v, startFolder);
     setProgramPointer(Qt::WaitCursor);
-    auto failure = vocRoute(v, startFolder);
+    Converted done = Converted::No;
+    auto failure = vocRoute(v, startFolder, done);
     setProgramPointer(Qt::ArrowCursor);
+    if (!failure && done == Converted::Cut && !closing_)
+        emit notice(previewCutText(v.SoundPath), QString::fromLatin1(kPreviewCutTitle));
     return failure;
 }
 
-std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v, const std::string& startFolder) {
+std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v,
+                                              const std::string& startFolder, Converted& done) {
     const std::string wav = samplePath(startFolder, kSampleWav);
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (auto f = removeScratch(wav)) return f;
@@ -77,7 +124,13 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v, const st
     const int mode = v.Voc2WavMode == "0" ? 0 : 1;
     const ProgramEnding end = launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
     const QString sound = fileNameOf(v.SoundPath);
+    const bool cut = converter.ownConverter && end.kind == ProgramEnding::Kind::Finished &&
+                     end.exitCode == kConverterCutExit;
+    if (end.kind != ProgramEnding::Kind::FailedToStart && !end.succeeded() && !cut)
+        removeConverterOutput(startFolder);
     switch (end.kind) {
+    case ProgramEnding::Kind::Aborted:
+        return std::nullopt; // shut-down: nothing to play, nothing to say
     case ProgramEnding::Kind::FailedToStart:
         return QStringLiteral("Could not start the VOC converter %1: %2.").arg(cmd.program, end.reason);
     case ProgramEnding::Kind::TimedOut:
@@ -86,7 +139,7 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v, const st
             .arg(options_.converterTimeoutMs / 1000.0);
     case ProgramEnding::Kind::Crashed:
     case ProgramEnding::Kind::Finished:
-        if (!end.succeeded())
+        if (!end.succeeded() && !cut)
             return QStringLiteral("The VOC converter %1 could not convert %2:\n%3").arg(programName(cmd), sound,
                                                                                    endingText(end));
         break;
@@ -94,7 +147,9 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v, const st
     std::error_code ec;
     if (!fs::is_regular_file(toPath(wav), ec))
         return QStringLiteral("The VOC converter %1 ended without writing %2.").arg(programName(cmd), qs(wav));
-    return startPlayer(QString::fromLatin1(kSampleWav), v, startFolder);
+    if (auto failure = startPlayer(QString::fromLatin1(kSampleWav), v, startFolder)) return failure;
+    done = cut ? Converted::Cut : Converted::Yes;
+    return std::nullopt;
 }
 
 std::optional<QString> SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
@@ -104,10 +159,10 @@ std::optional<QString> SoundPreview::startPlayer(const QString& file, const Vorl
     const ProgramCommand cmd = *player.command;
     const int mode = v.SndRecMode == "0" ? 0 : 1;
     QPointer<SoundPreview> self(this);
-    const QString shown = QFileInfo(file).fileName();
+    const QString shown = fileNameOf(file);
     const QString why = launcher_.start(cmd, qs(startFolder), mode, options_.playerWatchMs,
                                         [self, cmd, shown](const ProgramEnding& end) {
-                                            if (!self) return;
+                                            if (!self || self->closing_) return;
                                             emit self->playerFailed(
                                                 QStringLiteral("The sound player %1 could not play %2:\n%3")
                                                     .arg(programName(cmd), shown, endingText(end)));

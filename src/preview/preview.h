@@ -38,24 +38,42 @@ public:
 
     // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder. On a
     // failure the remaining steps are skipped and the text for the user is
-    // returned; the pointer is then the arrow again.
+    // returned; the pointer is then the arrow again. A conversion that had to
+    // be stopped leaves no Sample.wav, nor any temporary file of it.
     std::optional<QString> PlaySound(const VorlixVariables& v, const std::string& startFolder);
+
+    // Shut-down has begun: a conversion still running is ended (its preview
+    // then returns no failure and plays nothing), and nothing more is
+    // reported. Players already started keep playing.
+    void shutDown();
 
 signals:
     // The player ended with an error soon after it started.
     void playerFailed(const QString& message);
+    // Something the user should know about a preview that does play.
+    void notice(const QString& text, const QString& title);
 
 private:
+    enum class Converted { Yes, Cut, No };
     std::optional<QString> startPlayer(const QString& file, const VorlixVariables& v,
                                        const std::string& startFolder);
-    std::optional<QString> vocRoute(const VorlixVariables& v, const std::string& startFolder);
+    std::optional<QString> vocRoute(const VorlixVariables& v, const std::string& startFolder,
+                                    Converted& done);
 
     ProcessLauncher& launcher_;
     PreviewOptions options_;
+    bool closing_ = false;
 };
 
 // Title of the message that reports a failed preview.
 inline constexpr const char* kPreviewFailedTitle = "That sound won't play";
+// The message when our converter cut a long sound at the preview's limit.
+inline constexpr const char* kPreviewCutTitle = "Vorlix BETA";
+QString previewCutText(const std::string& soundPath);
+
+// A program's error line as a message shows it: visible control characters,
+// at most 200 characters.
+QString shownErrorLine(const QString& line);
 
 // Whether the preview takes the VOC route for this path.
 bool isVocPath(const std::string& soundPath);

@@ -1,36 +1,125 @@
 #include "preview/process.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
+#include <string_view>
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QProcess>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
+
+#include "rts/text.h"
 
 #ifdef Q_OS_WIN
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
+#else
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace vorlix {
 
 namespace {
 
-QString lastNonEmptyLine(const QString& text) {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-        const QString line = it->trimmed();
-        if (!line.isEmpty()) return line;
+// Bytes kept of one line of error output: a program may write gigabytes.
+constexpr qsizetype kLineMax = 4096;
+
+// The first and the last non-empty line of a program's error output, taken
+// as it comes in, with control characters and broken bytes made visible.
+class ErrorLines {
+public:
+    void add(const QByteArray& bytes) {
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            const qsizetype nl = bytes.indexOf('\n', from);
+            const qsizetype to = nl < 0 ? bytes.size() : nl;
+            const qsizetype room = kLineMax - partial_.size();
+            if (room > 0) partial_.append(bytes.constData() + from, std::min(to - from, room));
+            if (nl < 0) break;
+            endLine();
+            from = nl + 1;
+        }
     }
-    return {};
-}
+    void finish() { endLine(); }
+    QString first() const { return shown(first_); }
+    QString last() const { return shown(last_); }
+
+private:
+    void endLine() {
+        const QByteArray line = partial_.trimmed();
+        partial_.clear();
+        if (line.isEmpty()) return;
+        if (first_.isEmpty()) first_ = line;
+        last_ = line;
+    }
+    static QString shown(QByteArray line) {
+#ifdef Q_OS_WIN
+        line = QString::fromLocal8Bit(line).toUtf8();
+#endif
+        return QString::fromStdString(
+            printable(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))));
+    }
+    QByteArray partial_, first_, last_;
+};
+
+// Holds back the user's input while a program is waited for. The wait's own
+// loop already defers the input the window system queues; this catches what
+// is delivered directly (drops, synthesized events).
+class InputHold final : public QObject {
+public:
+    InputHold() {
+        if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+    }
+    ~InputHold() override {
+        if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int windowMode) {
     p.setProgram(cmd.program);
     p.setArguments(cmd.arguments);
     p.setWorkingDirectory(folder);
+    p.setStandardInputFile(QProcess::nullDevice());
     p.setStandardOutputFile(QProcess::nullDevice());
 #ifdef Q_OS_WIN
     if (!cmd.nativeArguments.isEmpty()) {
@@ -49,6 +138,7 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
             std::wmemmove(line + name.size(), line + name.size() + 1, std::wcslen(line + name.size()));
         a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         a->startupInfo->wShowWindow = static_cast<WORD>(windowMode == 0 ? SW_HIDE : SW_SHOWNORMAL);
+        a->flags |= CREATE_NEW_PROCESS_GROUP;
         if (windowMode != 0) {
             a->flags &= ~static_cast<DWORD>(CREATE_NO_WINDOW);
             a->flags |= CREATE_NEW_CONSOLE;
@@ -61,82 +151,190 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
 #endif
 }
 
+// The players still running. They belong to no launcher, and this set is
+// never destroyed: a QProcess that goes kills its program.
+QSet<QProcess*>& startedPrograms() {
+    static auto* programs = new QSet<QProcess*>;
+    return *programs;
+}
+
+} // namespace
+
+struct QtProcessLauncher::Waiting {
+    QProcess* process = nullptr;
+    QEventLoop* loop = nullptr;
+    bool aborted = false;
+#ifdef Q_OS_WIN
+    HANDLE job = nullptr;
+#endif
+};
+
+struct QtProcessLauncher::Watch {
+    bool watching = true;
+    ErrorLines errors;
+    std::function<void(const ProgramEnding&)> onEarlyFailure;
+};
+
+namespace {
+
+#ifdef Q_OS_WIN
+// Puts the started program into a job of its own. What it starts before this
+// is done escapes the job; a converter seldom starts anything that early.
+HANDLE jobFor(const QProcess& p) {
+    HANDLE job = CreateJobObjectW(nullptr, nullptr);
+    if (!job) return nullptr;
+    HANDLE h = OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE, FALSE,
+                           static_cast<DWORD>(p.processId()));
+    if (!h || !AssignProcessToJobObject(job, h)) {
+        if (h) CloseHandle(h);
+        CloseHandle(job);
+        return nullptr;
+    }
+    CloseHandle(h);
+    return job;
+}
+#endif
+
 } // namespace
 
 QtProcessLauncher::QtProcessLauncher(QObject* parent) : QObject(parent) {}
 
-QtProcessLauncher::~QtProcessLauncher() = default;
+QtProcessLauncher::~QtProcessLauncher() {
+    shutDown();
+}
+
+// Ends the program waited for and everything in its group, and waits until
+// none of them can still write a file.
+void QtProcessLauncher::endGroup(Waiting& w) {
+    QProcess& p = *w.process;
+#ifdef Q_OS_WIN
+    if (w.job) TerminateJobObject(w.job, 1);
+    if (p.state() != QProcess::NotRunning) p.kill();
+    p.waitForFinished(5000);
+#else
+    // The leader is not reaped before its group is killed, so the group's
+    // number cannot have passed to anyone else.
+    const auto group = static_cast<pid_t>(p.processId());
+    if (group > 0 && p.state() != QProcess::NotRunning) ::kill(-group, SIGKILL);
+    p.waitForFinished(5000);
+    if (group > 0) {
+        QElapsedTimer waited;
+        waited.start();
+        // Orphans linger as zombies until adopted and reaped; not for long.
+        while (::kill(-group, 0) == 0 && waited.elapsed() < 500)
+            QThread::msleep(5);
+    }
+#endif
+}
 
 ProgramEnding QtProcessLauncher::run(const ProgramCommand& cmd, const QString& folder, int windowMode,
                                      int timeoutMs) {
     ProgramEnding end;
+    if (shutDown_) {
+        end.kind = ProgramEnding::Kind::Aborted;
+        return end;
+    }
+    if (waiting_) {
+        end.kind = ProgramEnding::Kind::FailedToStart;
+        end.reason = QStringLiteral("another program is still being waited for");
+        return end;
+    }
     QProcess p;
     prepare(p, cmd, folder, windowMode);
+#ifndef Q_OS_WIN
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+    ErrorLines errors;
+    connect(&p, &QProcess::readyReadStandardError, &p,
+            [&] { errors.add(p.readAllStandardError()); });
     p.start();
     if (!p.waitForStarted(timeoutMs)) {
         end.kind = ProgramEnding::Kind::FailedToStart;
         end.reason = p.errorString();
         return end;
     }
-    // A blocking wait: the window is not repainted meanwhile, but no second
-    // preview can start while this one's scratch files are in use.
-    if (!p.waitForFinished(timeoutMs)) {
-        end.kind = ProgramEnding::Kind::TimedOut;
-        p.kill();
-        p.waitForFinished(2000);
-        end.errorLine = lastNonEmptyLine(QString::fromLocal8Bit(p.readAllStandardError()));
-        return end;
+
+    Waiting w;
+    w.process = &p;
+#ifdef Q_OS_WIN
+    w.job = jobFor(p);
+#endif
+    QEventLoop loop;
+    w.loop = &loop;
+    bool timedOut = false;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    waiting_ = &w;
+    {
+        InputHold hold;
+        if (p.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    end.errorLine = lastNonEmptyLine(QString::fromLocal8Bit(p.readAllStandardError()));
-    if (p.exitStatus() == QProcess::CrashExit) {
+    waiting_ = nullptr;
+    timer.stop();
+
+    if (w.aborted) {
+        end.kind = ProgramEnding::Kind::Aborted;
+    } else if (p.state() != QProcess::NotRunning) {
+        // Out of time, or the loop was ended under us (the program quits).
+        endGroup(w);
+        end.kind = timedOut ? ProgramEnding::Kind::TimedOut : ProgramEnding::Kind::Aborted;
+    } else if (p.exitStatus() == QProcess::CrashExit) {
         end.kind = ProgramEnding::Kind::Crashed;
         end.reason = p.errorString();
     } else {
         end.exitCode = p.exitCode();
     }
+#ifdef Q_OS_WIN
+    if (w.job) CloseHandle(w.job);
+#endif
+    errors.add(p.readAllStandardError());
+    errors.finish();
+    end.errorLine = errors.first();
     return end;
 }
 
 QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
                                  std::function<void(const ProgramEnding&)> onEarlyFailure) {
-    struct Watch {
-        bool watching = true;
-        QString tail; // error output since the last complete line, bounded
-        QString lastLine;
-    };
+    if (shutDown_) return QStringLiteral("Vorlix is closing");
     auto watch = std::make_shared<Watch>();
-    auto* p = new QProcess(this);
+    watch->onEarlyFailure = std::move(onEarlyFailure);
+    auto* p = new QProcess; // see startedPrograms()
     prepare(*p, cmd, folder, windowMode);
-
-    // Only the last line of error output is kept, so a chatty player that
-    // runs for long costs no memory.
-    auto take = [p, watch] {
-        watch->tail += QString::fromLocal8Bit(p->readAllStandardError());
-        const qsizetype nl = watch->tail.lastIndexOf(QLatin1Char('\n'));
-        if (nl >= 0) {
-            const QString line = lastNonEmptyLine(watch->tail.left(nl));
-            if (!line.isEmpty()) watch->lastLine = line;
-            watch->tail.remove(0, nl + 1);
-        }
-        if (watch->tail.size() > 4096) watch->tail = watch->tail.right(4096);
-    };
-    connect(p, &QProcess::readyReadStandardError, p, take);
-    connect(p, &QProcess::finished, p,
-            [p, watch, take, onEarlyFailure = std::move(onEarlyFailure)](int code, QProcess::ExitStatus status) {
-                take();
-                const QString rest = lastNonEmptyLine(watch->tail);
-                if (!rest.isEmpty()) watch->lastLine = rest;
-                if (watch->watching && (status == QProcess::CrashExit || code != 0) && onEarlyFailure) {
-                    ProgramEnding end;
-                    end.kind = status == QProcess::CrashExit ? ProgramEnding::Kind::Crashed
-                                                             : ProgramEnding::Kind::Finished;
-                    end.exitCode = code;
-                    end.errorLine = watch->lastLine;
-                    if (status == QProcess::CrashExit) end.reason = p->errorString();
-                    onEarlyFailure(end);
-                }
-                p->deleteLater();
-            });
+#ifndef Q_OS_WIN
+    // Out of our session, so the terminal's signals to Vorlix pass it by; and
+    // once Vorlix is gone its error output leads nowhere, which must not
+    // end it.
+    p->setChildProcessModifier([] {
+        ::setsid();
+        ::signal(SIGPIPE, SIG_IGN);
+    });
+#endif
+    connect(p, &QProcess::readyReadStandardError, p,
+            [p, watch] { watch->errors.add(p->readAllStandardError()); });
+    connect(p, &QProcess::finished, p, [p, watch](int code, QProcess::ExitStatus status) {
+        watch->errors.add(p->readAllStandardError());
+        watch->errors.finish();
+        // Taken out first: the report may show a box, and shut-down may
+        // begin while it is open.
+        auto report = std::move(watch->onEarlyFailure);
+        watch->onEarlyFailure = nullptr;
+        const bool failed = status == QProcess::CrashExit || code != 0;
+        ProgramEnding end;
+        end.kind = status == QProcess::CrashExit ? ProgramEnding::Kind::Crashed
+                                                 : ProgramEnding::Kind::Finished;
+        end.exitCode = code;
+        end.errorLine = watch->errors.last();
+        if (status == QProcess::CrashExit) end.reason = p->errorString();
+        startedPrograms().remove(p);
+        p->deleteLater();
+        if (watch->watching && failed && report) report(end);
+    });
 
     p->start();
     if (!p->waitForStarted(10000)) {
@@ -144,8 +342,30 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
         delete p;
         return reason.isEmpty() ? QStringLiteral("it could not be started") : reason;
     }
-    QTimer::singleShot(watchMs, p, [watch] { watch->watching = false; });
+    startedPrograms().insert(p);
+    QTimer::singleShot(watchMs, p, [watch] {
+        watch->watching = false;
+        watch->onEarlyFailure = nullptr;
+    });
+    std::erase_if(watches_, [](const std::weak_ptr<Watch>& w) { return w.expired(); });
+    watches_.push_back(watch);
     return {};
+}
+
+void QtProcessLauncher::shutDown() {
+    shutDown_ = true;
+    for (const auto& weak : watches_) {
+        if (auto w = weak.lock()) {
+            w->watching = false;
+            w->onEarlyFailure = nullptr;
+        }
+    }
+    watches_.clear();
+    if (waiting_ && !waiting_->aborted) {
+        waiting_->aborted = true;
+        endGroup(*waiting_);
+        waiting_->loop->quit();
+    }
 }
 
 } // namespace vorlix

@@ -4,6 +4,8 @@
 // what runs. The launcher is an interface so tests can record what would run.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -23,11 +25,14 @@ struct ProgramCommand {
 };
 
 struct ProgramEnding {
-    enum class Kind { Finished, FailedToStart, TimedOut, Crashed };
+    // Aborted: shut-down began while the program was waited for.
+    enum class Kind { Finished, FailedToStart, TimedOut, Crashed, Aborted };
     Kind kind = Kind::Finished;
     int exitCode = 0;
-    QString errorLine; // last non-empty line the program wrote to its error output
-    QString reason;    // the system's words when it could not start or crashed
+    // One line of the program's error output: the first non-empty one of a
+    // program waited for, the last of a started one.
+    QString errorLine;
+    QString reason; // the system's words when it could not start or crashed
 
     bool succeeded() const { return kind == Kind::Finished && exitCode == 0; }
 };
@@ -37,7 +42,8 @@ public:
     virtual ~ProcessLauncher() = default;
 
     // Runs the program in folder and waits for it, at most timeoutMs; one
-    // still running then is killed. windowMode 0 hides its window, 1 shows it.
+    // still running then is ended together with everything it started.
+    // windowMode 0 hides its window, 1 shows it.
     virtual ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode,
                               int timeoutMs) = 0;
 
@@ -47,11 +53,23 @@ public:
     // how it ends is of no interest.
     virtual QString start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
                           std::function<void(const ProgramEnding&)> onEarlyFailure) = 0;
+
+    // Shut-down has begun: a program being waited for is ended now, with
+    // everything it started, and its run returns Aborted; no started program
+    // is reported on any more, and nothing new starts. Started programs keep
+    // running.
+    virtual void shutDown() {}
 };
 
-// The real thing, on QProcess. Started players are owned until they end (only
-// so that they are reaped); those still playing when the launcher goes are
-// stopped with it.
+// The real thing, on QProcess.
+//
+// A program waited for runs in a process group of its own (on Windows a job),
+// so that ending it ends whatever it started too. While it runs the event
+// loop keeps going, so windows repaint, but input to them is held back: no
+// click or key reaches a handler before the wait is over.
+//
+// A started program runs in a session of its own and belongs to no launcher:
+// neither the launcher's end nor the program's exit stops it.
 class QtProcessLauncher : public QObject, public ProcessLauncher {
     Q_OBJECT
 public:
@@ -61,6 +79,15 @@ public:
     ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode, int timeoutMs) override;
     QString start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
                   std::function<void(const ProgramEnding&)> onEarlyFailure) override;
+    void shutDown() override;
+
+private:
+    struct Waiting;
+    struct Watch;
+    static void endGroup(Waiting& w);
+    Waiting* waiting_ = nullptr; // the run in progress
+    std::vector<std::weak_ptr<Watch>> watches_;
+    bool shutDown_ = false;
 };
 
 } // namespace vorlix

@@ -60,8 +60,11 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
         program = QDir::toNativeSeparators(beside);
     else
         program = QStandardPaths::findExecutable(name);
+    // Installed under our name: ours.
+    choice.ownConverter = !program.isEmpty();
 #ifdef Q_OS_WIN
-    // As always: the bare name, which Windows also looks for in the start folder.
+    // As always: the bare name, which Windows also looks for in the start
+    // folder, where it may well be another converter of that name.
     if (program.isEmpty()) program = name;
 #endif
     if (program.isEmpty()) {
@@ -71,7 +74,11 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
                              .arg(name);
         return choice;
     }
-    choice.command = ProgramCommand{program, {QString::fromLatin1(kSampleVoc), QString::fromLatin1(kSampleWav)}, {}};
+    QStringList arguments;
+    if (choice.ownConverter)
+        arguments << QStringLiteral("--max-seconds") << QString::number(kPreviewMaxSeconds);
+    arguments << QString::fromLatin1(kSampleVoc) << QString::fromLatin1(kSampleWav);
+    choice.command = ProgramCommand{program, arguments, {}};
     return choice;
 }
 

@@ -16,15 +16,25 @@ namespace vorlix {
 inline constexpr const char* kSampleVoc = "Sample.voc";
 inline constexpr const char* kSampleWav = "Sample.wav";
 
+// How much sound our own converter writes for a preview: ten minutes.
+inline constexpr int kPreviewMaxSeconds = 600;
+// Our converter's exit status when it stopped at that limit.
+inline constexpr int kConverterCutExit = 3;
+
 struct ProgramChoice {
     std::optional<ProgramCommand> command;
     QString missing; // what to tell the user when no program was found
+    // Our own converter, which cuts a preview at kPreviewMaxSeconds and then
+    // ends with kConverterCutExit. A program the user named may mean anything
+    // by any exit status.
+    bool ownConverter = false;
 };
 
 // setting: the "Converter" setting, empty when unset. Its text is split into
 // program and arguments like a command line (quotes group, no shell); {in}
 // and {out} stand for Sample.voc and Sample.wav and are appended in that
-// order when neither occurs.
+// order when neither occurs. Unset: our own converter, told the preview's
+// limit.
 ProgramChoice converterCommand(const QString& setting, const QString& appDir);
 
 // setting: the "Player" setting, empty when unset; {file} stands for the file

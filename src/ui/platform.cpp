@@ -32,6 +32,11 @@ public:
         // "*.rts": the folder is where the dialog opens.
         const QFileInfo initial(d.FileName);
         QFileDialog dialog(parent, d.DialogTitle);
+#ifndef Q_OS_WIN
+        // A desktop's own dialog behind a portal never tells which folder it
+        // was showing; Qt's own always does.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+#endif
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (!d.FileName.isEmpty()) dialog.setDirectory(initial.absolutePath());
@@ -45,7 +50,10 @@ public:
         if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
         dialog.setDefaultSuffix(suffix);
 
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        const bool accepted =
+            dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        d.FolderAtEnd = QDir::toNativeSeparators(dialog.directory().absolutePath());
+        if (!accepted) return false;
         d.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
         d.FileTitle = QFileInfo(d.FileName).fileName();
         d.FilterIndex = std::max(0, static_cast<int>(d.Filters.indexOf(dialog.selectedNameFilter())));

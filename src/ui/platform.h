@@ -32,6 +32,8 @@ struct OpenFileDialog {
     QString DefaultExt;    // with its dot, as ".wav"
     int FilterIndex = 0;   // in: the filter shown first; out: the filter chosen under
     QString FileTitle;     // out: the chosen file's name without its folder
+    QString FolderAtEnd;   // out: the folder the dialog showed when it closed,
+                           // cancelled or not; empty when it cannot tell
 };
 
 class FileDialogs {
@@ -39,7 +41,8 @@ public:
     virtual ~FileDialogs() = default;
     // Shows the dialog modally. True when the user confirmed a file: then
     // FileName, FileTitle and FilterIndex describe the choice. A cancel
-    // returns false and leaves the settings as they were.
+    // returns false and leaves the settings as they were. Either way
+    // FolderAtEnd tells where the user was.
     virtual bool showOpen(QWidget* parent, OpenFileDialog& dialog) = 0;
 };
 

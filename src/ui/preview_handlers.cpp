@@ -51,8 +51,14 @@ void Vorlix::setUpPreview() {
     PreviewOptions o;
     o.appDir = QCoreApplication::applicationDirPath();
     preview_->setOptions(o);
-    connect(preview_, &SoundPreview::playerFailed, this,
-            [this](const QString& message) { showMessage(message.toStdString(), kPreviewFailedTitle); });
+    // Nothing is shown once shut-down has begun.
+    connect(preview_, &SoundPreview::playerFailed, this, [this](const QString& message) {
+        if (!unloaded_) showMessage(message.toStdString(), kPreviewFailedTitle);
+    });
+    connect(preview_, &SoundPreview::notice, this,
+            [this](const QString& text, const QString& title) {
+                if (!unloaded_) showMessage(text.toStdString(), title.toStdString());
+            });
     connect(Command4, &QPushButton::clicked, this, &Vorlix::Command4_Click);
     connect(LocateVocWav, &QPushButton::clicked, this, &Vorlix::LocateVocWav_Click);
     for (ImageControl* image : ImageSndRec) connect(image, &ImageControl::clicked, this, &Vorlix::ImageSndRec_Click);
@@ -65,7 +71,14 @@ std::optional<QString> Vorlix::PlaySound() {
     o.converterSetting = platform_.settings ? QString::fromStdString(converterSetting(*platform_.settings)) : QString();
     o.playerSetting = platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
     preview_->setOptions(o);
-    return preview_->PlaySound(v_, startFolder_);
+    auto failure = preview_->PlaySound(v_, startFolder_);
+    // The window closed while the sound was converted: nothing more to say.
+    if (unloaded_) return std::nullopt;
+    return failure;
+}
+
+void Vorlix::stopPreview() {
+    if (preview_) preview_->shutDown();
 }
 
 void Vorlix::Command4_Click() {
@@ -96,12 +109,14 @@ void Vorlix::ImageVoc2Wav_Click(int) {
 void Vorlix::LocateVocWav_Click() {
     locateSound([this](const QString& initialFileName) {
         cdLocateSound.FileName = initialFileName;
+        cdLocateSound.FolderAtEnd.clear();
         SoundDialogChoice c;
         c.confirmed = platform_.fileDialogs->showOpen(this, cdLocateSound);
         if (c.confirmed) {
             c.filePath = cdLocateSound.FileName;
             c.fileTitle = cdLocateSound.FileTitle;
         }
+        c.folderAtEnd = cdLocateSound.FolderAtEnd;
         return c;
     });
 }

@@ -343,6 +343,7 @@ void Vorlix::showModeImages() {
 void Vorlix::Form_Unload() {
     if (!loaded_ || unloaded_) return;
     unloaded_ = true;
+    stopPreview();
     // 1. The settings first; a store that cannot be written must not keep the
     //    scratch files from being deleted.
     if (platform_.settings) {

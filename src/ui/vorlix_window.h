@@ -148,6 +148,8 @@ private:
     void setUpPreview();
     // PlaySound on the shared state: the failure text, if any.
     std::optional<QString> PlaySound();
+    // Ends a conversion in progress at shut-down; players keep playing.
+    void stopPreview();
     // "Locate RTS..." around its one varying step, the choice of the file:
     // true with the chosen full path and its file name, false when cancelled.
     using RtsChooser = std::function<bool(QString& path, QString& title)>;

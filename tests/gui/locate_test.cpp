@@ -1,6 +1,7 @@
 // "Locate voc or wav file...": refusal of the scratch files, the acceptance
 // steps and their order, and what LastSoundFolder becomes on every ending.
 
+#include <filesystem>
 #include <memory>
 
 #include <QDir>
@@ -159,10 +160,19 @@ private slots:
         QTest::newRow("SAMPLE.VOC elsewhere") << "other sounds/SAMPLE.VOC";
         QTest::newRow("near name in start") << "start/Sample2.wav";
         QTest::newRow("plain") << "other sounds/Boom Box.wav";
+        // A folder of its own wherever names differ in letter case.
+        QTest::newRow("START beside start") << "START/Sample.wav";
+        QTest::newRow("Start beside start") << "Start/SAMPLE.VOC";
     }
     void acceptsOtherFiles() {
         QFETCH(QString, path);
         const QString full = root_ + nat("/" + path);
+        QVERIFY(QDir().mkpath(QFileInfo(full).path()));
+        std::error_code ec;
+        if (QFileInfo(full).path() != start_ &&
+            std::filesystem::equivalent(QFileInfo(full).path().toStdString(), start_.toStdString(),
+                                        ec))
+            QSKIP("this file system ignores letter case in folder names");
         touch(full);
         const QString folder = nat(QFileInfo(full).path());
         FakeSite site(v_);

@@ -4,11 +4,13 @@
 #include <memory>
 
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "preview/preview.h"
@@ -249,7 +251,11 @@ private slots:
         auto c = converterCommand({}, appDir);
         QVERIFY(c.command);
         QCOMPARE(c.command->program, beside);
-        QCOMPARE(c.command->arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+        // Ours is told the preview's limit; a converter the user names is not.
+        QCOMPARE(c.command->arguments,
+                 (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
+        QVERIFY(c.ownConverter);
+        QVERIFY(!converterCommand(quoted(beside), appDir).ownConverter);
         c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
         QVERIFY(c.command);
         QCOMPARE(c.command->program, onPath);
@@ -309,9 +315,6 @@ private slots:
         QTest::addColumn<QString>("converterBody"); // empty: the converter setting names a missing program
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("converter error line")
-            << "echo 'warning: odd block' >&2; echo 'vorlix-voc2wav: Sample.voc: not a VOC file' >&2; exit 1" << ""
-            << "vorlix-voc2wav: Sample.voc: not a VOC file";
         QTest::newRow("converter exit code") << "exit 3" << "" << "exit code 3";
         QTest::newRow("no Sample.wav") << "true" << "" << "without writing";
         QTest::newRow("converter missing") << "" << "" << "Could not start the VOC converter";
@@ -346,6 +349,103 @@ private slots:
         QCOMPARE(pointer(), Qt::ArrowCursor);
         settle();
         for (const auto& r : standin::read(log_)) QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
+    }
+
+    // The converter's error output reaches the box as its first line, cut to
+    // a sane length, with control characters and broken bytes made visible;
+    // what the converter wrote is gone.
+    void converterErrorLineAsShown_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first line")
+            << "echo 'conv: Sample.voc: bad block at 26' >&2; echo 'conv: giving up' >&2; exit 1"
+            << "conv: Sample.voc: bad block at 26";
+        QTest::newRow("blank lines first") << "printf '\\n  \\nconv: late\\n' >&2; exit 1"
+                                           << "conv: late";
+        QTest::newRow("control characters") << "printf 'bad\\033[2J red\\tx\\r\\n' >&2; exit 1"
+                                            << "bad\\x1b[2J red\\x09x";
+        QTest::newRow("broken bytes") << "printf 'caf\\351 <b>x</b>\\n' >&2; exit 1"
+                                      << "caf\\xe9 <b>x</b>";
+        QTest::newRow("endless line") << "head -c 1000000 /dev/zero | tr '\\0' a >&2; exit 1"
+                                      << QString(200, QLatin1Char('a')) + QChar(0x2026);
+    }
+    void converterErrorLineAsShown() {
+        QFETCH(QString, body);
+        QFETCH(QString, expected);
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        QVERIFY(writeBytes(sound, "voc bytes"));
+        PreviewOptions o;
+        o.converterSetting = quoted(converter("echo partial > \"$2\"; " + body));
+        o.playerSetting = quoted(player());
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        const auto failure = p.PlaySound(vars(sound), startText());
+        QVERIFY(failure);
+        QCOMPARE(failure->section(QLatin1Char('\n'), 1), expected);
+        QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
+    }
+
+    // A converter out of time is ended with everything it started, and
+    // nothing it wrote stays in the start folder; other files there do.
+    void stoppedConverterLeavesNothing() {
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        QVERIFY(writeBytes(sound, "voc bytes"));
+        const QString childPid = QDir(tmp_->path()).filePath("child.pid");
+        const QString keep[] = {".Sample.wav.notours.part", ".Other.rts.0123456789abcdef.part",
+                                "keep.wav"};
+        for (const QString& name : keep)
+            QVERIFY(writeBytes(QDir(start_).filePath(name), "the user's"));
+        PreviewOptions o;
+        o.converterSetting = quoted(converter(
+            QStringLiteral("echo partial > \"$2\"; echo part > .Sample.wav.0123456789abcdef.part; "
+                           "sleep 30 & echo $! > '%1'; sleep 30")
+                .arg(childPid)));
+        o.playerSetting = quoted(player());
+        o.converterTimeoutMs = 1500;
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        QElapsedTimer took;
+        took.start();
+        const auto failure = p.PlaySound(vars(sound), startText());
+        QVERIFY(failure && failure->contains("did not finish"));
+        QVERIFY2(took.elapsed() < 6000, "the converter was not stopped in time");
+        const qint64 child = standin::numberIn(childPid);
+        QVERIFY(child > 0);
+        QVERIFY2(!standin::running(child), "the converter's own child survived");
+        QStringList left = QDir(start_).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(left, (QStringList{".Other.rts.0123456789abcdef.part", ".Sample.wav.notours.part",
+                                    "Sample.voc", "keep.wav"}));
+        QCOMPARE(standin::read(log_).size(), 1); // no player
+    }
+
+    // Our converter stopped at the preview's limit: what it wrote is played,
+    // and the user is told that only the start plays.
+    void cutPreviewPlaysAndSaysSo() {
+        const QString appDir = QDir(tmp_->path()).filePath("app");
+        QVERIFY(QDir().mkpath(appDir));
+        standin::write(appDir, "vorlix-voc2wav", log_, "cp \"$3\" \"$4\"; exit 3");
+        const QString sound = QDir(tmp_->path()).filePath("Long One.voc");
+        QVERIFY(writeBytes(sound, "hours of sound"));
+        PreviewOptions o;
+        o.appDir = appDir;
+        o.playerSetting = quoted(player());
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        QSignalSpy notices(&p, &SoundPreview::notice);
+        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(),
+                 QStringLiteral("Only the first ten minutes of Long One.voc are played."));
+        QCOMPARE(notices[0][1].toString(), QStringLiteral("Vorlix BETA"));
+        QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
+        settle();
+        const auto runs = standin::read(log_);
+        QCOMPARE(runs[0].args, (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
+        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(readAll(QDir(start_).filePath("Sample.wav")), QByteArray("hours of sound"));
     }
 
     // A player that fails at once (no sound device) is reported later, from
@@ -436,6 +536,11 @@ private slots:
         if (!QFileInfo(conv).isExecutable()) QSKIP("vorlix-voc2wav is not built");
         const QString aplay = QStandardPaths::findExecutable("aplay");
         if (aplay.isEmpty()) QSKIP("aplay is not installed");
+        QProcess help;
+        help.start(conv, {"--help"});
+        QVERIFY(help.waitForFinished(5000));
+        if (!help.readAllStandardOutput().contains("--max-seconds"))
+            QSKIP("the built vorlix-voc2wav does not take --max-seconds yet");
         const QString sound = QDir(tmp_->path()).filePath("Real Sound.VOC");
         QVERIFY(writeBytes(sound, smallVoc(800)));
         PreviewOptions o;

@@ -1,9 +1,12 @@
 // The preview commands in the window: "{ Listen }" and the double-click,
 // the mode switches, and "Locate voc or wav file..." with ">>" after it.
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/settings.h"
 #include "gui_support.h"
@@ -33,7 +36,7 @@ public:
 
     ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
         calls.push_back({true, cmd, folder, mode});
-        if (converterEnding.succeeded()) writeFile(folder + "/Sample.wav", "RIFF converted");
+        writeFile(folder + "/Sample.wav", "RIFF converted");
         return converterEnding;
     }
     QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
@@ -48,6 +51,70 @@ public:
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (!it->waited) return it->cmd.arguments.back();
         return {};
+    }
+};
+
+// A window that runs the stand-ins named in its settings file for real.
+struct WithPrograms {
+    Session s;
+    QString bin, log, ini;
+    std::unique_ptr<SettingsStore> store;
+    ui::Vorlix* w = nullptr;
+
+    WithPrograms(const QString& converterBody, const QString& playerBody) {
+        bin = s.root.path() + "/bin";
+        QDir().mkpath(bin);
+        log = s.root.path() + "/runs.log";
+        ini = s.root.path() + "/settings.ini";
+        setPrograms(standin::write(bin, "conv", log, converterBody),
+                    standin::write(bin, "play", log, playerBody));
+        store = std::make_unique<SettingsStore>(ini);
+        ui::Platform p = s.script.platform();
+        p.settings = store.get();
+        s.window = std::make_unique<ui::Vorlix>(p);
+        w = s.window.get();
+    }
+    ~WithPrograms() {
+        s.window.reset();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+    // Rewrites the settings file on disk, as the user would meanwhile.
+    void setPrograms(const QString& converter, const QString& player) {
+        writeFile(ini, ("[Vorlix]\nConverter=\"" + converter + "\" {in} {out}\nPlayer=\"" + player +
+                        "\" {file}\n")
+                           .toStdString());
+    }
+    QString loose(const QString& name, const std::string& bytes) {
+        const QString path = s.banks() + "/" + name;
+        writeFile(path, bytes);
+        return path;
+    }
+    bool converterRunning() const {
+        const auto runs = standin::read(log);
+        return runs.size() == 1 && runs[0].endNs == 0;
+    }
+};
+
+// Runs act from the event loop once the stand-in converter has begun (and,
+// given a file, once that file holds something).
+template <class Act>
+void whenConverterRuns(const WithPrograms& x, Act act, const QString& file = {}) {
+    auto* poll = new QTimer(x.w);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &x, act, file] {
+        if (!x.converterRunning() || (!file.isEmpty() && standin::numberIn(file) == 0)) return;
+        poll->deleteLater();
+        act();
+    });
+    poll->start(10);
+}
+
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
     }
 };
 
@@ -101,7 +168,8 @@ private slots:
         x.w->File1->setCurrentRow(1); // a VOC sound
         x.w->Command4_Click();
         QCOMPARE(x.launcher.calls.size(), std::size_t(2));
-        QCOMPARE(x.launcher.calls[0].cmd.arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+        QCOMPARE(x.launcher.calls[0].cmd.arguments,
+                 (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
         QCOMPARE(x.launcher.calls[0].folder, x.s.start());
         QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
         QCOMPARE(readFile(x.s.start() + "/Sample.voc"), tenSounds()[1].second);
@@ -280,7 +348,8 @@ private slots:
 
     // The "Converter" and "Player" settings put other programs in place; they
     // run for real, the player only after the converter has ended, and a path
-    // with blanks arrives whole.
+    // with blanks arrives whole. A change to the file while the window is open
+    // counts from the next preview.
 #ifndef _WIN32 // its stand-ins are shell scripts; tests/windows starts Windows programs
     void settingsNameThePrograms() {
         Session s;
@@ -289,9 +358,11 @@ private slots:
         const QString log = s.root.path() + "/runs.log";
         const QString conv = standin::write(bin, "conv", log, "sleep 0.3; cp \"$2\" \"$4\"");
         const QString play = standin::write(bin, "play", log);
-        SettingsStore store(s.root.path() + "/settings.ini");
-        store.write(QString::fromLatin1(key::Converter), "\"" + conv + "\" --in {in} --out {out}");
-        store.write(QString::fromLatin1(key::Player), "\"" + play + "\" {file}");
+        const QString ini = s.root.path() + "/settings.ini";
+        writeFile(ini, ("[Vorlix]\nConverter=\"" + conv + "\" --in {in} --out {out}\nPlayer=\"" +
+                        play + "\" {file}\n")
+                           .toStdString());
+        SettingsStore store(ini);
         ui::Platform p = s.script.platform();
         p.settings = &store;
         s.window = std::make_unique<ui::Vorlix>(p);
@@ -304,23 +375,139 @@ private slots:
         QVERIFY2(s.script.boxes.empty(), s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
         // One program at a time writes the log.
         QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 2 && standin::read(log)[1].endNs != 0, 5000);
+
+        const QString otherLog = s.root.path() + "/other.log";
+        const QString otherPlayer = standin::write(bin, "other player", otherLog);
+        writeFile(ini, ("[Vorlix]\nPlayer=\"" + otherPlayer + "\" --now {file}\n").toStdString());
         const QString wav = s.banks() + "/My Sounds/Quiet One.wav";
         writeFile(wav, "RIFF");
         s.script.choose(wav);
         s.window->LocateVocWav_Click();
-        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 3 && standin::read(log)[2].endNs != 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            standin::read(otherLog).size() == 1 && standin::read(otherLog)[0].endNs != 0, 5000);
 
         const auto runs = standin::read(log);
         const QString start = QFileInfo(s.start()).canonicalFilePath();
+        QCOMPARE(runs.size(), 2);
         QCOMPARE(runs[0].args, (QStringList{"--in", "Sample.voc", "--out", "Sample.wav"}));
         QCOMPARE(runs[0].cwd, start);
         QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
         QCOMPARE(runs[1].cwd, start);
         QVERIFY(runs[1].startNs >= runs[0].endNs);
-        QCOMPARE(runs[2].args, QStringList{wav});
+        QCOMPARE(standin::read(otherLog)[0].args, (QStringList{"--now", wav}));
         QCOMPARE(readFile(s.start() + "/Sample.voc"), std::string("Creative Voice File bytes"));
         QVERIFY(s.script.boxes.empty());
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    }
+
+    // Our converter cut the sound at the preview's limit: it plays, and a box
+    // says that only its start does.
+    void cutPreviewIsSaid() {
+        World x;
+        x.launcher.converterEnding.exitCode = 3;
+        x.s.script.choose(x.loose("Long.voc", "Creative"));
+        x.w->LocateVocWav_Click();
+        QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
+        QCOMPARE(x.s.script.boxes.size(), std::size_t(1));
+        QCOMPARE(x.s.script.boxes[0].text,
+                 QStringLiteral("Only the first ten minutes of Long.voc are played."));
+        QCOMPARE(x.s.script.boxes[0].title, QStringLiteral("Vorlix BETA"));
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+    // While the converter runs the window repaints, shows the hourglass, and
+    // no click or key reaches a handler.
+    void conversionKeepsPaintingHoldsInput() {
+        WithPrograms x("sleep 2; cp \"$1\" \"$2\"", "");
+        PaintCount count;
+        x.w->installEventFilter(&count);
+        x.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(x.w));
+        x.s.script.choose(x.loose("a.voc", "Creative"));
+        bool runningEarly = false, runningLate = false;
+        Qt::CursorShape during = Qt::BitmapCursor;
+        int paintsEarly = -1, paintsLate = -1;
+        whenConverterRuns(x, [&] {
+            runningEarly = true;
+            during = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                       : Qt::BitmapCursor;
+            paintsEarly = count.paints;
+            x.w->update();
+            QTest::mouseClick(x.w->ImageSndRec[1], Qt::LeftButton);
+            QTest::keyClick(x.w->LocateVocWav, Qt::Key_Space);
+            QTimer::singleShot(300, x.w, [&] {
+                runningLate = x.converterRunning();
+                paintsLate = count.paints;
+            });
+        });
+        x.w->LocateVocWav_Click();
+        QVERIFY2(runningEarly && runningLate, "the timers did not run while the converter did");
+        QVERIFY(paintsLate > paintsEarly);
+        QCOMPARE(during, Qt::WaitCursor);
+        QCOMPARE(x.w->vars().SndRecMode, std::string("1"));  // the switch was not clicked
+        QCOMPARE(x.s.script.dialogs.size(), std::size_t(1)); // nor the button
+        QTRY_VERIFY_WITH_TIMEOUT(
+            standin::read(x.log).size() == 2 && standin::read(x.log)[1].endNs != 0, 5000);
+        QVERIFY(x.s.script.boxes.empty());
+    }
+
+    // Closing the window while a sound is converted ends the converter and
+    // everything it started at once; nothing it wrote stays, nothing plays,
+    // nothing is said.
+    void closeDuringConversion() {
+        QTemporaryDir elsewhere;
+        const QString childPid = elsewhere.filePath("child.pid");
+        WithPrograms x(
+            QStringLiteral("echo partial > \"$2\"; echo part > .Sample.wav.0123456789abcdef.part; "
+                           "sleep 30 & echo $! > '%1'; sleep 30")
+                .arg(childPid),
+            "");
+        x.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(x.w));
+        x.s.script.choose(x.loose("a.voc", "Creative"));
+        whenConverterRuns(
+            x, [&] { x.w->close(); }, childPid);
+        QElapsedTimer took;
+        took.start();
+        x.w->LocateVocWav_Click();
+        QVERIFY2(took.elapsed() < 5000, "the converter was not stopped at the close");
+        QVERIFY(!x.w->isVisible());
+        QVERIFY(standin::numberIn(childPid) > 0);
+        QVERIFY2(!standin::running(standin::numberIn(childPid)),
+                 "the converter's own child survived");
+        QCOMPARE(filesIn(x.s.start()), QStringList());
+        QCOMPARE(standin::read(x.log).size(), 1); // no player
+        QTest::qWait(100);
+        QVERIFY(x.s.script.boxes.empty());
+    }
+
+    // A player started before the window closes plays to its end, and how it
+    // ends is not reported once the window is closing, gone or not.
+    void playerOutlivesTheWindow_data() {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("plays on, window gone") << "sleep 1.5" << true;
+        QTest::newRow("plays on, window closed") << "sleep 1.5" << false;
+        QTest::newRow("fails, window gone") << "sleep 1; exit 1" << true;
+        QTest::newRow("fails, window closed") << "sleep 1; exit 1" << false;
+    }
+    void playerOutlivesTheWindow() {
+        QFETCH(QString, body);
+        QFETCH(bool, destroyed);
+        WithPrograms x("", body);
+        x.s.script.choose(x.loose("a.wav", "RIFF"));
+        x.w->LocateVocWav_Click();
+        QTRY_COMPARE_WITH_TIMEOUT(standin::read(x.log).size(), 1, 5000);
+        x.w->close();
+        if (destroyed) x.s.window.reset();
+        QVERIFY(standin::read(x.log)[0].endNs == 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(standin::read(x.log)[0].endNs != 0,
+                                  "the player was stopped with the window", 5000);
+        QTest::qWait(200);
+        QVERIFY2(x.s.script.boxes.empty(),
+                 x.s.script.boxes.empty() ? "" : qPrintable(x.s.script.boxes[0].text));
     }
 #endif
 };

@@ -66,4 +66,19 @@ inline QList<Run> read(const QString& log) {
     return runs;
 }
 
+// Whether a process of that id still runs (a zombie has ended). Linux only.
+inline bool running(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly)) return false;
+    const QByteArray stat = f.readAll();
+    const qsizetype paren = stat.lastIndexOf(')');
+    return paren >= 0 && paren + 2 < stat.size() && stat.at(paren + 2) != 'Z';
+}
+
+// The number a stand-in wrote into a file (as with: echo $! > FILE).
+inline qint64 numberIn(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+}
+
 } // namespace standin
