@@ -1,3 +1,4 @@
+// POSIX only: named pipes and devices as files; the Windows file layer has its own core test.
 // A named pipe or a device chosen in the window, as a bank or as a sound, is
 // refused at once with its reason; the window never waits on it.
 
