@@ -486,25 +486,29 @@ private slots:
     // A player started before the window closes plays to its end, and how it
     // ends is not reported once the window is closing, gone or not.
     void playerOutlivesTheWindow_data() {
-        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("destroyed");
-        QTest::newRow("plays on, window gone") << "sleep 1.5" << true;
-        QTest::newRow("plays on, window closed") << "sleep 1.5" << false;
-        QTest::newRow("fails, window gone") << "sleep 1; exit 1" << true;
-        QTest::newRow("fails, window closed") << "sleep 1; exit 1" << false;
+        QTest::newRow("plays on, window gone") << "exit 0" << true;
+        QTest::newRow("plays on, window closed") << "exit 0" << false;
+        QTest::newRow("fails, window gone") << "exit 1" << true;
+        QTest::newRow("fails, window closed") << "exit 1" << false;
     }
     void playerOutlivesTheWindow() {
-        QFETCH(QString, body);
+        QFETCH(QString, ending);
         QFETCH(bool, destroyed);
-        WithPrograms x("", body);
+        // The player plays until the test lets it end: no race with a loaded machine.
+        QTemporaryDir gateDir;
+        const QString gate = gateDir.filePath(QStringLiteral("go"));
+        WithPrograms x("", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done; %2").arg(gate, ending));
         x.s.script.choose(x.loose("a.wav", "RIFF"));
         x.w->LocateVocWav_Click();
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(x.log).size(), 1, 5000);
         x.w->close();
         if (destroyed) x.s.window.reset();
-        QVERIFY(standin::read(x.log)[0].endNs == 0);
-        QTRY_VERIFY2_WITH_TIMEOUT(standin::read(x.log)[0].endNs != 0,
-                                  "the player was stopped with the window", 5000);
+        QTest::qWait(100);
+        QVERIFY2(standin::read(x.log)[0].endNs == 0, "the player was stopped with the window");
+        writeFile(gate, "");
+        QTRY_VERIFY2_WITH_TIMEOUT(standin::read(x.log)[0].endNs != 0, "the player did not end", 5000);
         QTest::qWait(200);
         QVERIFY2(x.s.script.boxes.empty(),
                  x.s.script.boxes.empty() ? "" : qPrintable(x.s.script.boxes[0].text));
