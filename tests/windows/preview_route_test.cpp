@@ -2,12 +2,16 @@
 // Sound Recorder from C:\WINDOWS with /PLAY /CLOSE and the quoted file, each
 // started with the window style of its switch. A recording stand-in takes
 // the place of both programs; without SNDREC32.EXE the user is told to name a
-// player in the "Player" setting.
+// player in the "Player" setting. This test runs inside a job, as Vorlix may
+// when its starter ends what it started: Sound Recorder leaves it.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <windows.h>
+#undef PlaySound // windows.h's, not the preview's
 
 #include "app/workspace.h"
 #include "preview/preview.h"
@@ -25,6 +29,7 @@ struct Launch {
     QString cmdline;
     int show = -2;
     QString cwd;
+    int job = -1;
 };
 
 QList<Launch> readLog(const QString& program) {
@@ -38,6 +43,7 @@ QList<Launch> readLog(const QString& program) {
         else if (out.isEmpty()) continue;
         else if (key == QLatin1String("show")) out.back().show = value.toInt();
         else if (key == QLatin1String("cwd")) out.back().cwd = value;
+        else if (key == QLatin1String("job")) out.back().job = value.toInt();
     }
     return out;
 }
@@ -54,6 +60,15 @@ class WindowsPreviewRoute : public QObject {
     QString native(const QString& path) const { return QDir::toNativeSeparators(path); }
 
 private slots:
+    void initTestCase() {
+        HANDLE job = CreateJobObjectW(nullptr, nullptr);
+        QVERIFY(job);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
+        QVERIFY(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits));
+        QVERIFY(AssignProcessToJobObject(job, GetCurrentProcess()));
+    }
+
     void init() {
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
@@ -133,7 +148,7 @@ private slots:
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
         const QList<Launch> conversions = readLog(converter);
         QCOMPARE(conversions.size(), 1);
-        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" Sample.voc Sample.wav"));
+        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" --max-seconds 600 Sample.voc Sample.wav"));
         QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
         QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
         QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
@@ -144,6 +159,7 @@ private slots:
         QCOMPARE(plays[0].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"Sample.wav\""));
         QCOMPARE(plays[0].show, sndRecMode.toInt());
         QCOMPARE(QDir(plays[0].cwd), QDir(start_));
+        QCOMPARE(plays[0].job, 0); // out of the job the test runs in
 
         // Any other sound goes to Sound Recorder as it is, in quotes, blanks and all.
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
