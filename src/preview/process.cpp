@@ -115,12 +115,10 @@ protected:
     }
 };
 
-// detached: a player, which is to outlive Vorlix. On Windows it gets a
-// console of its own even when hidden, so that closing Vorlix's console does
-// not end it, and with leaveJob it leaves the job Vorlix runs in, which may
-// end everything in it with Vorlix.
+// leaveJob (Windows): a player, which is to outlive Vorlix, leaves the job
+// Vorlix runs in, which may end everything in it with Vorlix.
 void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int windowMode,
-             [[maybe_unused]] bool detached = false, [[maybe_unused]] bool leaveJob = false) {
+             [[maybe_unused]] bool leaveJob = false) {
     p.setProgram(cmd.program);
     p.setArguments(cmd.arguments);
     p.setWorkingDirectory(folder);
@@ -144,7 +142,6 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
         a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         a->startupInfo->wShowWindow = static_cast<WORD>(windowMode == 0 ? SW_HIDE : SW_SHOWNORMAL);
         a->flags |= CREATE_NEW_PROCESS_GROUP;
-        if (detached && windowMode == 0) a->flags |= CREATE_NO_WINDOW;
         if (leaveJob) a->flags |= CREATE_BREAKAWAY_FROM_JOB;
         if (windowMode != 0) {
             a->flags &= ~static_cast<DWORD>(CREATE_NO_WINDOW);
@@ -318,7 +315,7 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
 #else
     const bool leaveJob = false;
 #endif
-    prepare(*p, cmd, folder, windowMode, true, leaveJob);
+    prepare(*p, cmd, folder, windowMode, leaveJob);
 #ifndef Q_OS_WIN
     // Out of our session, so the terminal's signals to Vorlix pass it by; and
     // once Vorlix is gone its error output leads nowhere, which must not
@@ -352,7 +349,7 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
     p->start();
     if (leaveJob && !p->waitForStarted(10000)) {
         // A job that keeps what it starts refuses the start: the player stays in it.
-        prepare(*p, cmd, folder, windowMode, true, false);
+        prepare(*p, cmd, folder, windowMode, false);
         p->start();
     }
     if (!p->waitForStarted(10000)) {

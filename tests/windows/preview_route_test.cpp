@@ -57,19 +57,25 @@ class WindowsPreviewRoute : public QObject {
     QString start_, appDir_;
     bool ownSndRec_ = false;
 
+    HANDLE job_ = nullptr;
+
     QString native(const QString& path) const { return QDir::toNativeSeparators(path); }
+
+    bool allowBreakaway(bool allowed) const {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = allowed ? JOB_OBJECT_LIMIT_BREAKAWAY_OK : 0;
+        return SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
 
 private slots:
     void initTestCase() {
-        HANDLE job = CreateJobObjectW(nullptr, nullptr);
-        QVERIFY(job);
-        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_BREAKAWAY_OK;
-        QVERIFY(SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits));
-        QVERIFY(AssignProcessToJobObject(job, GetCurrentProcess()));
+        job_ = CreateJobObjectW(nullptr, nullptr);
+        QVERIFY(job_);
+        QVERIFY(AssignProcessToJobObject(job_, GetCurrentProcess()));
     }
 
     void init() {
+        QVERIFY(allowBreakaway(true));
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
         start_ = QDir(tmp_->path()).filePath(QStringLiteral("start folder"));
@@ -161,13 +167,16 @@ private slots:
         QCOMPARE(QDir(plays[0].cwd), QDir(start_));
         QCOMPARE(plays[0].job, 0); // out of the job the test runs in
 
-        // Any other sound goes to Sound Recorder as it is, in quotes, blanks and all.
+        // Any other sound goes to Sound Recorder as it is, in quotes, blanks and
+        // all; from a job that keeps what it starts, the player stays in it.
+        QVERIFY(allowBreakaway(false));
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
         QVERIFY(QFile::copy(sound, wav));
         v.SoundPath = native(wav).toStdString();
         QVERIFY(!preview.PlaySound(v, native(start_).toStdString() + "\\"));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
         QCOMPARE(readLog(kSndRec)[1].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
+        QCOMPARE(readLog(kSndRec)[1].job, 1);
         QCOMPARE(readLog(converter).size(), 1);
     }
 };
