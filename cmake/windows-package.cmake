@@ -36,6 +36,20 @@ foreach(p ${_qt_plugins})
        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${t}> ${CMAKE_BINARY_DIR}/${dir})
   install(FILES $<TARGET_FILE:${t}> DESTINATION ${dir})
 endforeach()
+# Qt's own texts (dialogs, buttons) in the user's language: Qt looks for them
+# in translations/ beside the program. The catalogues are the same files on
+# every platform; the host's Qt of the same version has them.
+file(GLOB _qt_translations "${QT_HOST_PATH}/share/qt6/translations/qtbase_*.qm")
+if(_qt_translations)
+  list(APPEND _copies
+       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/translations
+       COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_qt_translations} ${CMAKE_BINARY_DIR}/translations)
+  install(FILES ${_qt_translations} DESTINATION translations)
+else()
+  message(WARNING "no qtbase_*.qm under ${QT_HOST_PATH}/share/qt6/translations: "
+                  "the Windows programs keep Qt's English texts (install qt6-translations-l10n)")
+endif()
+
 add_custom_target(vorlix_windows_runtime ALL
   ${_copies}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_runtime_dlls} ${CMAKE_BINARY_DIR}

@@ -17,7 +17,7 @@ build=${1:-build/mingw}
 start=$SECONDS
 
 packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
-  xvfb xauth x11-utils xdotool unzip fonts-liberation fonts-dejavu-core)
+  xvfb xauth x11-utils xdotool unzip fonts-liberation fonts-dejavu-core qt6-translations-l10n)
 
 bash tools/setup.sh "${packages[@]}"
 echo "windows-build: packages ready after $((SECONDS - start)) s"
@@ -53,6 +53,13 @@ if ! grep -q QT_QPA_FONTDIR "$WINEPREFIX/user.reg" 2>/dev/null || [ ! -d "$fonts
   ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
   "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
   "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")" /f >/dev/null 2>&1
+  "$wineserver" -w
+fi
+
+# wine marks a file whose name begins with "." hidden, which Windows never
+# does by itself: a bank's ".NAME" sound would vanish from the lists.
+if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
   "$wineserver" -w
 fi
 
@@ -143,7 +150,8 @@ else
   mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked"
   folder=$(ls -d "$unpacked"/*/ | head -1)
   for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-    platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll; do
+    platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll \
+    translations/qtbase_de.qm; do
     [ -f "$folder/$f" ] || cli_fail "the zip lacks $f"
   done
   echo "windows-build: $(basename "$zip"), $(($(stat -c %s "$zip") / 1024)) KiB"

@@ -115,7 +115,10 @@ protected:
     }
 };
 
-void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int windowMode) {
+// leaveJob (Windows): a player, which is to outlive Vorlix, leaves the job
+// Vorlix runs in, which may end everything in it with Vorlix.
+void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int windowMode,
+             [[maybe_unused]] bool leaveJob = false) {
     p.setProgram(cmd.program);
     p.setArguments(cmd.arguments);
     p.setWorkingDirectory(folder);
@@ -130,7 +133,7 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
     // program started from a window gets no console unless we ask for one.
     QString name = QDir::toNativeSeparators(cmd.program);
     if (name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char('"'))) name = u'"' + name + u'"';
-    p.setCreateProcessArgumentsModifier([windowMode, name](QProcess::CreateProcessArguments* a) {
+    p.setCreateProcessArgumentsModifier([=](QProcess::CreateProcessArguments* a) {
         // Qt puts two blanks after the program's name; the command line has one.
         const QString head = name + QLatin1String("  ");
         wchar_t* line = a->arguments;
@@ -139,6 +142,7 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
         a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         a->startupInfo->wShowWindow = static_cast<WORD>(windowMode == 0 ? SW_HIDE : SW_SHOWNORMAL);
         a->flags |= CREATE_NEW_PROCESS_GROUP;
+        if (leaveJob) a->flags |= CREATE_BREAKAWAY_FROM_JOB;
         if (windowMode != 0) {
             a->flags &= ~static_cast<DWORD>(CREATE_NO_WINDOW);
             a->flags |= CREATE_NEW_CONSOLE;
@@ -305,7 +309,13 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
     auto watch = std::make_shared<Watch>();
     watch->onEarlyFailure = std::move(onEarlyFailure);
     auto* p = new QProcess; // see startedPrograms()
-    prepare(*p, cmd, folder, windowMode);
+#ifdef Q_OS_WIN
+    BOOL inJob = FALSE;
+    const bool leaveJob = IsProcessInJob(GetCurrentProcess(), nullptr, &inJob) && inJob;
+#else
+    const bool leaveJob = false;
+#endif
+    prepare(*p, cmd, folder, windowMode, leaveJob);
 #ifndef Q_OS_WIN
     // Out of our session, so the terminal's signals to Vorlix pass it by; and
     // once Vorlix is gone its error output leads nowhere, which must not
@@ -337,6 +347,11 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
     });
 
     p->start();
+    if (leaveJob && !p->waitForStarted(10000)) {
+        // A job that keeps what it starts refuses the start: the player stays in it.
+        prepare(*p, cmd, folder, windowMode, false);
+        p->start();
+    }
     if (!p->waitForStarted(10000)) {
         const QString reason = p->errorString();
         delete p;

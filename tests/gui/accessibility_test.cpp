@@ -151,7 +151,7 @@ void Accessibility::descriptionsFollowWhatTheyName() {
                 ->text(QAccessible::Description)
                 .contains(QStringLiteral("named... Mine.rts  You")));
     const QString text2 = iface(w.Text2)->text(QAccessible::Description);
-    QVERIFY2(text2.endsWith(QStringLiteral("/Mine.rts")), qPrintable(text2));
+    QVERIFY2(text2.endsWith(QLatin1Char(kSep) + QStringLiteral("Mine.rts")), qPrintable(text2));
     QCOMPARE(text2, hoverText(w, w.Text2));
 }
 

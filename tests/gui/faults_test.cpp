@@ -37,8 +37,10 @@ private slots:
     void scratchFolderTaken_data();
     void scratchFolderTaken();
     void plantedLinksAreNeverFollowed();
+#ifndef _WIN32 // Windows refuses to remove a folder that is a process's current folder
     void startFolderRemoved_data();
     void startFolderRemoved();
+#endif
 };
 
 namespace {
@@ -231,6 +233,11 @@ void Faults::workingFolderRemoved() {
     const QString loose = s.root.path() + QStringLiteral("/Loose.wav");
     writeFile(loose, "RIFFloose");
 
+#ifdef _WIN32 // Windows refuses: the window holds its working folder without leave to delete
+    QDir(s.working()).removeRecursively();
+    QVERIFY(QDir(s.working()).exists());
+    return;
+#endif
     QVERIFY(QDir(s.working()).removeRecursively());
     auto send = [&] {
         if (located) {
@@ -466,6 +473,7 @@ void Faults::plantedLinksAreNeverFollowed() {
     QVERIFY(untouched());
 }
 
+#ifndef _WIN32
 void Faults::startFolderRemoved_data() {
     QTest::addColumn<bool>("running"); // removed while the window runs, else before it starts
     QTest::newRow("before start-up") << false;
@@ -517,6 +525,7 @@ void Faults::startFolderRemoved() {
     QVERIFY(w.CreateRTS->isEnabled());
     w.close();
 }
+#endif
 
 QTEST_MAIN(Faults)
 #include "faults_test.moc"

@@ -113,7 +113,7 @@ class FileDialogTest : public QObject {
             dialog.reject();
         });
         s.window->LocateVocWav_Click();
-        QCOMPARE(s.window->vars().LastSoundFolder, (second_ + QLatin1Char(kSep)).toStdString());
+        QCOMPARE(s.window->vars().LastSoundFolder, natStd(second_) + kSep);
         QString openedIn;
         whenDialogShows([&](QFileDialog& dialog) {
             openedIn = dialog.directory().absolutePath();

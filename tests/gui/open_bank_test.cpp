@@ -183,7 +183,7 @@ void OpenBank::bankNamedAtStart() {
     QCOMPARE(itemsOf(w.File1), slotFiles(10));
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath, (s.banks() + QStringLiteral("/Taunts.rts")).toStdString());
+    QCOMPARE(w.vars().RtsPath, (s.banks() + QLatin1Char(kSep) + QStringLiteral("Taunts.rts")).toStdString());
     QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 

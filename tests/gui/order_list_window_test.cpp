@@ -188,7 +188,9 @@ void OrderListWindow::failedCopyChangesNothing() {
 void OrderListWindow::failedSendLeavesNothingForTheNextAdd_data() {
     QTest::addColumn<bool>("removeWorkingFolder"); // else the selected sound's file goes
     QTest::newRow("source gone") << false;
+#ifndef _WIN32 // Windows refuses: the window holds its working folder without leave to delete
     QTest::newRow("working folder gone") << true;
+#endif
 }
 
 // A located file named as a listed sound waits in WVFilename; a send from the

@@ -136,27 +136,38 @@ class PlainText : public QObject {
         w.AddVocWav_Click();
         QCOMPARE(s.script.boxes.size(), std::size_t(2));
         const QStringList bank = s.script.boxes[0].text.split(QLatin1Char('\n'));
-        QVERIFY2(bank[0].endsWith(
-                     QStringLiteral("/a\\x0ab.rts: cannot be opened: No such file or directory")),
-                 qPrintable(s.script.boxes[0].text));
         const QStringList sound = s.script.boxes[1].text.split(QLatin1Char('\n'));
         QVERIFY2(sound[0].contains(QStringLiteral("/x\\x0ay.wav: cannot be copied")),
                  qPrintable(s.script.boxes[1].text));
+#ifdef _WIN32 // no Windows file name holds a line break: the system gives another reason
+        QVERIFY2(bank[0].contains(QStringLiteral("\\a\\x0ab.rts: cannot be opened: ")),
+                 qPrintable(s.script.boxes[0].text));
+#else
+        QVERIFY2(bank[0].endsWith(
+                     QStringLiteral("/a\\x0ab.rts: cannot be opened: No such file or directory")),
+                 qPrintable(s.script.boxes[0].text));
         QVERIFY2(sound[0].endsWith(QStringLiteral("No such file or directory")),
                  qPrintable(s.script.boxes[1].text));
+#endif
     }
 
     // The help line names the opened bank as its file is named.
     void helpLineShowsNamesAsTheyStand() {
         Session s;
         ui::Vorlix& w = s.open();
-        s.openBank(QStringLiteral("<h1>BIG.rts"), bankOf({{"A", "RIFF"}}));
-        QCOMPARE(w.Text1->text(), QStringLiteral("<h1>BIG.rts"));
+#ifdef _WIN32 // no "<" or ">" in a Windows file name; an entity is markup too
+        const QString name = QStringLiteral("&lt;h1&gt;BIG.rts");
+#else
+        const QString name = QStringLiteral("<h1>BIG.rts");
+#endif
+        s.openBank(name, bankOf({{"A", "RIFF"}}));
+        QCOMPARE(w.Text1->text(), name);
         w.File1_MouseMove();
         QCOMPARE(w.Label1->textFormat(), Qt::PlainText);
         QCOMPARE(w.Label1->text(),
-                 QStringLiteral("Alabetized list of all sounds found in <h1>BIG.rts.   You can "
-                                "double click an item on this list to hear the sound."));
+                 QStringLiteral("Alabetized list of all sounds found in %1.   You can "
+                                "double click an item on this list to hear the sound.")
+                     .arg(name));
         w.Text2->setText(QStringLiteral("<i>x\r.rts"));
         w.CreateRTS_MouseMove();
         QVERIFY2(w.Label1->text().contains(QStringLiteral("named... <i>x\\x0d.rts  You")),

@@ -2,12 +2,16 @@
 // Sound Recorder from C:\WINDOWS with /PLAY /CLOSE and the quoted file, each
 // started with the window style of its switch. A recording stand-in takes
 // the place of both programs; without SNDREC32.EXE the user is told to name a
-// player in the "Player" setting.
+// player in the "Player" setting. This test runs inside a job, as Vorlix may
+// when its starter ends what it started: Sound Recorder leaves it.
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+#include <windows.h>
+#undef PlaySound // windows.h's, not the preview's
 
 #include "app/workspace.h"
 #include "preview/preview.h"
@@ -25,6 +29,7 @@ struct Launch {
     QString cmdline;
     int show = -2;
     QString cwd;
+    int job = -1;
 };
 
 QList<Launch> readLog(const QString& program) {
@@ -38,6 +43,7 @@ QList<Launch> readLog(const QString& program) {
         else if (out.isEmpty()) continue;
         else if (key == QLatin1String("show")) out.back().show = value.toInt();
         else if (key == QLatin1String("cwd")) out.back().cwd = value;
+        else if (key == QLatin1String("job")) out.back().job = value.toInt();
     }
     return out;
 }
@@ -51,10 +57,25 @@ class WindowsPreviewRoute : public QObject {
     QString start_, appDir_;
     bool ownSndRec_ = false;
 
+    HANDLE job_ = nullptr;
+
     QString native(const QString& path) const { return QDir::toNativeSeparators(path); }
 
+    bool allowBreakaway(bool allowed) const {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = allowed ? JOB_OBJECT_LIMIT_BREAKAWAY_OK : 0;
+        return SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    }
+
 private slots:
+    void initTestCase() {
+        job_ = CreateJobObjectW(nullptr, nullptr);
+        QVERIFY(job_);
+        QVERIFY(AssignProcessToJobObject(job_, GetCurrentProcess()));
+    }
+
     void init() {
+        QVERIFY(allowBreakaway(true));
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
         start_ = QDir(tmp_->path()).filePath(QStringLiteral("start folder"));
@@ -133,7 +154,7 @@ private slots:
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
         const QList<Launch> conversions = readLog(converter);
         QCOMPARE(conversions.size(), 1);
-        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" Sample.voc Sample.wav"));
+        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" --max-seconds 600 Sample.voc Sample.wav"));
         QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
         QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
         QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
@@ -144,14 +165,18 @@ private slots:
         QCOMPARE(plays[0].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"Sample.wav\""));
         QCOMPARE(plays[0].show, sndRecMode.toInt());
         QCOMPARE(QDir(plays[0].cwd), QDir(start_));
+        QCOMPARE(plays[0].job, 0); // out of the job the test runs in
 
-        // Any other sound goes to Sound Recorder as it is, in quotes, blanks and all.
+        // Any other sound goes to Sound Recorder as it is, in quotes, blanks and
+        // all; from a job that keeps what it starts, the player stays in it.
+        QVERIFY(allowBreakaway(false));
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
         QVERIFY(QFile::copy(sound, wav));
         v.SoundPath = native(wav).toStdString();
         QVERIFY(!preview.PlaySound(v, native(start_).toStdString() + "\\"));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
         QCOMPARE(readLog(kSndRec)[1].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
+        QCOMPARE(readLog(kSndRec)[1].job, 1);
         QCOMPARE(readLog(converter).size(), 1);
     }
 };

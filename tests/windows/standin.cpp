@@ -1,8 +1,9 @@
 // A stand-in for the preview's outside programs on Windows (the converter and
 // Sound Recorder): copied to the name it stands in for, it appends to
 // "<its own path>.log" the command line exactly as Windows handed it over,
-// the window style it was asked to start with and its current folder. Given
-// two arguments it copies the first file to the second, as a converter would.
+// the window style it was asked to start with, its current folder and whether
+// it runs inside a job. Given two or more arguments it copies the last but
+// one file to the last, as a converter would.
 #include <windows.h>
 
 #include <cstdio>
@@ -34,8 +35,11 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(f, "cmdline %s\n", utf8(GetCommandLineW()).c_str());
     std::fprintf(f, "show %d\n", (si.dwFlags & STARTF_USESHOWWINDOW) ? static_cast<int>(si.wShowWindow) : -1);
     std::fprintf(f, "cwd %s\n", utf8(cwd).c_str());
+    BOOL inJob = FALSE;
+    IsProcessInJob(GetCurrentProcess(), nullptr, &inJob);
+    std::fprintf(f, "job %d\n", inJob ? 1 : 0);
     std::fclose(f);
 
-    if (argc == 3 && !CopyFileW(argv[1], argv[2], FALSE)) return 1;
+    if (argc >= 3 && !CopyFileW(argv[argc - 2], argv[argc - 1], FALSE)) return 1;
     return 0;
 }
