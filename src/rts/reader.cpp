@@ -192,8 +192,15 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         std::string err;
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(target, ec))) err = "a folder has that name";
+        // A file there that the user could not write over (read-only, a
+        // device, a pipe) stays; one that is replaced keeps its mode.
+        ReplaceCheck old;
+        if (err.empty()) old = checkReplace(target);
+        if (!old.refusal.empty())
+            err = "a file of that name is there and cannot be replaced (" + old.refusal + ")";
         OutFile out;
         if (err.empty()) err = out.createTemporaryIn(folder, fileName);
+        if (err.empty() && old.mode) err = out.setMode(*old.mode);
         if (err.empty()) err = out.copyFrom(in, start, bytes);
         if (err.empty()) err = out.commitAs(target);
         if (!err.empty()) {

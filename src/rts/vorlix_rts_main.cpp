@@ -38,7 +38,9 @@ constexpr std::array<Command, 4> kCommands{{
      "Writes each sound of BANK into DIR (created when missing) as NAME.wav or\n"
      "NAME.voc and prints each file name. When two entries make the same file\n"
      "name, both are kept: the later one is written as \"NAME (entry N).wav\",\n"
-     "N being its position, with a warning on standard error.\n"},
+     "N being its position, with a warning on standard error. A file already in\n"
+     "DIR is replaced, keeping its mode; one you could not write over (read-only,\n"
+     "a device, a pipe, a link to one) is refused and the extraction stops there.\n"},
     {"create", "OUT SOUND1 ... SOUND10",
      "Writes a bank of exactly ten sounds, in order (ALT+F1 to ALT+F10), and\n"
      "prints its name; \".rts\" is added to OUT unless it ends so already. A file\n"
