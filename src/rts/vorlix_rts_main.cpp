@@ -194,11 +194,14 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::array<BankSound, kSounds> sounds;
     for (int i = 0; i < kSounds; ++i) sounds[i] = BankSound{toPath(files[i]), entryNames[i]};
     const std::string outName = withRtsSuffix(outArg);
-    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
     // The format takes any bytes; the warnings tell what the game will not.
+    // Judged before writing: a sound may be the very file the bank replaces.
+    std::vector<std::string> notSounds;
     for (const auto& f : files)
-        if (!looksLikeSound(f))
-            warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+        if (!looksLikeSound(f)) notSounds.push_back(f);
+    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
+    for (const auto& f : notSounds)
+        warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(outName));
     return 0;
 }
