@@ -440,6 +440,20 @@ ReplaceCheck checkReplace(const fs::path& p) {
 #endif
 }
 
+HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
+#ifdef __linux__
+    fd_ = openPath(folder, O_RDONLY | O_DIRECTORY);
+    if (fd_ < 0) return;
+    const fs::path held = "/proc/self/fd/" + std::to_string(fd_);
+    std::error_code ec;
+    if (fs::is_directory(held, ec)) where_ = held;
+#endif
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) closeFd(fd_);
+}
+
 std::string copyFileSafely(const fs::path& from, const fs::path& to) {
     InFile in;
     if (auto err = in.open(from); !err.empty()) return err;

@@ -160,7 +160,10 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!fs::create_directories(folder, ec) && ec)
         return fail(Error{dir, "cannot be created: " + ec.message()});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
-    ExtractResult r = extractBank(toPath(bank), folder, nullptr, SameFileName::KeepBoth);
+    // Every sound goes into the folder checked here, even if its name is
+    // swapped for a link to elsewhere while they are written.
+    const HeldFolder held(folder);
+    ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth);
     for (const auto& f : r.written) {
         out(printable(f.fileName));
         if (f.sameNameAs < 0) continue;
