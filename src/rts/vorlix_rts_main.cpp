@@ -163,7 +163,8 @@ int extract(const std::string& bank, const std::string& dir) {
     // Every sound goes into the folder checked here, even if its name is
     // swapped for a link to elsewhere while they are written.
     const HeldFolder held(folder);
-    ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth);
+    ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth,
+                                  ExistingFile::KeepUnwritable);
     for (const auto& f : r.written) {
         out(printable(f.fileName));
         if (f.sameNameAs < 0) continue;
