@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -47,7 +48,8 @@ private:
 // complete; left unfinished, the temporary file goes with the object.
 class FileOutput final : public Output {
 public:
-    explicit FileOutput(const fs::path& path) : Output(fromPath(path)), path_(path) {}
+    FileOutput(const fs::path& path, std::optional<unsigned> mode)
+        : Output(fromPath(path)), path_(path), mode_(mode) {}
 
     std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
                       std::uint64_t) override {
@@ -55,6 +57,8 @@ public:
         if (folder.empty()) folder = ".";
         if (auto err = out_.createTemporaryIn(folder, fromPath(path_.filename())); !err.empty())
             return err;
+        if (mode_)
+            if (auto err = out_.setMode(*mode_); !err.empty()) return err;
         return out_.write(wavHeader(channels, rate, bits, 0)); // sizes patched at the end
     }
     std::string write(std::span<const std::uint8_t> bytes) override { return out_.write(bytes); }
@@ -75,6 +79,7 @@ public:
 
 private:
     fs::path path_;
+    std::optional<unsigned> mode_;
     OutFile out_;
 };
 
@@ -471,7 +476,15 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath,
         res.error = inName + ": cannot be opened: " + err;
         return res;
     }
-    FileOutput out(outPath);
+    // What the user could not write over (a read-only file, a device such
+    // as /dev/null, a pipe) is refused, not replaced by a regular file.
+    const ReplaceCheck old = checkReplace(outPath);
+    if (!old.refusal.empty()) {
+        ConvertResult res;
+        res.error = fromPath(outPath) + ": cannot be replaced: " + old.refusal;
+        return res;
+    }
+    FileOutput out(outPath, old.mode);
     return convert(in, inName, out, options);
 }
 

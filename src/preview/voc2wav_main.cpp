@@ -29,8 +29,10 @@ constexpr const char* kUsage = "usage: vorlix-voc2wav [--max-seconds N] [--] IN.
 constexpr const char* kHelp =
     "vorlix-voc2wav converts a VOC sound file into a PCM WAV file: 8-bit unsigned\n"
     "for 8-bit sources, 16-bit signed otherwise, at the first block's rate and\n"
-    "channel count. OUT.wav is replaced only once it is complete; \"-\" writes the\n"
-    "WAV to standard output instead (not to a terminal), \"./-\" names a file \"-\".\n"
+    "channel count. An endless repeat plays once. OUT.wav is replaced only once\n"
+    "it is complete, keeping its permission bits; a read-only file, a device, a\n"
+    "pipe or a link to one is refused. \"-\" writes the WAV to standard output\n"
+    "instead (not to a terminal), \"./-\" names a file \"-\".\n"
     "\n"
     "  --max-seconds N   cut the sound after N seconds (a whole number from 1 up)\n"
     "  --                end of the options: the names that follow are files\n"

@@ -95,6 +95,41 @@ std::string notRegularReason(mode_t mode) {
         return "it is not a regular file";
     }
 }
+
+// What a file that is not a regular file is, for a link that points to it.
+std::string kindOf(mode_t mode) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "a folder";
+    case S_IFIFO:
+        return "a named pipe";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "a device";
+    case S_IFSOCK:
+        return "a socket";
+    default:
+        return "something other than a file";
+    }
+}
+
+// Whether the link p points into a process's table of open files, as
+// /dev/stdout does (to /proc/self/fd/1).
+bool linksToAnOpenStream(const fs::path& p) {
+#ifdef __linux__
+    std::error_code ec;
+    fs::path target = fs::read_symlink(p, ec);
+    if (ec) return false;
+    if (target.is_relative()) target = p.parent_path() / target;
+    const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
+    if (ec) return false;
+    auto part = folder.begin();
+    return part != folder.end() && *part == "/" && ++part != folder.end() && *part == "proc";
+#else
+    (void)p;
+    return false;
+#endif
+}
 #endif
 
 } // namespace
@@ -382,8 +417,19 @@ ReplaceCheck checkReplace(const fs::path& p) {
         if (errno == ENOENT) return {};
         return {sysReason(errno), std::nullopt};
     }
-    // A link is replaced itself, never followed: what it points to is not ours.
-    if (S_ISLNK(st.st_mode)) return {};
+    // A link is replaced itself, never followed: what it points to is not
+    // ours. But one that stands for a pipe, a device or an open stream of a
+    // process (/dev/stdout) is what the user meant to write to, and
+    // replacing it would break that name for everyone.
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target {};
+        if (::stat(p.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+            return {"it is a link to " + kindOf(target.st_mode) + ", not to a regular file",
+                    std::nullopt};
+        if (linksToAnOpenStream(p))
+            return {"it is a link to an open stream of a process, not a file", std::nullopt};
+        return {};
+    }
     if (!S_ISREG(st.st_mode)) return {notRegularReason(st.st_mode), std::nullopt};
     // No write bit at all is the read-only mark, which binds root too; for
     // everyone else the system says whether they may write to it.
@@ -392,6 +438,20 @@ ReplaceCheck checkReplace(const fs::path& p) {
         return {"you may not write to it (" + sysReason(errno) + ")", std::nullopt};
     return {{}, static_cast<unsigned>(st.st_mode & 0777)};
 #endif
+}
+
+HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
+#ifdef __linux__
+    fd_ = openPath(folder, O_RDONLY | O_DIRECTORY);
+    if (fd_ < 0) return;
+    const fs::path held = "/proc/self/fd/" + std::to_string(fd_);
+    std::error_code ec;
+    if (fs::is_directory(held, ec)) where_ = held;
+#endif
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) closeFd(fd_);
 }
 
 std::string copyFileSafely(const fs::path& from, const fs::path& to) {

@@ -71,6 +71,23 @@ private:
     bool writeFailed_ = false;
 };
 
+// A folder held open while many files are written into it: where(), used in
+// place of the folder's name, always reaches the folder that was opened,
+// even when that name is swapped for a link meanwhile (Linux). Elsewhere, or
+// when it cannot be held, where() is the name itself.
+class HeldFolder {
+public:
+    explicit HeldFolder(const std::filesystem::path& folder);
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    const std::filesystem::path& where() const { return where_; }
+
+private:
+    int fd_ = -1;
+    std::filesystem::path where_;
+};
+
 // The hidden name a file is written under before it is renamed into place:
 // "." + stem + "." + 16 hex digits + ".part", the stem cut (at a character
 // boundary) so that the whole fits wherever a name of 255 bytes does.

@@ -122,7 +122,7 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
 }
 
 ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTables* tables,
-                          SameFileName sameName) {
+                          SameFileName sameName, ExistingFile existing) {
     ExtractResult r;
     const std::string name = fromPath(bank);
     InFile in;
@@ -192,8 +192,13 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         std::string err;
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(target, ec))) err = "a folder has that name";
+        ReplaceCheck old;
+        if (err.empty() && existing == ExistingFile::KeepUnwritable) old = checkReplace(target);
+        if (!old.refusal.empty())
+            err = "a file of that name is there and cannot be replaced (" + old.refusal + ")";
         OutFile out;
         if (err.empty()) err = out.createTemporaryIn(folder, fileName);
+        if (err.empty() && old.mode) err = out.setMode(*old.mode);
         if (err.empty()) err = out.copyFrom(in, start, bytes);
         if (err.empty()) err = out.commitAs(target);
         if (!err.empty()) {

@@ -63,6 +63,13 @@ struct ExtractedFile {
 // which no eight-character entry name can make.
 enum class SameFileName { Replace, KeepBoth };
 
+// A file already there under a sound's name: the window's own folders hold
+// only its files, so whatever is there is replaced (a planted link dropped,
+// never followed); in a folder of the user's, what they could not write over
+// (read-only, a device, a pipe, a link to one) is kept and the extraction
+// stops, and a file replaced keeps its mode.
+enum class ExistingFile { Replace, KeepUnwritable };
+
 struct ExtractResult {
     ReadStatus status = ReadStatus::Ok;
     Error error;
@@ -79,6 +86,7 @@ std::string soundFileName(const std::string& slot, SoundKind kind);
 // by the first pass, as far as it got.
 ExtractResult extractBank(const std::filesystem::path& bank, const std::filesystem::path& folder,
                           EntryTables* tables = nullptr,
-                          SameFileName sameName = SameFileName::Replace);
+                          SameFileName sameName = SameFileName::Replace,
+                          ExistingFile existing = ExistingFile::Replace);
 
 } // namespace vorlix

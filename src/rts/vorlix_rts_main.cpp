@@ -38,7 +38,9 @@ constexpr std::array<Command, 4> kCommands{{
      "Writes each sound of BANK into DIR (created when missing) as NAME.wav or\n"
      "NAME.voc and prints each file name. When two entries make the same file\n"
      "name, both are kept: the later one is written as \"NAME (entry N).wav\",\n"
-     "N being its position, with a warning on standard error.\n"},
+     "N being its position, with a warning on standard error. A file already in\n"
+     "DIR is replaced, keeping its mode; one you could not write over (read-only,\n"
+     "a device, a pipe, a link to one) is refused and the extraction stops there.\n"},
     {"create", "OUT SOUND1 ... SOUND10",
      "Writes a bank of exactly ten sounds, in order (ALT+F1 to ALT+F10), and\n"
      "prints its name; \".rts\" is added to OUT unless it ends so already. A file\n"
@@ -158,7 +160,11 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!fs::create_directories(folder, ec) && ec)
         return fail(Error{dir, "cannot be created: " + ec.message()});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
-    ExtractResult r = extractBank(toPath(bank), folder, nullptr, SameFileName::KeepBoth);
+    // Every sound goes into the folder checked here, even if its name is
+    // swapped for a link to elsewhere while they are written.
+    const HeldFolder held(folder);
+    ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth,
+                                  ExistingFile::KeepUnwritable);
     for (const auto& f : r.written) {
         out(printable(f.fileName));
         if (f.sameNameAs < 0) continue;
@@ -192,11 +198,14 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::array<BankSound, kSounds> sounds;
     for (int i = 0; i < kSounds; ++i) sounds[i] = BankSound{toPath(files[i]), entryNames[i]};
     const std::string outName = withRtsSuffix(outArg);
-    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
     // The format takes any bytes; the warnings tell what the game will not.
+    // Judged before writing: a sound may be the very file the bank replaces.
+    std::vector<std::string> notSounds;
     for (const auto& f : files)
-        if (!looksLikeSound(f))
-            warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+        if (!looksLikeSound(f)) notSounds.push_back(f);
+    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
+    for (const auto& f : notSounds)
+        warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(outName));
     return 0;
 }

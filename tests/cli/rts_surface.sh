@@ -230,6 +230,11 @@ row "create hostile names" 0 1 1 create $'out\a' "${sounds[@]:0:8}" $'\033[2J.vo
 has out 'out\x07.rts'
 has err 'warning: \x1b]0;t\x07.txt is neither a VOC nor a WAV file'
 [ -f $'out\a.rts' ] || fail "create hostile names: no bank"
+# The output replaces one of its own sounds: packed as it was, judged as it was.
+cp in/s0.voc self.rts
+row "create over one of its sounds" 0 0 1 create self.rts self.rts "${sounds[@]:1}"
+timeout 30 "$bin" extract self.rts sx > /dev/null 2>&1
+cmp -s in/s0.voc "sx/self____.voc" || fail "create over one of its sounds: the sound was not packed as it was"
 row "create missing sound" 1 1 0 create o3 "${sounds[@]:0:9}" in/missing.wav
 has err "in/missing.wav"
 [ ! -e o3.rts ] || fail "create missing sound: a bank was left"

@@ -334,10 +334,14 @@ TEST(VocProgram, CannotWrite) {
     writeFile(d / "in.voc", header() + sound1(131, 0, u8({1})) + kEnd);
     fs::create_directory(d / "adir");
     const std::string in = (d / "in.voc").string();
-    for (const fs::path& out : {d / "missing" / "out.wav", d / "adir"}) {
+    const std::pair<fs::path, std::string> cases[] = {
+        {d / "missing" / "out.wav", "cannot be written: "},
+        {d / "adir", "cannot be replaced: it is a folder"},
+    };
+    for (const auto& [out, why] : cases) {
         ProgramRun r = runProgram(kConverter, in + " " + out.string(), d / "err");
         EXPECT_EQ(r.code, 1) << out;
-        EXPECT_EQ(r.err.rfind("vorlix-voc2wav: " + out.string() + ": cannot be written: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("vorlix-voc2wav: " + out.string() + ": " + why, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     // Nothing left behind: the input, the folder, the error file.
