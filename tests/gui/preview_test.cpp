@@ -425,7 +425,7 @@ private slots:
     void cutPreviewPlaysAndSaysSo() {
         const QString appDir = QDir(tmp_->path()).filePath("app");
         QVERIFY(QDir().mkpath(appDir));
-        standin::write(appDir, "vorlix-voc2wav", log_, "cp \"$3\" \"$4\"; exit 3");
+        standin::write(appDir, "vorlix-voc2wav", log_, "cp \"$5\" \"$6\"; exit 3");
         const QString sound = QDir(tmp_->path()).filePath("Long One.voc");
         QVERIFY(writeBytes(sound, "hours of sound"));
         PreviewOptions o;
