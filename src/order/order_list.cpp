@@ -87,7 +87,7 @@ std::optional<Error> writeOrderList(const OrderList& list, const std::string& fi
     const std::array<std::string, kSounds> entries = deriveEntryNames(names);
     std::array<BankSound, kSounds> sounds;
     for (std::size_t i = 0; i < sounds.size(); ++i)
-        sounds[i] = BankSound{toPath(list.Container[i]), entries[i]};
+        sounds[i] = BankSound{toPath(list.Container[i]), entries[i], true};
     return writeBank(toPath(withSep(folder) + fileName), sounds);
 }
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include <QFileInfo>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include "preview/programs.h"
@@ -87,9 +88,27 @@ QString shownErrorLine(const QString& line) {
     return shown;
 }
 
-QString previewCutText(const std::string& soundPath) {
+QString previewCutText(const std::string& soundPath, std::optional<double> seconds) {
+    if (seconds && *seconds < kPreviewMaxSeconds)
+        return QStringLiteral("Only the first %1 seconds of %2 are played.")
+            .arg(QString::number(*seconds, 'g', 3), fileNameOf(soundPath));
     return QStringLiteral("Only the first ten minutes of %1 are played.")
         .arg(fileNameOf(soundPath));
+}
+
+std::optional<double> wavSeconds(const std::string& path) {
+    QFile f(qs(path));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray h = f.read(44);
+    if (h.size() < 44 || !h.startsWith("RIFF") || h.mid(8, 8) != "WAVEfmt " ||
+        h.mid(36, 4) != "data")
+        return std::nullopt;
+    const auto u32 = [&h](int at) {
+        return quint32(quint8(h[at])) | quint32(quint8(h[at + 1])) << 8 |
+               quint32(quint8(h[at + 2])) << 16 | quint32(quint8(h[at + 3])) << 24;
+    };
+    if (u32(28) == 0) return std::nullopt;
+    return double(u32(40)) / u32(28);
 }
 
 void SoundPreview::shutDown() {
@@ -105,7 +124,8 @@ std::optional<QString> SoundPreview::PlaySound(const VorlixVariables& v, const s
     auto failure = vocRoute(v, startFolder, done);
     setProgramPointer(Qt::ArrowCursor);
     if (!failure && done == Converted::Cut && !closing_)
-        emit notice(previewCutText(v.SoundPath), QString::fromLatin1(kPreviewCutTitle));
+        emit notice(previewCutText(v.SoundPath, wavSeconds(samplePath(startFolder, kSampleWav))),
+                    QString::fromLatin1(kPreviewCutTitle));
     return failure;
 }
 

@@ -69,7 +69,11 @@ private:
 inline constexpr const char* kPreviewFailedTitle = "That sound won't play";
 // The message when our converter cut a long sound at the preview's limit.
 inline constexpr const char* kPreviewCutTitle = "Vorlix BETA";
-QString previewCutText(const std::string& soundPath);
+// seconds: what the cut WAV holds; shorter than the time limit when the
+// byte limit came first.
+QString previewCutText(const std::string& soundPath, std::optional<double> seconds = std::nullopt);
+// The length of a canonical WAV file's sound, nothing when it is not one.
+std::optional<double> wavSeconds(const std::string& path);
 
 // A program's error line as a message shows it: visible control characters,
 // at most 200 characters.

@@ -76,7 +76,8 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
     }
     QStringList arguments;
     if (choice.ownConverter)
-        arguments << QStringLiteral("--max-seconds") << QString::number(kPreviewMaxSeconds);
+        arguments << QStringLiteral("--max-seconds") << QString::number(kPreviewMaxSeconds)
+                  << QStringLiteral("--max-bytes") << QString::number(kPreviewMaxBytes);
     arguments << QString::fromLatin1(kSampleVoc) << QString::fromLatin1(kSampleWav);
     choice.command = ProgramCommand{program, arguments, {}};
     return choice;

@@ -18,7 +18,10 @@ inline constexpr const char* kSampleWav = "Sample.wav";
 
 // How much sound our own converter writes for a preview: ten minutes.
 inline constexpr int kPreviewMaxSeconds = 600;
-// Our converter's exit status when it stopped at that limit.
+// And never more data than ten minutes of 48 kHz 16-bit stereo take: a VOC
+// block may claim a rate of megahertz.
+inline constexpr qint64 kPreviewMaxBytes = qint64(kPreviewMaxSeconds) * 48000 * 2 * 2;
+// Our converter's exit status when it stopped at either limit.
 inline constexpr int kConverterCutExit = 3;
 
 struct ProgramChoice {

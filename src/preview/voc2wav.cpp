@@ -312,6 +312,7 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
 
     std::optional<WavData> data;
     bool timeLimited = false;
+    bool byteLimited = false;
     Decoder decoder;
     std::vector<std::int16_t> samples(kBufferSize / 4 * Decoder::kMaxOutputPerByte);
     std::uint64_t pendingSilence = 0;
@@ -322,12 +323,17 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
     auto start = [&](unsigned channels, std::uint32_t rate, unsigned bits) -> bool {
         const std::uint64_t frameBytes = channels * (bits / 8);
         std::uint64_t limit = options.maxDataBytes / frameBytes * frameBytes;
+        if (options.maxBytes && *options.maxBytes / frameBytes * frameBytes < limit) {
+            limit = *options.maxBytes / frameBytes * frameBytes;
+            byteLimited = true;
+        }
         if (options.maxSeconds) {
             const std::uint64_t t =
                 saturatingProduct(saturatingProduct(*options.maxSeconds, rate), frameBytes);
             if (t <= limit) {
                 limit = t;
                 timeLimited = true;
+                byteLimited = false;
             }
         }
         if (auto err = out.begin(channels, rate, bits, limit); !err.empty()) {
@@ -345,6 +351,10 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
             res.cut = Cut::AtTimeLimit;
             cutNote = "the sound is cut at " + std::to_string(*options.maxSeconds) +
                       " seconds, the limit asked for; the rest is left out";
+        } else if (byteLimited) {
+            res.cut = Cut::AtByteLimit;
+            cutNote = "the sound is cut at " + std::to_string(*options.maxBytes) +
+                      " bytes of data, the limit asked for; the rest is left out";
         } else {
             res.cut = Cut::AtSizeLimit;
             own.add(

@@ -22,10 +22,13 @@ struct ConvertOptions {
     std::uint64_t maxDataBytes = kMaxWavData;
     // The sound is cut after this many seconds at the output's rate.
     std::optional<std::uint64_t> maxSeconds;
+    // The sound's data is cut at this many bytes (a whole frame less when a
+    // frame would straddle it).
+    std::optional<std::uint64_t> maxBytes;
 };
 
 // Where the output stopped short of the whole sound.
-enum class Cut { None, AtSizeLimit, AtTimeLimit };
+enum class Cut { None, AtSizeLimit, AtTimeLimit, AtByteLimit };
 
 struct ConvertResult {
     bool ok = false;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef _WIN32
@@ -23,8 +24,9 @@ using namespace vorlix;
 
 namespace {
 
-constexpr const char* kUsage = "usage: vorlix-voc2wav [--max-seconds N] [--] IN.voc OUT.wav|-\n"
-                               "       vorlix-voc2wav --help | --version\n";
+constexpr const char* kUsage =
+    "usage: vorlix-voc2wav [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-\n"
+    "       vorlix-voc2wav --help | --version\n";
 
 constexpr const char* kHelp =
     "vorlix-voc2wav converts a VOC sound file into a PCM WAV file: 8-bit unsigned\n"
@@ -35,12 +37,13 @@ constexpr const char* kHelp =
     "instead (not to a terminal), \"./-\" names a file \"-\".\n"
     "\n"
     "  --max-seconds N   cut the sound after N seconds (a whole number from 1 up)\n"
+    "  --max-bytes N     cut the sound's data at N bytes (a whole number from 1 up)\n"
     "  --                end of the options: the names that follow are files\n"
     "\n"
     "Exit status: 0 the whole sound converted (warnings go to standard error),\n"
     "1 the input is not a usable VOC file or the output cannot be written, 2 a\n"
-    "usage error, 3 converted but cut at N seconds or at the largest size a WAV\n"
-    "file can hold (a warning says so).\n";
+    "usage error, 3 converted but cut at either limit or at the largest size a\n"
+    "WAV file can hold (a warning says so).\n";
 
 constexpr const char* kProgram = "vorlix-voc2wav";
 
@@ -61,6 +64,16 @@ std::optional<std::uint64_t> wholeNumber(const std::string& s) {
     auto [p, ec] = std::from_chars(s.data(), end, v);
     if (ec != std::errc() || p != end || s.empty()) return std::nullopt;
     return v;
+}
+
+// The limit option a names, "--max-seconds" or "--max-bytes", alone or with
+// "=value"; empty for any other.
+std::string_view limitOption(const std::string& a) {
+    for (std::string_view name :
+         {std::string_view("--max-seconds"), std::string_view("--max-bytes")})
+        if (a == name || (a.starts_with(name) && a.size() > name.size() && a[name.size()] == '='))
+            return name;
+    return {};
 }
 
 bool stdoutIsTerminal() {
@@ -91,21 +104,25 @@ int main(int argc, char** argv) {
         } else if (a == "--version") {
             std::printf("%s %s\n", kProgram, VORLIX_VERSION);
             return 0;
-        } else if (a == "--max-seconds" || a.rfind("--max-seconds=", 0) == 0) {
+        } else if (const std::string_view name = limitOption(a); !name.empty()) {
             std::string value;
-            if (a == "--max-seconds") {
+            if (a == name) {
                 if (i + 1 == args.size())
-                    return usageError("--max-seconds needs a number of seconds");
+                    return usageError(a + (name == "--max-seconds" ? " needs a number of seconds"
+                                                                   : " needs a number of bytes"));
                 value = args[++i];
             } else {
-                value = a.substr(a.find('=') + 1);
+                value = a.substr(name.size() + 1);
             }
             const auto n = wholeNumber(value);
+            const char* unit = name == "--max-seconds" ? "seconds" : "bytes";
             if (!n || *n == 0)
-                return usageError(
-                    "--max-seconds takes a whole number of seconds from 1 up, not \"" + value +
-                    "\"");
-            options.maxSeconds = *n;
+                return usageError(std::string(name) + " takes a whole number of " + unit +
+                                  " from 1 up, not \"" + value + "\"");
+            if (name == "--max-seconds")
+                options.maxSeconds = *n;
+            else
+                options.maxBytes = *n;
         } else {
             return usageError("unknown option \"" + a + "\"");
         }

@@ -134,9 +134,14 @@ bool linksToAnOpenStream(const fs::path& p) {
 
 } // namespace
 
-std::string InFile::open(const fs::path& p) {
+std::string InFile::open(const fs::path& p, bool followLinks) {
     close();
+    constexpr const char* kLink = "it is a link, not the file itself";
 #ifdef _WIN32
+    {
+        std::error_code ec;
+        if (!followLinks && fs::is_symlink(fs::symlink_status(p, ec))) return kLink;
+    }
     int fd = openPath(p, O_RDONLY);
     // Windows refuses to open a folder as a file with "access denied".
     if (fd < 0 && errno == EACCES) {
@@ -162,11 +167,12 @@ std::string InFile::open(const fs::path& p) {
 #else
     // Refused before opening where possible: opening a device can itself act.
     struct stat st {};
+    if (!followLinks && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kLink;
     if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegularReason(st.st_mode);
     // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
     // open; no terminal becomes ours.
-    int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return sysReason(errno);
+    int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno == ELOOP && !followLinks ? kLink : sysReason(errno);
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);

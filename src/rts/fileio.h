@@ -20,8 +20,9 @@ public:
     InFile(const InFile&) = delete;
     InFile& operator=(const InFile&) = delete;
 
-    // Empty string on success, otherwise the system's reason.
-    std::string open(const std::filesystem::path& p);
+    // Empty string on success, otherwise the system's reason. followLinks
+    // false: a symbolic link in p's place is refused, not read through.
+    std::string open(const std::filesystem::path& p, bool followLinks = true);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }

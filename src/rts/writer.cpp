@@ -51,7 +51,7 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
-        if (auto err = inputs[i].open(sounds[i].path); !err.empty())
+        if (auto err = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !err.empty())
             return Error{srcName, "cannot be read: " + err};
         sizes[i] = inputs[i].size();
         total += sizes[i];

@@ -27,6 +27,9 @@ std::string withRtsSuffix(std::string name);
 struct BankSound {
     std::filesystem::path path; // the bytes to write
     std::string entryName;      // exactly eight bytes
+    // A copy the program made itself: a link found in its place was put
+    // there by someone else, and is not read through.
+    bool ownCopy = false;
 };
 
 // Writes the bank completely to a temporary file beside out, then renames it

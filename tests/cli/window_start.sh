@@ -33,6 +33,17 @@ waitFor() { # waitFor FILE: up to 10 s
   for _ in $(seq 200); do [ -e "$1" ] && return 0; sleep 0.05; done
   fail "$1 did not appear: $(cat "$t/log")"
 }
+# held PID: up to 10 s until the program holds its scratch folders open; the
+# lock comes before the folders are made.
+held() {
+  for _ in $(seq 200); do
+    for fd in /proc/"$1"/fd/*; do
+      [ "$(readlink "$fd" 2>/dev/null)" = "$temp/Working" ] && return 0
+    done
+    sleep 0.05
+  done
+  fail "pid $1 did not open $temp/Working: $(cat "$t/log")"
+}
 ended() { # ended PID: waits up to 10 s for it, then its exit code in $rc
   for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.05; done
   kill -0 "$1" 2>/dev/null && fail "pid $1 did not end"
@@ -40,7 +51,7 @@ ended() { # ended PID: waits up to 10 s for it, then its exit code in $rc
 }
 
 start "$t/first"; first=$started
-waitFor "$lock"
+waitFor "$lock"; held "$first"
 printf 'RIFF' > "$temp/A.wav"
 printf 'RIFF' > "$temp/Working/B.wav"
 printf 'mine' > "$t/second/Sample.wav"
@@ -64,7 +75,7 @@ ended "$first"
 # The temp folder removed while the first runs: the lock stays with it, a
 # second copy is still refused.
 start "$t/first"; first=$started
-waitFor "$lock"
+waitFor "$lock"; held "$first"
 rm -rf "$temp"
 set +e
 (cd "$t/second" && timeout 20 "$bin") 2> "$t/err"; rc=$?
@@ -81,7 +92,7 @@ ended "$first"
 # the files of the folder it opened, wherever that went, and nothing where the
 # link leads.
 start "$t/first"; first=$started
-waitFor "$lock"
+waitFor "$lock"; held "$first"
 printf 'RIFF' > "$temp/A.wav"
 mkdir -p "$t/target/Working"
 for f in A.wav B.VOC notes.txt Working/C.wav; do printf 'mine' > "$t/target/$f"; done
@@ -99,7 +110,7 @@ rm "$temp"; rm -rf "$t/aside" "$t/target"
 
 # A copy killed outright leaves its lock; the next start takes it over.
 start "$t/first"; killed=$started
-waitFor "$lock"
+waitFor "$lock"; held "$killed"
 exec 3>&2 2>/dev/null # bash's own "Killed" notice is no failure
 kill -9 "$killed"
 ended "$killed"

@@ -378,6 +378,10 @@ TEST(VocProgram, UsageErrorsNameTheFaultInOneLine) {
         {"--max-seconds 1.5 a.voc b.wav", "not \"1.5\""},
         {"--max-seconds=-3 a.voc b.wav", "not \"-3\""},
         {"--max-seconds 99999999999999999999 a.voc b.wav", "not \"99999999999999999999\""},
+        {"a.voc b.wav --max-bytes", "--max-bytes needs a number of bytes"},
+        {"--max-bytes=0 a.voc b.wav",
+         "--max-bytes takes a whole number of bytes from 1 up, not \"0\""},
+        {"--max-bytesx 5 a.voc b.wav", "unknown option \"--max-bytesx\""},
         {"--loud a.voc b.wav", "unknown option \"--loud\""},
         {"a.voc -x b.wav", "unknown option \"-x\""},
     };
@@ -392,8 +396,9 @@ TEST(VocProgram, UsageErrorsNameTheFaultInOneLine) {
     }
     std::string out;
     EXPECT_EQ(runProgram(kConverter, "--help", d / "err", &out).code, 0);
-    EXPECT_NE(out.find("usage: vorlix-voc2wav [--max-seconds N] [--] IN.voc OUT.wav|-"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("usage: vorlix-voc2wav [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-"),
+        std::string::npos)
         << out;
     EXPECT_EQ(runProgram(kConverter, "a.voc --version", d / "err").code, 0);
 }
@@ -528,6 +533,29 @@ TEST(VocProgram, MaxSecondsExitsThreeWithOneWarning) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// A rate of megahertz makes seconds into gigabytes: the byte limit holds
+// whichever limit comes first, on whole frames.
+TEST(VocProgram, MaxBytesCutsTheDataWhicheverComesFirst) {
+    TempDir d;
+    writeFile(d / "in.voc",
+              header() + sound9(4, 16, 2, 4, s16({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) + kEnd);
+    const std::string in = (d / "in.voc").string(), out = (d / "out.wav").string();
+    ProgramRun r =
+        runProgram(kConverter, "--max-seconds 600 --max-bytes 9 " + in + " " + out, d / "err");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(
+        r.err,
+        "vorlix-voc2wav: warning: " + in +
+            ": the sound is cut at 9 bytes of data, the limit asked for; the rest is left out\n");
+    EXPECT_EQ(readWav(d / "out.wav").data, s16({1, 2, 3, 4}));
+    r = runProgram(kConverter, "--max-bytes=100 --max-seconds 1 " + in + " " + out, d / "err");
+    EXPECT_EQ(r.code, 3);
+    EXPECT_NE(r.err.find("cut at 1 seconds"), std::string::npos) << r.err;
+    EXPECT_EQ(readWav(d / "out.wav").data, s16({1, 2, 3, 4, 5, 6, 7, 8}));
+    r = runProgram(kConverter, "--max-bytes 20 " + in + " " + out, d / "err");
+    EXPECT_EQ(r.code, 0) << r.err;
 }
 
 #ifndef _WIN32

@@ -80,26 +80,51 @@ void CreateBank::failures_data() {
     QTest::addColumn<QString>("text2");
     QTest::addColumn<QString>("shownAs");  // Text2 afterwards
     QTest::addColumn<QString>("mentions"); // in the message
-    QTest::addColumn<bool>("removeCopy");
+    QTest::addColumn<QString>("copy");     // what becomes of a working copy: gone, link, or kept
 
-    QTest::newRow("name with a folder") << "../up" << "../up.rts" << "../up.rts" << false;
-    QTest::newRow("name with a colon") << "a:b.rts" << "a:b.rts" << "a:b.rts" << false;
-    QTest::newRow("a working copy gone") << "MyCool.rts" << "MyCool.rts" << "SND4    .wav" << true;
-    QTest::newRow("a folder of that name") << "taken.rts" << "taken.rts" << "taken.rts" << false;
+    QTest::newRow("name with a folder") << "../up"
+                                        << "../up.rts"
+                                        << "../up.rts"
+                                        << "";
+    QTest::newRow("name with a colon") << "a:b.rts"
+                                       << "a:b.rts"
+                                       << "a:b.rts"
+                                       << "";
+    QTest::newRow("a working copy gone") << "MyCool.rts"
+                                         << "MyCool.rts"
+                                         << "SND4    .wav"
+                                         << "gone";
+#ifndef _WIN32
+    // Whatever the link leads to is not the sound that was sent.
+    QTest::newRow("a working copy swapped for a link")
+        << "MyCool.rts"
+        << "MyCool.rts"
+        << "SND4    .wav: cannot be read: it is a link"
+        << "link";
+#endif
+    QTest::newRow("a folder of that name") << "taken.rts"
+                                           << "taken.rts"
+                                           << "taken.rts"
+                                           << "";
 }
 
 void CreateBank::failures() {
     QFETCH(QString, text2);
     QFETCH(QString, shownAs);
     QFETCH(QString, mentions);
-    QFETCH(bool, removeCopy);
+    QFETCH(QString, copy);
 
     Session s;
     ui::Vorlix& w = s.open();
     s.fillOrderList();
     QDir(s.start()).mkdir(QStringLiteral("taken.rts"));
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
-    if (removeCopy) QFile::remove(s.working() + QStringLiteral("SND4    .wav"));
+    if (!copy.isEmpty()) QFile::remove(s.working() + QStringLiteral("SND4    .wav"));
+    if (copy == QLatin1String("link")) {
+        writeFile(s.start() + QStringLiteral("/private.txt"), "not for any bank");
+        QVERIFY(QFile::link(s.start() + QStringLiteral("/private.txt"),
+                            s.working() + QStringLiteral("SND4    .wav")));
+    }
     const QStringList before = filesIn(s.start());
     const QStringList names = itemsOf(w.SoundNames);
 

@@ -252,8 +252,8 @@ private slots:
         QVERIFY(c.command);
         QCOMPARE(c.command->program, beside);
         // Ours is told the preview's limit; a converter the user names is not.
-        QCOMPARE(c.command->arguments,
-                 (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
+        QCOMPARE(c.command->arguments, (QStringList{"--max-seconds", "600", "--max-bytes",
+                                                    "115200000", "Sample.voc", "Sample.wav"}));
         QVERIFY(c.ownConverter);
         QVERIFY(!converterCommand(quoted(beside), appDir).ownConverter);
         c = converterCommand({}, QDir(tmp_->path()).filePath("nowhere"));
@@ -425,7 +425,7 @@ private slots:
     void cutPreviewPlaysAndSaysSo() {
         const QString appDir = QDir(tmp_->path()).filePath("app");
         QVERIFY(QDir().mkpath(appDir));
-        standin::write(appDir, "vorlix-voc2wav", log_, "cp \"$3\" \"$4\"; exit 3");
+        standin::write(appDir, "vorlix-voc2wav", log_, "cp \"$5\" \"$6\"; exit 3");
         const QString sound = QDir(tmp_->path()).filePath("Long One.voc");
         QVERIFY(writeBytes(sound, "hours of sound"));
         PreviewOptions o;
@@ -443,7 +443,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
         settle();
         const auto runs = standin::read(log_);
-        QCOMPARE(runs[0].args, (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
+        QCOMPARE(runs[0].args, (QStringList{"--max-seconds", "600", "--max-bytes", "115200000",
+                                            "Sample.voc", "Sample.wav"}));
         QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
         QCOMPARE(readAll(QDir(start_).filePath("Sample.wav")), QByteArray("hours of sound"));
     }
@@ -566,6 +567,29 @@ private slots:
         QVERIFY(refused);
         QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
+
+        // 60 KB claiming 256 MHz, repeated: ten minutes of it would be
+        // terabytes. What is written stops at the preview's byte limit, and
+        // the message gives the length that plays.
+        const auto block = [](char type, const QByteArray& body) {
+            const auto n = quint32(body.size());
+            return QByteArray(1, type) + char(n & 255) + char((n >> 8) & 255) + char(n >> 16) +
+                   body;
+        };
+        const QByteArray fast = QByteArray("Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11", 26) +
+                                block(8, QByteArray("\xff\xff\x00\x00", 4)) +
+                                block(6, QByteArray("\xfe\xff", 2)) +
+                                block(1, QByteArray(2, '\0') + QByteArray(60000, '\x90')) +
+                                block(7, {}) + QByteArray(1, '\0');
+        const QString fastSound = QDir(tmp_->path()).filePath("Fast.voc");
+        QVERIFY(writeBytes(fastSound, fast));
+        QSignalSpy notices(&p, &SoundPreview::notice);
+        const auto capped = p.PlaySound(vars(fastSound), startText());
+        QVERIFY2(!capped, capped ? qPrintable(*capped) : "");
+        QCOMPARE(QFileInfo(QDir(start_).filePath("Sample.wav")).size(), 44 + kPreviewMaxBytes);
+        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices[0][0].toString(),
+                 QStringLiteral("Only the first 0.45 seconds of Fast.voc are played."));
     }
 };
 

@@ -169,7 +169,8 @@ private slots:
         x.w->Command4_Click();
         QCOMPARE(x.launcher.calls.size(), std::size_t(2));
         QCOMPARE(x.launcher.calls[0].cmd.arguments,
-                 (QStringList{"--max-seconds", "600", "Sample.voc", "Sample.wav"}));
+                 (QStringList{"--max-seconds", "600", "--max-bytes", "115200000", "Sample.voc",
+                              "Sample.wav"}));
         QCOMPARE(x.launcher.calls[0].folder, x.s.start());
         QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
         QCOMPARE(readFile(x.s.start() + "/Sample.voc"), tenSounds()[1].second);
