@@ -154,7 +154,7 @@ private slots:
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
         const QList<Launch> conversions = readLog(converter);
         QCOMPARE(conversions.size(), 1);
-        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" --max-seconds 600 Sample.voc Sample.wav"));
+        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" --max-seconds 600 --max-bytes 115200000 Sample.voc Sample.wav"));
         QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
         QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
         QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
