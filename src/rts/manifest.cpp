@@ -62,7 +62,8 @@ std::string manifestText(std::string_view bankName, const std::vector<ManifestSo
                     "# is not printable ASCII), tab, file. \"vorlix-rts create OUT --from DIR\"\n"
                     "# rebuilds the bank from it.\n";
     for (const auto& s : sounds)
-        t += std::to_string(s.position) + "\t" + escapeEntryName(s.entryName) + "\t" + s.file + "\n";
+        t +=
+            std::to_string(s.position) + "\t" + escapeEntryName(s.entryName) + "\t" + s.file + "\n";
     return t;
 }
 
@@ -110,7 +111,8 @@ ManifestResult parseManifest(std::string_view text) {
                                     (s.entryName.empty() ? "empty" : "longer than eight bytes"));
         s.entryName.resize(kNameSize, '_');
         if (auto why = entryNameProblem(s.entryName); !why.empty())
-            return fail(lineNo, "the entry name \"" + printable(name) + "\" cannot be used: " + why);
+            return fail(lineNo,
+                        "the entry name \"" + printable(name) + "\" cannot be used: " + why);
         if (file.empty()) return fail(lineNo, "no file is named");
         s.file = std::string(file);
         for (const auto& o : r.sounds)
@@ -123,8 +125,9 @@ ManifestResult parseManifest(std::string_view text) {
         r.sounds.push_back(std::move(s));
     }
     if (r.sounds.empty()) return fail(0, "it lists no sound");
-    std::sort(r.sounds.begin(), r.sounds.end(),
-              [](const ManifestSound& a, const ManifestSound& b) { return a.position < b.position; });
+    std::sort(r.sounds.begin(), r.sounds.end(), [](const ManifestSound& a, const ManifestSound& b) {
+        return a.position < b.position;
+    });
     return r;
 }
 

@@ -33,8 +33,8 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     std::array<std::uint8_t, kHeaderSize> header{};
     if (in.readAt(0, header) != kHeaderSize) return Error{bankName, "cannot be read"};
     const std::int32_t count = *Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
-    const std::uint64_t dirOffset =
-        static_cast<std::uint64_t>(*Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4)));
+    const std::uint64_t dirOffset = static_cast<std::uint64_t>(
+        *Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4)));
     if (position >= count)
         return Error{bankName, count == 0 ? std::string("its directory is empty")
                                           : "it has no entry " + std::to_string(position) +
@@ -51,14 +51,16 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
         // Every other sound is copied as it is: its data must all be there.
         const auto start = static_cast<std::uint64_t>(e.offset);
         if (start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start)
-            return Error{bankName, "the data of entry " + std::to_string(e.index) +
-                                       " run past the end of the file",
+            return Error{bankName,
+                         "the data of entry " + std::to_string(e.index) +
+                             " run past the end of the file",
                          e.offset, e.index};
         others += static_cast<std::uint64_t>(e.size);
     }
     if (!target)
-        return Error{bankName, "entry " + std::to_string(position) +
-                                   " holds no sound (its size is 0), so there is none to replace",
+        return Error{bankName,
+                     "entry " + std::to_string(position) +
+                         " holds no sound (its size is 0), so there is none to replace",
                      -1, position};
 
     InFile src;
@@ -82,7 +84,9 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     if (old.mode)
         if (auto err = out.setMode(*old.mode); !err.empty())
             return Error{bankName, "cannot be created: " + err};
-    auto written = [&](const std::string& err) { return Error{bankName, "cannot be written: " + err}; };
+    auto written = [&](const std::string& err) {
+        return Error{bankName, "cannot be written: " + err};
+    };
 
     std::vector<std::uint8_t> buf(header.begin(), header.end());
     const Str4 dirAt = LongToStr4(static_cast<std::int32_t>(kHeaderSize + total));
@@ -108,19 +112,22 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     for (std::int32_t first = 0; first < count; first += kBlock) {
         const std::int32_t n = std::min(kBlock, count - first);
         buf.resize(static_cast<std::size_t>(n) * kEntrySize);
-        const std::uint64_t at = dirOffset + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(first);
+        const std::uint64_t at =
+            dirOffset + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(first);
         if (in.readAt(at, buf) != static_cast<std::int64_t>(buf.size()))
             return Error{bankName, "the directory cannot be read", static_cast<std::int64_t>(at)};
         for (std::int32_t i = first; i < first + n; ++i) {
             if (next >= d.directory.sounds.size() || d.directory.sounds[next].index != i) continue;
             const BankEntry& e = d.directory.sounds[next++];
             std::uint8_t* entry = buf.data() + static_cast<std::size_t>(i - first) * kEntrySize;
-            const std::int64_t size = e.index == position ? static_cast<std::int64_t>(src.size()) : e.size;
+            const std::int64_t size =
+                e.index == position ? static_cast<std::int64_t>(src.size()) : e.size;
             const Str4 o = LongToStr4(static_cast<std::int32_t>(offset));
             const Str4 s = LongToStr4(static_cast<std::int32_t>(size));
             std::copy(o.begin(), o.end(), entry);
             std::copy(s.begin(), s.end(), entry + 4);
-            if (e.index == position && entryName) std::copy(entryName->begin(), entryName->end(), entry + 8);
+            if (e.index == position && entryName)
+                std::copy(entryName->begin(), entryName->end(), entry + 8);
             offset += size;
         }
         if (auto err = out.write(buf); !err.empty()) return written(err);
@@ -129,7 +136,8 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     // Closed first: Windows renames nothing over an open file.
     in.close();
     src.close();
-    if (auto err = out.commitAs(bank); !err.empty()) return Error{bankName, "cannot be saved: " + err};
+    if (auto err = out.commitAs(bank); !err.empty())
+        return Error{bankName, "cannot be saved: " + err};
     return std::nullopt;
 }
 

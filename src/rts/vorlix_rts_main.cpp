@@ -4,10 +4,10 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
-#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,7 +151,9 @@ int usageError(std::string_view command, const std::string& reason) {
 
 // --- JSON: every text through jsonString; names decoded from Windows-1252 ---
 
-std::string jsonOrNull(const std::string& text) { return text.empty() ? "null" : jsonString(text); }
+std::string jsonOrNull(const std::string& text) {
+    return text.empty() ? "null" : jsonString(text);
+}
 
 // The key that plays a directory position, or null for those never played.
 std::string jsonKey(int index) {
@@ -159,7 +161,9 @@ std::string jsonKey(int index) {
 }
 
 // The name as every reader takes it: trailing NULs dropped, one character per byte.
-std::string jsonName(const std::string& rawName) { return jsonString(utf8FromCp1252(rawName)); }
+std::string jsonName(const std::string& rawName) {
+    return jsonString(utf8FromCp1252(rawName));
+}
 
 // --- list ---
 
@@ -177,10 +181,10 @@ void printListJson(const std::string& bank, const std::vector<ListedEntry>& entr
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const BankEntry& e = entries[i].entry;
         out("    {\"position\": " + std::to_string(e.index) + ", \"key\": " + jsonKey(e.index) +
-            ", \"name\": " + jsonName(e.name) + ", \"kind\": \"" + (extensionOf(entries[i].kind) + 1) +
-            "\", \"size\": " + std::to_string(e.size) + ", \"offset\": " + std::to_string(e.offset) +
-            ", \"past_end\": " + (entries[i].pastEnd ? "true" : "false") + "}" +
-            (i + 1 < entries.size() ? "," : ""));
+            ", \"name\": " + jsonName(e.name) + ", \"kind\": \"" +
+            (extensionOf(entries[i].kind) + 1) + "\", \"size\": " + std::to_string(e.size) +
+            ", \"offset\": " + std::to_string(e.offset) + ", \"past_end\": " +
+            (entries[i].pastEnd ? "true" : "false") + "}" + (i + 1 < entries.size() ? "," : ""));
     }
     if (!entries.empty()) out("  ],");
     out("  \"error\": " + (error ? jsonString(errorText(*error)) : std::string("null")));
@@ -199,7 +203,8 @@ int list(const std::string& bank, bool json) {
         std::vector<int> pastEnd;
         for (const auto& e : d.directory.sounds) {
             const auto start = static_cast<std::uint64_t>(e.offset);
-            const bool past = start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start;
+            const bool past =
+                start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start;
             entries.push_back(ListedEntry{e, kindOfEntry(in, e).value_or(SoundKind::Voc), past});
             if (past) pastEnd.push_back(e.index);
         }
@@ -236,7 +241,8 @@ std::optional<Error> writeManifest(const fs::path& folder, const std::string& ba
     OutFile file;
     std::string err = file.createTemporaryIn(folder, std::string(kManifestName));
     if (err.empty())
-        err = file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        err =
+            file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (err.empty()) err = file.commitAs(path);
     if (err.empty()) return std::nullopt;
     file.discard();
@@ -340,9 +346,11 @@ int createFrom(const std::string& outArg, const std::string& dir) {
     }
     ManifestResult m = parseManifest(text);
     if (!m.error.empty())
-        return fail(Error{manifestName, (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
+        return fail(Error{manifestName,
+                          (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
     std::vector<PlacedSound> sounds;
-    for (const auto& ms : m.sounds) sounds.push_back(PlacedSound{ms.position, folder / toPath(ms.file), ms.entryName});
+    for (const auto& ms : m.sounds)
+        sounds.push_back(PlacedSound{ms.position, folder / toPath(ms.file), ms.entryName});
     const std::string outName = withRtsSuffix(outArg);
     if (auto err = writePlacedBank(toPath(outName), sounds)) return fail(*err);
     for (const auto& ps : sounds) {
@@ -351,7 +359,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
             warn(outName + ": entry " + std::to_string(ps.position) + " \"" +
                  utf8FromCp1252(ps.entryName.substr(0, ps.entryName.find_last_not_of('\0') + 1)) +
                  "\" (" + f + ") is never played: the game plays entries 1 to 10");
-        if (!looksLikeSound(f)) warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+        if (!looksLikeSound(f))
+            warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     }
     out(printable(outName));
     return 0;
@@ -362,7 +371,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
 int replace(const std::string& bank, int position, const std::string& file,
             const std::optional<std::string>& entryName) {
     if (auto err = replaceSound(toPath(bank), position, toPath(file), entryName)) return fail(*err);
-    if (!looksLikeSound(file)) warn(file + " is neither a VOC nor a WAV file; it was packed as it is");
+    if (!looksLikeSound(file))
+        warn(file + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(bank));
     return 0;
 }
@@ -400,13 +410,15 @@ std::string jsonSound(const SoundCheck& c, const EntryCheck* e) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.3f", std::isfinite(c.seconds) ? c.seconds : 0.0);
     std::string notes;
-    for (const auto& n : c.notes) notes += (notes.empty() ? "" : ", ") + jsonString(n);
+    for (const auto& n : c.notes)
+        notes += (notes.empty() ? "" : ", ") + jsonString(n);
     return std::string("{\"position\": ") + (e ? std::to_string(e->index) : "null") +
            ", \"key\": " + (e ? jsonKey(e->index) : "null") +
            ", \"name\": " + (e ? jsonName(e->name) : "null") + ", \"kind\": " + jsonString(c.kind) +
            ", \"coding\": " + jsonOrNull(c.coding) + ", \"rate\": " + std::to_string(c.rate) +
-           ", \"bits\": " + std::to_string(c.bits) + ", \"channels\": " + std::to_string(c.channels) +
-           ", \"seconds\": " + seconds + ", \"bytes\": " + std::to_string(c.bytes) +
+           ", \"bits\": " + std::to_string(c.bits) +
+           ", \"channels\": " + std::to_string(c.channels) + ", \"seconds\": " + seconds +
+           ", \"bytes\": " + std::to_string(c.bytes) +
            ", \"original\": " + jsonVerdict(c.original) + ", \"ports\": " + jsonVerdict(c.ports) +
            ", \"notes\": [" + notes + "]}";
 }
@@ -423,7 +435,8 @@ void printCheckJson(const std::vector<CheckedFile>& files) {
     out(std::string("  \"files\": [") + (files.empty() ? "]" : ""));
     for (std::size_t i = 0; i < files.size(); ++i) {
         const CheckedFile& f = files[i];
-        std::string head = "    {\"file\": " + jsonString(f.file) + ", \"type\": " + jsonOrNull(f.type) +
+        std::string head = "    {\"file\": " + jsonString(f.file) +
+                           ", \"type\": " + jsonOrNull(f.type) +
                            ", \"error\": " + (f.error ? jsonString(errorText(*f.error)) : "null") +
                            ", \"sounds\": [";
         const std::string tail = std::string("]}") + (i + 1 < files.size() ? "," : "");
@@ -446,8 +459,10 @@ int check(const std::vector<std::string>& files, bool json) {
     bool unreadable = false, silent = false;
     std::vector<CheckedFile> checked;
     auto tally = [&](const SoundCheck& c) {
-        if (c.kind == "?") unreadable = true;
-        else if (!c.original.plays) silent = true;
+        if (c.kind == "?")
+            unreadable = true;
+        else if (!c.original.plays)
+            silent = true;
     };
     for (const auto& f : files) {
         CheckedFile cf{f, {}, std::nullopt, {}};
@@ -577,9 +592,10 @@ int run(const std::vector<std::string>& args) {
         } else if (options && a.size() > 1 && a[0] == '-') {
             const std::size_t eq = a.find('=');
             const std::string key = a.substr(0, eq);
-            std::optional<std::string>* value = key == "--from" && cmd->name == "create"    ? &from
-                                                : key == "--name" && cmd->name == "replace" ? &name
-                                                                                            : nullptr;
+            std::optional<std::string>* value = key == "--from" && cmd->name == "create" ? &from
+                                                : key == "--name" && cmd->name == "replace"
+                                                    ? &name
+                                                    : nullptr;
             if (key == "--json" && (cmd->name == "list" || cmd->name == "check")) {
                 if (eq != std::string::npos) return usageError(cmd->name, "--json takes no value");
                 json = true;
@@ -590,7 +606,8 @@ int run(const std::vector<std::string>& args) {
                 else if (i + 1 < args.size())
                     *value = args[++i];
                 else
-                    return usageError(cmd->name, key + (key == "--from" ? " needs a folder" : " needs a name"));
+                    return usageError(
+                        cmd->name, key + (key == "--from" ? " needs a folder" : " needs a name"));
             } else {
                 return usageError(cmd->name,
                                   "unknown option \"" + a + "\" for " + std::string(cmd->name));
@@ -612,7 +629,8 @@ int run(const std::vector<std::string>& args) {
     if (cmd->name == "create" && from) {
         if (n != 1)
             return usageError(cmd->name, "create --from needs an output and no sounds; " +
-                                             (n == 0 ? std::string("none given") : std::to_string(n) + " operands given"));
+                                             (n == 0 ? std::string("none given")
+                                                     : std::to_string(n) + " operands given"));
         return createFrom(operands[0], *from);
     }
     if (cmd->name == "create") {
@@ -623,18 +641,23 @@ int run(const std::vector<std::string>& args) {
     }
     if (cmd->name == "replace") {
         if (n != 3)
-            return usageError(cmd->name, "replace needs a bank, a position and a file; " + given(n));
+            return usageError(cmd->name,
+                              "replace needs a bank, a position and a file; " + given(n));
         const std::string& p = operands[1];
-        const bool digits = !p.empty() && p.size() <= 2 &&
-                            std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const bool digits =
+            !p.empty() && p.size() <= 2 &&
+            std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
         const int position = digits ? std::stoi(p) : 0;
         if (position < 1 || position > kSounds)
-            return usageError(cmd->name, "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
+            return usageError(cmd->name,
+                              "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
         std::optional<std::string> entryName;
         if (name) {
             std::string why;
             entryName = entryNameFromText(*name, why);
-            if (!entryName) return usageError(cmd->name, "the entry name \"" + *name + "\" cannot be used: " + why);
+            if (!entryName)
+                return usageError(cmd->name,
+                                  "the entry name \"" + *name + "\" cannot be used: " + why);
         }
         return replace(operands[0], position, operands[2], entryName);
     }

@@ -18,8 +18,8 @@ namespace {
 // decode to them), \ / : * ? " < > |.
 bool forbiddenInName(char c) {
     const auto b = static_cast<unsigned char>(c);
-    const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F ||
-                         b == 0x90 || b == 0x9D;
+    const bool control =
+        b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
     return control || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
 }
 
@@ -38,10 +38,12 @@ std::string entryStem(std::string_view fileName) {
 
 std::string entryNameProblem(std::string_view name) {
     if (name.size() != kNameSize) return "it is not eight bytes long";
-    while (!name.empty() && name.back() == '\0') name.remove_suffix(1);
+    while (!name.empty() && name.back() == '\0')
+        name.remove_suffix(1);
     for (char c : name)
         if (forbiddenInName(c))
-            return "it holds \\ / : * ? \" < > | or a control character, which no file name may hold";
+            return "it holds \\ / : * ? \" < > | or a control character, which no file name may "
+                   "hold";
     return {};
 }
 
@@ -89,7 +91,8 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
     std::sort(sounds.begin(), sounds.end(),
               [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
     if (sounds.empty() || sounds.size() > static_cast<std::size_t>(kSounds))
-        return Error{outName, "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
+        return Error{outName,
+                     "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         const int p = sounds[i].position;
         if (p < 0 || p > kMaxPosition)
@@ -116,7 +119,8 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         total += sizes[i];
     }
     // The last directory entry must start below the reader's limit.
-    const std::int64_t most = kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
+    const std::int64_t most =
+        kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
     if (total > static_cast<std::uint64_t>(most)) {
         const std::string which = n == kSounds ? "ten" : std::to_string(n);
         return Error{outName, "the " + which + " sounds hold " + std::to_string(total) +

@@ -264,6 +264,10 @@ has err 'miss\x1b[2J.voc: cannot be opened'
 has out "in/s0.voc: VOC"
 row_to /dev/full "check into a full disk" 1 1 - check good.rts
 has err "standard output cannot be written"
+# The report of a silent sound never arrived: that is 1, not 3.
+row_to /dev/full "check an unplayable bank into a full disk" 1 1 - check hostile.rts
+has err "standard output cannot be written"
+row "check --json" 3 0 - check --json hostile.rts
 row "check nothing" 2 1 0 check
 has err "check needs at least one bank or sound; none given"
 row "check unknown option" 2 1 0 check -v good.rts

@@ -306,11 +306,16 @@ TEST(SoundCheck, ProgramExitCodes) {
                        dir + "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
                              "  original game: plays\n  source ports: plays\n");
     // Stereo plays in the ports only: 3, silent in the original game.
-    EXPECT_EQ(runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code, 3);
+    EXPECT_EQ(
+        runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code,
+        3);
     r = runProgram("vorlix-rts", "check " + dir + "missing.voc " + dir + "good.voc", d / "err", &out);
     EXPECT_EQ(r.code, 1);
     // A file that cannot be read outweighs one that would not play.
-    EXPECT_EQ(runProgram("vorlix-rts", "check " + dir + "stereo.wav " + dir + "missing.voc", d / "err").code, 1);
+    EXPECT_EQ(
+        runProgram("vorlix-rts", "check " + dir + "stereo.wav " + dir + "missing.voc", d / "err")
+            .code,
+        1);
     EXPECT_EQ(r.err, "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
     EXPECT_NE(out.find("good.voc: VOC"), std::string::npos); // the others are still checked
     // Neither kind: read, said so, and it would not play.
