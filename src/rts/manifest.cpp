@@ -76,6 +76,8 @@ ManifestResult parseManifest(std::string_view text) {
         return r;
     };
     int lineNo = 0;
+    // Some editors on Windows begin a UTF-8 file with a byte-order mark.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();
