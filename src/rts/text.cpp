@@ -259,4 +259,32 @@ std::string printable(std::string_view s) {
     return out;
 }
 
+std::string jsonString(std::string_view s) {
+    std::string out = "\"";
+    char buf[8];
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        std::size_t n = utf8Sequence(s, i, cp);
+        std::string one;
+        if (n == 0) {
+            one = utf8FromCp1252(s.substr(i, 1));
+            utf8Sequence(one, 0, cp);
+            n = 1;
+        } else {
+            one = std::string(s.substr(i, n));
+        }
+        i += n;
+        if (cp == '"' || cp == '\\') {
+            out += '\\';
+            out += static_cast<char>(cp);
+        } else if (steersText(cp)) {
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+            out += buf;
+        } else {
+            out += one;
+        }
+    }
+    return out + "\"";
+}
+
 } // namespace vorlix

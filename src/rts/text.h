@@ -56,4 +56,10 @@ bool isWindowsDeviceName(std::string_view utf8);
 // terminal.
 std::string printable(std::string_view utf8);
 
+// The text as a JSON string, quotes included: " and \ escaped, and whatever
+// printable escapes (controls, the characters that reorder or break lines)
+// as \uXXXX; a byte that is not part of valid UTF-8 is taken as its
+// Windows-1252 character.
+std::string jsonString(std::string_view text);
+
 } // namespace vorlix

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "preview/sound_check.h"
 #include "rts/arguments.h"
 #include "rts/fileio.h"
+#include "rts/manifest.h"
 #include "rts/reader.h"
+#include "rts/replace.h"
 #include "rts/text.h"
 #include "rts/writer.h"
 
@@ -24,38 +28,59 @@ namespace {
 
 struct Command {
     std::string_view name;
-    std::string_view operands; // as the usage line shows them
+    std::string_view options;  // before "[--]", as the usage line shows them
+    std::string_view operands; // after it
     std::string_view help;
+    std::string_view other = {}; // a second usage line, after the name
 };
 
-constexpr std::array<Command, 4> kCommands{{
-    {"list", "BANK",
+constexpr std::array<Command, 5> kCommands{{
+    {"list", "[--json]", "BANK",
      "Prints one line for each sound entry of BANK, fields separated by tabs:\n"
      "its position, its name in double quotes, its kind (wav or voc), its size\n"
      "and its offset. Exit status 1 when the directory is damaged or an entry's\n"
-     "data run past the end of the file; the entries read are still printed.\n"},
-    {"extract", "BANK DIR",
+     "data run past the end of the file; the entries read are still printed.\n"
+     "--json prints one JSON object instead: {\"bank\", \"entries\": [{\"position\",\n"
+     "\"key\", \"name\", \"kind\", \"size\", \"offset\", \"past_end\"}], \"error\"};\n"
+     "vorlix-rts(1) describes each field.\n"},
+    {"extract", "", "BANK DIR",
      "Writes each sound of BANK into DIR (created when missing) as NAME.wav or\n"
      "NAME.voc and prints each file name. When two entries make the same file\n"
      "name, both are kept: the later one is written as \"NAME (entry N).wav\",\n"
      "N being its position, with a warning on standard error. A file already in\n"
      "DIR is replaced, keeping its mode; one you could not write over (read-only,\n"
-     "a device, a pipe, a link to one) is refused and the extraction stops there.\n"},
-    {"create", "OUT SOUND1 ... SOUND10",
+     "a device, a pipe, a link to one) is refused and the extraction stops there.\n"
+     "DIR/bank.txt then lists each sound's position, entry name and file, for\n"
+     "\"create --from\".\n"},
+    {"create", "", "OUT SOUND1 ... SOUND10",
      "Writes a bank of exactly ten sounds, in order (ALT+F1 to ALT+F10), and\n"
      "prints its name; \".rts\" is added to OUT unless it ends so already. A file\n"
-     "that is neither a VOC nor a WAV is packed as it is, with a warning.\n"},
-    {"check", "BANK-OR-SOUND...",
+     "that is neither a VOC nor a WAV is packed as it is, with a warning.\n"
+     "With --from DIR: the sounds of DIR/bank.txt (as extract writes it), each\n"
+     "with its entry name at its position, so on its own ALT+F key; a bank that\n"
+     "Vorlix wrote comes back byte for byte.\n",
+     "--from DIR [--] OUT"},
+    {"replace", "[--name NAME]", "BANK POSITION FILE",
+     "Replaces the sound at POSITION (1 to 10: the ALT+F key) of BANK with FILE\n"
+     "and prints the bank's name. Every other entry keeps its data and name; the\n"
+     "replaced one keeps its name unless --name gives one (one to eight\n"
+     "characters, filled with \"_\"). The bank is written anew and renamed over\n"
+     "the old one when complete, as create writes one.\n"},
+    {"check", "[--json]", "BANK-OR-SOUND...",
      "For each sound of each bank, VOC or WAV file: what it is, and whether the\n"
      "original game and the source ports play it. The game plays bank entries 1\n"
-     "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 1 when any would not\n"
-     "play in the original game.\n"},
+     "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 3 when every file\n"
+     "was read but some sound would not play in the original game, 1 when a file\n"
+     "or a sound in it could not be read. --json prints one JSON object instead:\n"
+     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": [...]}]}; vorlix-rts(1)\n"
+     "describes each field.\n"},
 }};
 
 constexpr std::string_view kExitStatus =
     "Exit status: 0 success, 1 a bad bank or bad input (or output that cannot be\n"
-    "written), 2 a usage error. \"--\" ends the options, so that a file may be\n"
-    "named \"--help\" or \"-x\".\n";
+    "written), 2 a usage error, 3 for check: some sound would not play in the\n"
+    "original game. \"--\" ends the options, so that a file may be named \"--help\"\n"
+    "or \"-x\".\n";
 
 // The first failure to write standard output; reported once, at the end.
 bool outputFailed = false;
@@ -80,10 +105,14 @@ void warn(std::string_view message) {
     say("warning: " + std::string(message));
 }
 
-int fail(Error e) {
-    // Every error here is about a file; an empty argument is still named.
+// Every error here is about a file; an empty argument is still named.
+std::string errorText(Error e) {
     if (e.file.empty()) e.file = "\"\"";
-    say(e.message());
+    return e.message();
+}
+
+int fail(const Error& e) {
+    say(errorText(e));
     return 1;
 }
 
@@ -96,7 +125,8 @@ int finish(int status) {
     if (!outputFailed) return status;
     say(std::string("standard output cannot be written: ") +
         (outputErrno != 0 ? std::strerror(outputErrno) : "write error"));
-    return status == 0 ? 1 : status;
+    // A report that never arrived tells nothing about the sounds either.
+    return status == 0 || status == 3 ? 1 : status;
 }
 
 // An entry name as it is shown: its Windows-1252 bytes decoded, blank-filled,
@@ -106,7 +136,13 @@ std::string shownName(const std::string& rawName) {
 }
 
 std::string usageLine(const Command& c) {
-    return "vorlix-rts " + std::string(c.name) + " [--] " + std::string(c.operands);
+    std::string line = "vorlix-rts " + std::string(c.name) + " ";
+    if (!c.options.empty()) line += std::string(c.options) + " ";
+    return line + "[--] " + std::string(c.operands);
+}
+
+std::string otherUsageLine(const Command& c) {
+    return "vorlix-rts " + std::string(c.name) + " " + std::string(c.other);
 }
 
 int usageError(std::string_view command, const std::string& reason) {
@@ -116,42 +152,116 @@ int usageError(std::string_view command, const std::string& reason) {
     return 2;
 }
 
-int list(const std::string& bank) {
+// --- JSON: every text through jsonString; names decoded from Windows-1252 ---
+
+std::string jsonOrNull(const std::string& text) {
+    return text.empty() ? "null" : jsonString(text);
+}
+
+// The key that plays a directory position, or null for those never played.
+std::string jsonKey(int index) {
+    return index >= 1 && index <= kSounds ? jsonString("ALT+F" + std::to_string(index)) : "null";
+}
+
+// The name as every reader takes it: trailing NULs dropped, one character per byte.
+std::string jsonName(const std::string& rawName) {
+    return jsonString(utf8FromCp1252(rawName));
+}
+
+// --- list ---
+
+struct ListedEntry {
+    BankEntry entry;
+    SoundKind kind = SoundKind::Voc;
+    bool pastEnd = false;
+};
+
+void printListJson(const std::string& bank, const std::vector<ListedEntry>& entries,
+                   const std::optional<Error>& error) {
+    out("{");
+    out("  \"bank\": " + jsonString(bank) + ",");
+    out(std::string("  \"entries\": [") + (entries.empty() ? "]," : ""));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const BankEntry& e = entries[i].entry;
+        out("    {\"position\": " + std::to_string(e.index) + ", \"key\": " + jsonKey(e.index) +
+            ", \"name\": " + jsonName(e.name) + ", \"kind\": \"" +
+            (extensionOf(entries[i].kind) + 1) + "\", \"size\": " + std::to_string(e.size) +
+            ", \"offset\": " + std::to_string(e.offset) + ", \"past_end\": " +
+            (entries[i].pastEnd ? "true" : "false") + "}" + (i + 1 < entries.size() ? "," : ""));
+    }
+    if (!entries.empty()) out("  ],");
+    out("  \"error\": " + (error ? jsonString(errorText(*error)) : std::string("null")));
+    out("}");
+}
+
+int list(const std::string& bank, bool json) {
+    std::vector<ListedEntry> entries;
+    std::optional<Error> error;
     InFile in;
-    if (auto err = in.open(toPath(bank)); !err.empty()) return fail(Error{bank, "cannot be opened: " + err});
-    DirectoryResult d = readDirectory(in, bank);
-    // What the directory gave before any failure is listed all the same.
-    std::vector<int> pastEnd;
-    for (const auto& e : d.directory.sounds) {
-        const SoundKind kind = kindOfEntry(in, e).value_or(SoundKind::Voc);
-        out(std::to_string(e.index) + "\t\"" + shownName(e.name) + "\"\t" +
-            (extensionOf(kind) + 1) + "\t" + std::to_string(e.size) + "\t" +
-            std::to_string(e.offset));
-        const auto start = static_cast<std::uint64_t>(e.offset);
-        if (start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start)
-            pastEnd.push_back(e.index);
-    }
-    if (d.status != ReadStatus::Ok) return fail(d.error);
-    if (!pastEnd.empty()) {
-        std::string which = pastEnd.size() == 1 ? "entry " : "entries ";
-        for (std::size_t i = 0; i < pastEnd.size(); ++i) {
-            if (i > 0) which += i + 1 == pastEnd.size() ? " and " : ", ";
-            which += std::to_string(pastEnd[i]);
+    if (auto err = in.open(toPath(bank)); !err.empty()) {
+        error = Error{bank, "cannot be opened: " + err};
+    } else {
+        DirectoryResult d = readDirectory(in, bank);
+        // What the directory gave before any failure is listed all the same.
+        std::vector<int> pastEnd;
+        for (const auto& e : d.directory.sounds) {
+            const auto start = static_cast<std::uint64_t>(e.offset);
+            const bool past =
+                start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start;
+            entries.push_back(ListedEntry{e, kindOfEntry(in, e).value_or(SoundKind::Voc), past});
+            if (past) pastEnd.push_back(e.index);
         }
-        return fail(Error{bank, "the data of " + which + " run past the end of the file (" +
-                                    std::to_string(in.size()) + " bytes)"});
+        if (d.status != ReadStatus::Ok) {
+            error = d.error;
+        } else if (!pastEnd.empty()) {
+            std::string which = pastEnd.size() == 1 ? "entry " : "entries ";
+            for (std::size_t i = 0; i < pastEnd.size(); ++i) {
+                if (i > 0) which += i + 1 == pastEnd.size() ? " and " : ", ";
+                which += std::to_string(pastEnd[i]);
+            }
+            error = Error{bank, "the data of " + which + " run past the end of the file (" +
+                                    std::to_string(in.size()) + " bytes)"};
+        }
     }
-    return 0;
+    if (json) {
+        printListJson(bank, entries, error);
+    } else {
+        for (const auto& l : entries)
+            out(std::to_string(l.entry.index) + "\t\"" + shownName(l.entry.name) + "\"\t" +
+                (extensionOf(l.kind) + 1) + "\t" + std::to_string(l.entry.size) + "\t" +
+                std::to_string(l.entry.offset));
+    }
+    return error ? fail(*error) : 0;
+}
+
+// --- extract, and the manifest it leaves for create --from ---
+
+// Written whole under a temporary name, then renamed into place.
+std::optional<Error> writeManifest(const fs::path& folder, const std::string& bank,
+                                   const std::vector<ManifestSound>& sounds) {
+    const fs::path path = folder / toPath(kManifestName);
+    const std::string text = manifestText(bank, sounds);
+    OutFile file;
+    std::string err = file.createTemporaryIn(folder, std::string(kManifestName));
+    if (err.empty())
+        err =
+            file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (err.empty()) err = file.commitAs(path);
+    if (err.empty()) return std::nullopt;
+    file.discard();
+    return Error{fromPath(path), "cannot be written: " + err};
 }
 
 int extract(const std::string& bank, const std::string& dir) {
+    Directory directory;
     {
         // A bank that cannot be read leaves no new empty folder behind.
         InFile in;
         if (auto err = in.open(toPath(bank)); !err.empty())
             return fail(Error{bank, "cannot be opened: " + err});
-        if (DirectoryResult d = readDirectory(in, bank); d.status != ReadStatus::Ok)
-            return fail(d.error);
+        DirectoryResult d = readDirectory(in, bank);
+        if (d.status != ReadStatus::Ok) return fail(d.error);
+        directory = d.directory;
     }
     const fs::path folder = toPath(dir);
     std::error_code ec;
@@ -160,13 +270,23 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!fs::create_directories(folder, ec) && ec)
         return fail(Error{dir, "cannot be created: " + ec.message()});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
+    // An older manifest would describe other sounds once these replace some.
+    const fs::path manifest = folder / toPath(kManifestName);
+    if (!fs::is_directory(fs::symlink_status(manifest, ec))) fs::remove(manifest, ec);
     // Every sound goes into the folder checked here, even if its name is
     // swapped for a link to elsewhere while they are written.
     const HeldFolder held(folder);
     ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth,
                                   ExistingFile::KeepUnwritable);
+    std::vector<ManifestSound> sounds;
     for (const auto& f : r.written) {
         out(printable(f.fileName));
+        for (const auto& e : directory.sounds)
+            if (e.index == f.entry) {
+                std::string name8 = e.name;
+                name8.resize(kNameSize, '\0');
+                sounds.push_back(ManifestSound{e.index, name8, f.fileName});
+            }
         if (f.sameNameAs < 0) continue;
         std::string earlier;
         for (const auto& g : r.written)
@@ -176,6 +296,9 @@ int extract(const std::string& bank, const std::string& dir) {
              std::to_string(f.entry) + " is written as \"" + f.fileName + "\"");
     }
     if (r.status != ReadStatus::Ok) return fail(r.error);
+    // A bank without sounds gives no manifest: nothing could be built from it.
+    if (!sounds.empty())
+        if (auto err = writeManifest(held.where(), bank, sounds)) return fail(*err);
     return 0;
 }
 
@@ -210,6 +333,62 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     return 0;
 }
 
+// --- create --from ---
+
+// Far more than ten lines of any manifest; a bigger file is not one.
+constexpr std::uint64_t kMaxManifestBytes = 1 << 20;
+
+int createFrom(const std::string& outArg, const std::string& dir) {
+    const fs::path folder = toPath(dir);
+    const fs::path path = folder / toPath(kManifestName);
+    const std::string manifestName = fromPath(path);
+    std::string text;
+    {
+        InFile in;
+        if (auto err = in.open(path); !err.empty())
+            return fail(Error{manifestName, "cannot be opened: " + err});
+        if (in.size() > kMaxManifestBytes)
+            return fail(Error{manifestName, "is too large for a list of ten sounds"});
+        text.resize(static_cast<std::size_t>(in.size()));
+        if (in.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())) !=
+            static_cast<std::int64_t>(text.size()))
+            return fail(Error{manifestName, "cannot be read"});
+    }
+    ManifestResult m = parseManifest(text);
+    if (!m.error.empty())
+        return fail(Error{manifestName,
+                          (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
+    std::vector<PlacedSound> sounds;
+    for (const auto& ms : m.sounds)
+        sounds.push_back(PlacedSound{ms.position, folder / toPath(ms.file), ms.entryName});
+    const std::string outName = withRtsSuffix(outArg);
+    if (auto err = writePlacedBank(toPath(outName), sounds)) return fail(*err);
+    for (const auto& ps : sounds) {
+        const std::string f = fromPath(ps.path);
+        if (ps.position < 1 || ps.position > kSounds)
+            warn(outName + ": entry " + std::to_string(ps.position) + " \"" +
+                 utf8FromCp1252(ps.entryName.substr(0, ps.entryName.find_last_not_of('\0') + 1)) +
+                 "\" (" + f + ") is never played: the game plays entries 1 to 10");
+        if (!looksLikeSound(f))
+            warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+    }
+    out(printable(outName));
+    return 0;
+}
+
+// --- replace ---
+
+int replace(const std::string& bank, int position, const std::string& file,
+            const std::optional<std::string>& entryName) {
+    if (auto err = replaceSound(toPath(bank), position, toPath(file), entryName)) return fail(*err);
+    if (!looksLikeSound(file))
+        warn(file + " is neither a VOC nor a WAV file; it was packed as it is");
+    out(printable(bank));
+    return 0;
+}
+
+// --- check ---
+
 void printCheck(const std::string& label, const SoundCheck& c) {
     std::string what = c.kind;
     if (!c.coding.empty()) what += ", " + c.coding;
@@ -231,45 +410,125 @@ void printCheck(const std::string& label, const SoundCheck& c) {
         out("  note: " + printable(n));
 }
 
-int check(const std::vector<std::string>& files) {
-    bool bad = false;
+std::string jsonVerdict(const Verdict& v) {
+    return std::string("{\"plays\": ") + (v.plays ? "true" : "false") +
+           ", \"reason\": " + (v.plays ? "null" : jsonString(v.reason)) + "}";
+}
+
+// One sound of a check as a JSON object; a loose file has no position or name.
+std::string jsonSound(const SoundCheck& c, const EntryCheck* e) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", std::isfinite(c.seconds) ? c.seconds : 0.0);
+    std::string notes;
+    for (const auto& n : c.notes)
+        notes += (notes.empty() ? "" : ", ") + jsonString(n);
+    return std::string("{\"position\": ") + (e ? std::to_string(e->index) : "null") +
+           ", \"key\": " + (e ? jsonKey(e->index) : "null") +
+           ", \"name\": " + (e ? jsonName(e->name) : "null") + ", \"kind\": " + jsonString(c.kind) +
+           ", \"coding\": " + jsonOrNull(c.coding) + ", \"rate\": " + std::to_string(c.rate) +
+           ", \"bits\": " + std::to_string(c.bits) +
+           ", \"channels\": " + std::to_string(c.channels) + ", \"seconds\": " + seconds +
+           ", \"bytes\": " + std::to_string(c.bytes) +
+           ", \"original\": " + jsonVerdict(c.original) + ", \"ports\": " + jsonVerdict(c.ports) +
+           ", \"notes\": [" + notes + "]}";
+}
+
+struct CheckedFile {
+    std::string file;
+    std::string type; // "bank", "sound", or empty when it could not be opened
+    std::optional<Error> error;
+    std::vector<std::string> sounds; // JSON objects
+};
+
+void printCheckJson(const std::vector<CheckedFile>& files) {
+    out("{");
+    out(std::string("  \"files\": [") + (files.empty() ? "]" : ""));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const CheckedFile& f = files[i];
+        std::string head = "    {\"file\": " + jsonString(f.file) +
+                           ", \"type\": " + jsonOrNull(f.type) +
+                           ", \"error\": " + (f.error ? jsonString(errorText(*f.error)) : "null") +
+                           ", \"sounds\": [";
+        const std::string tail = std::string("]}") + (i + 1 < files.size() ? "," : "");
+        if (f.sounds.empty()) {
+            out(head + tail);
+            continue;
+        }
+        out(head);
+        for (std::size_t k = 0; k < f.sounds.size(); ++k)
+            out("      " + f.sounds[k] + (k + 1 < f.sounds.size() ? "," : ""));
+        out("    " + tail);
+    }
+    if (!files.empty()) out("  ]");
+    out("}");
+}
+
+// Exit 1 when a file or a sound in it could not be read, else 3 when some
+// sound would not play in the original game: scripts tell the two apart.
+int check(const std::vector<std::string>& files, bool json) {
+    bool unreadable = false, silent = false;
+    std::vector<CheckedFile> checked;
+    auto tally = [&](const SoundCheck& c) {
+        if (c.kind == "?")
+            unreadable = true;
+        else if (!c.original.plays)
+            silent = true;
+    };
     for (const auto& f : files) {
+        CheckedFile cf{f, {}, std::nullopt, {}};
         InFile in;
         if (auto err = in.open(toPath(f)); !err.empty()) {
-            fail(Error{f, "cannot be opened: " + err});
-            bad = true;
+            cf.error = Error{f, "cannot be opened: " + err};
+            fail(*cf.error);
+            unreadable = true;
+            checked.push_back(std::move(cf));
             continue;
         }
         std::array<std::uint8_t, 4> head{};
         std::int64_t n = in.readAt(0, head);
         if (n == 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
+            cf.type = "bank";
             DirectoryResult d = readDirectory(in, f);
             if (d.status != ReadStatus::Ok) {
+                cf.error = d.error;
                 fail(d.error);
-                bad = true;
+                unreadable = true;
+                checked.push_back(std::move(cf));
                 continue;
             }
-            if (d.directory.sounds.empty()) out(printable(f) + ": no sounds");
+            if (d.directory.sounds.empty() && !json) out(printable(f) + ": no sounds");
             for (const auto& e : checkBank(in, d.directory)) {
+                tally(e.sound);
+                if (json) {
+                    cf.sounds.push_back(jsonSound(e.sound, &e));
+                    continue;
+                }
                 // The player's view: entry N is ALT+FN.
                 std::string label = printable(f) + " entry " + std::to_string(e.index);
                 if (e.index >= 1 && e.index <= kSounds)
                     label += " (ALT+F" + std::to_string(e.index) + ")";
                 printCheck(label + " \"" + shownName(e.name) + "\"", e.sound);
-                bad = bad || !e.sound.original.plays;
             }
         } else {
+            cf.type = "sound";
             SoundCheck c = checkSound(in, 0, in.size());
-            printCheck(printable(f), c);
-            bad = bad || !c.original.plays;
+            tally(c);
+            if (json)
+                cf.sounds.push_back(jsonSound(c, nullptr));
+            else
+                printCheck(printable(f), c);
         }
+        checked.push_back(std::move(cf));
     }
-    return bad ? 1 : 0;
+    if (json) printCheckJson(checked);
+    return unreadable ? 1 : silent ? 3 : 0;
 }
 
 void printUsage() {
-    for (std::size_t i = 0; i < kCommands.size(); ++i)
+    for (std::size_t i = 0; i < kCommands.size(); ++i) {
         out((i == 0 ? "usage: " : "       ") + usageLine(kCommands[i]));
+        if (!kCommands[i].other.empty()) out("       " + otherUsageLine(kCommands[i]));
+    }
     out("       vorlix-rts --help | --version");
     out("       vorlix-rts COMMAND --help");
 }
@@ -280,7 +539,9 @@ void printHelp() {
     printUsage();
     for (const auto& c : kCommands) {
         out("");
-        out(std::string(c.name) + " " + std::string(c.operands));
+        out(std::string(c.name) + " " + (c.options.empty() ? "" : std::string(c.options) + " ") +
+            std::string(c.operands));
+        if (!c.other.empty()) out(std::string(c.name) + " " + std::string(c.other));
         std::string_view text = c.help;
         for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
             end = std::min(text.find('\n', at), text.size());
@@ -295,6 +556,7 @@ void printHelp() {
 
 void printCommandHelp(const Command& c) {
     out("usage: " + usageLine(c));
+    if (!c.other.empty()) out("       " + otherUsageLine(c));
     out("");
     std::string text = std::string(c.help) + "\n" + std::string(kExitStatus);
     text.pop_back();
@@ -324,8 +586,11 @@ int run(const std::vector<std::string>& args) {
         if (c.name == first) cmd = &c;
     if (!cmd) return usageError("", "unknown command \"" + first + "\"");
 
-    // Options may stand anywhere before "--"; "-" alone is a file name.
+    // Options may stand anywhere before "--"; "-" alone is a file name. A
+    // value follows its option as the next argument or after "=".
     std::vector<std::string> operands;
+    bool json = false;
+    std::optional<std::string> from, name;
     bool options = true;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -335,8 +600,28 @@ int run(const std::vector<std::string>& args) {
             printCommandHelp(*cmd);
             return 0;
         } else if (options && a.size() > 1 && a[0] == '-') {
-            return usageError(cmd->name,
-                              "unknown option \"" + a + "\" for " + std::string(cmd->name));
+            const std::size_t eq = a.find('=');
+            const std::string key = a.substr(0, eq);
+            std::optional<std::string>* value = key == "--from" && cmd->name == "create" ? &from
+                                                : key == "--name" && cmd->name == "replace"
+                                                    ? &name
+                                                    : nullptr;
+            if (key == "--json" && (cmd->name == "list" || cmd->name == "check")) {
+                if (eq != std::string::npos) return usageError(cmd->name, "--json takes no value");
+                json = true;
+            } else if (value) {
+                if (*value) return usageError(cmd->name, key + " is given twice");
+                if (eq != std::string::npos)
+                    *value = a.substr(eq + 1);
+                else if (i + 1 < args.size())
+                    *value = args[++i];
+                else
+                    return usageError(
+                        cmd->name, key + (key == "--from" ? " needs a folder" : " needs a name"));
+            } else {
+                return usageError(cmd->name,
+                                  "unknown option \"" + a + "\" for " + std::string(cmd->name));
+            }
         } else {
             operands.push_back(a);
         }
@@ -345,11 +630,18 @@ int run(const std::vector<std::string>& args) {
     const std::size_t n = operands.size();
     if (cmd->name == "list") {
         if (n != 1) return usageError(cmd->name, "list needs exactly one bank; " + given(n));
-        return list(operands[0]);
+        return list(operands[0], json);
     }
     if (cmd->name == "extract") {
         if (n != 2) return usageError(cmd->name, "extract needs a bank and a folder; " + given(n));
         return extract(operands[0], operands[1]);
+    }
+    if (cmd->name == "create" && from) {
+        if (n != 1)
+            return usageError(cmd->name, "create --from needs an output and no sounds; " +
+                                             (n == 0 ? std::string("none given")
+                                                     : std::to_string(n) + " operands given"));
+        return createFrom(operands[0], *from);
     }
     if (cmd->name == "create") {
         if (n != 1 + kSounds)
@@ -357,8 +649,30 @@ int run(const std::vector<std::string>& args) {
                                              (n == 0 ? std::string("none given") : given(n - 1)));
         return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
     }
+    if (cmd->name == "replace") {
+        if (n != 3)
+            return usageError(cmd->name,
+                              "replace needs a bank, a position and a file; " + given(n));
+        const std::string& p = operands[1];
+        const bool digits =
+            !p.empty() && p.size() <= 2 &&
+            std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
+        const int position = digits ? std::stoi(p) : 0;
+        if (position < 1 || position > kSounds)
+            return usageError(cmd->name,
+                              "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
+        std::optional<std::string> entryName;
+        if (name) {
+            std::string why;
+            entryName = entryNameFromText(*name, why);
+            if (!entryName)
+                return usageError(cmd->name,
+                                  "the entry name \"" + *name + "\" cannot be used: " + why);
+        }
+        return replace(operands[0], position, operands[2], entryName);
+    }
     if (n == 0) return usageError(cmd->name, "check needs at least one bank or sound; none given");
-    return check(operands);
+    return check(operands, json);
 }
 
 } // namespace

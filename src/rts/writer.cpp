@@ -1,5 +1,6 @@
 #include "rts/writer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "rts/codec.h"
@@ -10,19 +11,55 @@ namespace vorlix {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Bytes that cannot stand in a file name on Windows: NUL and the other
+// controls (C1 included: the five Windows-1252 bytes without a character
+// decode to them), \ / : * ? " < > |.
+bool forbiddenInName(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool control =
+        b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    return control || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos;
+}
+
+} // namespace
+
 std::string entryStem(std::string_view fileName) {
     std::string n = cp1252FromUtf8(dropLastChars(fileName, 4));
     if (n.size() > kNameSize) n.resize(kNameSize);
-    // Bytes that cannot stand in a file name on Windows (NUL and the other
-    // controls, \ / : * ? " < > |) become "_", so that every bank written here
-    // opens again, here and on Windows.
-    for (char& c : n) {
-        const auto b = static_cast<unsigned char>(c);
-        const bool control = b < 0x20 || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F ||
-                             b == 0x90 || b == 0x9D;
-        if (control || std::string_view("\\/:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+    // Such bytes become "_", so that every bank written here opens again,
+    // here and on Windows.
+    for (char& c : n)
+        if (forbiddenInName(c)) c = '_';
+    n.resize(kNameSize, '_');
+    return n;
+}
+
+std::string entryNameProblem(std::string_view name) {
+    if (name.size() != kNameSize) return "it is not eight bytes long";
+    while (!name.empty() && name.back() == '\0')
+        name.remove_suffix(1);
+    for (char c : name)
+        if (forbiddenInName(c))
+            return "it holds \\ / : * ? \" < > | or a control character, which no file name may "
+                   "hold";
+    return {};
+}
+
+std::optional<std::string> entryNameFromText(std::string_view utf8, std::string& why) {
+    std::string n = cp1252FromUtf8(utf8);
+    if (utf8FromCp1252(n) != utf8) {
+        why = "it holds a character that has no Windows-1252 byte";
+        return std::nullopt;
+    }
+    if (n.empty() || n.size() > kNameSize) {
+        why = n.empty() ? "it is empty" : "it is longer than eight characters";
+        return std::nullopt;
     }
     n.resize(kNameSize, '_');
+    why = entryNameProblem(n);
+    if (!why.empty()) return std::nullopt;
     return n;
 }
 
@@ -43,11 +80,36 @@ std::string withRtsSuffix(std::string name) {
 }
 
 std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
+    std::vector<PlacedSound> placed;
+    for (int i = 0; i < kSounds; ++i)
+        placed.push_back(PlacedSound{i + 1, sounds[i].path, sounds[i].entryName});
+    return writePlacedBank(out, std::move(placed));
+}
+
+std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     const std::string outName = fromPath(out);
-    std::array<std::uint64_t, kSounds> sizes{};
+    std::sort(sounds.begin(), sounds.end(),
+              [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
+    if (sounds.empty() || sounds.size() > static_cast<std::size_t>(kSounds))
+        return Error{outName,
+                     "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
+    for (std::size_t i = 0; i < sounds.size(); ++i) {
+        const int p = sounds[i].position;
+        if (p < 0 || p > kMaxPosition)
+            return Error{outName, "position " + std::to_string(p) + " is out of range (0 to " +
+                                      std::to_string(kMaxPosition) + ")"};
+        if (i > 0 && sounds[i - 1].position == p)
+            return Error{outName, "two sounds for position " + std::to_string(p)};
+    }
+    // The markers enclose the sounds wherever entry 0 leaves room for them.
+    const bool markers = sounds.front().position > 0;
+    const int count = sounds.back().position + 1 + (markers ? 1 : 0);
+
+    const std::size_t n = sounds.size();
+    std::vector<std::uint64_t> sizes(n);
     std::uint64_t total = 0;
-    std::array<InFile, kSounds> inputs;
-    for (int i = 0; i < kSounds; ++i) {
+    std::vector<InFile> inputs(n);
+    for (std::size_t i = 0; i < n; ++i) {
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
@@ -56,10 +118,15 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
         sizes[i] = inputs[i].size();
         total += sizes[i];
     }
-    if (total > static_cast<std::uint64_t>(kMaxTotalSoundBytes))
-        return Error{outName, "the ten sounds hold " + std::to_string(total) +
+    // The last directory entry must start below the reader's limit.
+    const std::int64_t most =
+        kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
+    if (total > static_cast<std::uint64_t>(most)) {
+        const std::string which = n == kSounds ? "ten" : std::to_string(n);
+        return Error{outName, "the " + which + " sounds hold " + std::to_string(total) +
                                   " bytes; a bank that can be opened again holds at most " +
-                                  std::to_string(kMaxTotalSoundBytes) + " bytes of sound"};
+                                  std::to_string(most) + " bytes of sound"};
+    }
     const ReplaceCheck old = checkReplace(out);
     if (!old.refusal.empty()) return Error{outName, "cannot be replaced: " + old.refusal};
 
@@ -86,11 +153,11 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     };
 
     put(kSignature);
-    putLong(kWrittenEntries);
+    putLong(count);
     putLong(static_cast<std::int64_t>(total) + kHeaderSize);
     if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
 
-    for (int i = 0; i < kSounds; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty()) {
             if (file.writeFailed()) return Error{outName, "cannot be written: " + err};
             return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + err};
@@ -98,19 +165,30 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
         inputs[i].close();
     }
 
-    putLong(0);
-    putLong(0);
-    put(kStartMarker);
     std::int64_t offset = kHeaderSize;
-    for (int i = 0; i < kSounds; ++i) {
-        putLong(offset);
-        putLong(static_cast<std::int64_t>(sizes[i]));
-        put(sounds[i].entryName);
-        offset += static_cast<std::int64_t>(sizes[i]);
+    std::size_t next = 0;
+    for (int p = 0; p <= sounds.back().position; ++p) {
+        if (p == 0 && markers) {
+            putLong(0);
+            putLong(0);
+            put(kStartMarker);
+        } else if (next < n && sounds[next].position == p) {
+            putLong(offset);
+            putLong(static_cast<std::int64_t>(sizes[next]));
+            put(sounds[next].entryName);
+            offset += static_cast<std::int64_t>(sizes[next]);
+            ++next;
+        } else {
+            putLong(offset);
+            putLong(0);
+            put(std::string(kNameSize, '\0'));
+        }
     }
-    putLong(0);
-    putLong(0);
-    put(kStopMarker);
+    if (markers) {
+        putLong(0);
+        putLong(0);
+        put(kStopMarker);
+    }
     if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
 
     if (auto err = file.commitAs(out); !err.empty())

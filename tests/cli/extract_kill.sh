@@ -45,10 +45,14 @@ for delay in 0.05 0.15 0.3 0.5 0.8; do
         [ "$(stat -c %s "$t/x/$f")" = $size ] || fail "$f is cut short after a kill at $delay s"
         cmp -s -n $size -i $((12 + i * size)):0 "$t/bank.rts" "$t/x/$f" || fail "$f differs from its entry"
         whole=$((whole + 1)) ;;
-      .SOUND_0[0-9].voc.*.part) ;;
+      .SOUND_0[0-9].voc.*.part | .bank.txt.*.part) ;;
+      bank.txt) manifest=1 ;;
       *) fail "unexpected file $f after a kill at $delay s" ;;
     esac
   done
+  # The manifest comes last: it never lists a sound that is not all there.
+  if [ "${manifest:-0}" = 1 ] && [ $whole -lt 10 ]; then fail "bank.txt beside $whole whole sounds after a kill at $delay s"; fi
+  manifest=0
   echo "kill at $delay s: $whole whole"
   if [ $rc = 137 ] && [ $whole -lt 10 ]; then interrupted=$((interrupted + 1)); fi
 done

@@ -114,7 +114,7 @@ grep -q "<id>$app_id</id>" "$metainfo" || fail "the metainfo's id is not $app_id
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 
 # The vorlix-rts man page also covers every command --help names.
-man_out=$(man_check vorlix-rts 0 1 2)
+man_out=$(man_check vorlix-rts 0 1 2 3)
 commands=$("$p/bin/vorlix-rts" --help | sed -nE 's/^(usage:)? +vorlix-rts ([a-z][a-z0-9-]*)( .*)?$/\2/p' | sort -u)
 [ -n "$commands" ] || fail "vorlix-rts --help names no command"
 for c in $commands; do

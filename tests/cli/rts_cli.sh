@@ -44,7 +44,8 @@ for i in "${!args[@]}"; do
   ext=voc; [[ "${names[$i]}" == *.[wW][aA][vV] ]] && ext=wav
   cmp "${args[$i]}" "$t/x/${entries[$i]}.$ext" || fail "extracted ${entries[$i]}.$ext differs"
 done
-[ "$(ls "$t/x" | wc -l)" = 10 ] || fail "extract wrote other than ten files"
+[ "$(ls "$t/x" | grep -vx bank.txt | wc -l)" = 10 ] || fail "extract wrote other than ten sounds"
+[ -f "$t/x/bank.txt" ] || fail "extract wrote no manifest"
 
 "$bin" list "$t/out.rts" > "$t/list.out"
 [ "$(wc -l < "$t/list.out")" = 10 ] || fail "list printed other than ten lines"

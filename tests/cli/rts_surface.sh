@@ -164,7 +164,7 @@ has err "list needs exactly one bank; 2 given"
 row "list unknown option" 2 1 0 list good.rts -q
 has err 'unknown option "-q" for list'
 row "list --help" 0 0 - list --help
-has out "usage: vorlix-rts list [--] BANK"
+has out "usage: vorlix-rts list [--json] [--] BANK"
 row "list -- --help" 0 0 10 list -- --help
 row "list -- -x" 0 0 10 list -- -x
 
@@ -180,7 +180,7 @@ printf "$VOC" | cmp -s - "d/DUP     .voc" || fail "extract same file names: entr
 printf "$VOC2" | cmp -s - "d/DUP      (entry 2).voc" || fail "extract same file names: entry 2 was not kept"
 printf "$WAV" | cmp -s - "d/DUP     .wav" || fail "extract same file names: the WAV of the same name"
 [ -f "d/dup     .voc" ] || fail "extract same file names: another letter case is another file here"
-[ "$(ls d | wc -l)" = 4 ] || fail "extract same file names: $(ls d)"
+[ "$(ls d | grep -vx bank.txt | wc -l)" = 4 ] || fail "extract same file names: $(ls d)"
 row "extract NUL in a name" 1 1 0 extract nul.rts n
 has err 'the entry name "AB\x00CD" cannot be a file name ('
 has err '(entry 1, offset 12)'
@@ -202,7 +202,7 @@ has err "missing.rts: cannot be opened"
 [ ! -e m ] || fail "extract missing bank: the folder was created all the same"
 row_to /dev/full "extract into a full disk" 1 1 - extract good.rts full
 has err "standard output cannot be written"
-[ "$(ls full | wc -l)" = 10 ] || fail "extract into a full disk: the sounds were not written"
+[ "$(ls full | grep -vx bank.txt | wc -l)" = 10 ] || fail "extract into a full disk: the sounds were not written"
 row "extract one operand" 2 1 0 extract good.rts
 has err "extract needs a bank and a folder; 1 given"
 row "extract unknown option" 2 1 0 extract --force good.rts x
@@ -255,7 +255,8 @@ has out "usage: vorlix-rts create [--] OUT SOUND1 ... SOUND10"
 row "check ordinary" 0 0 - check good.rts
 has out 'good.rts entry 1 (ALT+F1) "s0______": VOC'
 has out 'good.rts entry 10 (ALT+F10) "s9______": WAV'
-row "check hostile bank" 1 0 - check hostile.rts
+# Every sound read, one of them unplayable in the original game: 3, not 1.
+row "check hostile bank" 3 0 - check hostile.rts
 has out 'hostile.rts entry 1 (ALT+F1) "\x1b]0;x\x07  ": VOC'
 has out 'hostile.rts entry 3 (ALT+F3) "AB\x00CD   ": VOC'
 has out '"\x1b[2J"'
@@ -268,12 +269,16 @@ has err 'miss\x1b[2J.voc: cannot be opened'
 has out "in/s0.voc: VOC"
 row_to /dev/full "check into a full disk" 1 1 - check good.rts
 has err "standard output cannot be written"
+# The report of a silent sound never arrived: that is 1, not 3.
+row_to /dev/full "check an unplayable bank into a full disk" 1 1 - check hostile.rts
+has err "standard output cannot be written"
+row "check --json" 3 0 - check --json hostile.rts
 row "check nothing" 2 1 0 check
 has err "check needs at least one bank or sound; none given"
 row "check unknown option" 2 1 0 check -v good.rts
 has err 'unknown option "-v" for check'
 row "check --help" 0 0 - check --help
-has out "usage: vorlix-rts check [--] BANK-OR-SOUND..."
+has out "usage: vorlix-rts check [--json] [--] BANK-OR-SOUND..."
 
 # --- vorlix-voc2wav: its usage errors ---
 for args in "" "one"; do

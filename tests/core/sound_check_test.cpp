@@ -244,10 +244,10 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
         EXPECT_EQ(checks[i].sound.ports.plays, ports[i]) << checks[i].sound.ports.reason;
     }
 
-    // Through the program: the report, and exit 1 as some would not play.
+    // Through the program: the report, and exit 3 as some would not play.
     std::string out;
     ProgramRun r = runProgram("vorlix-rts", "check " + (d / "b.rts").string(), d / "err", &out);
-    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string bank = (d / "b.rts").string();
     EXPECT_NE(out.find(bank + " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
@@ -283,6 +283,12 @@ TEST(SoundCheck, PositionRuleInABank) {
     EXPECT_EQ(checks[2].index, 5);
     EXPECT_EQ(checks[2].sound.original.reason, "the entry's data run past the end of the bank");
     EXPECT_EQ(checks[3].sound.original.reason, "entries past 10 are never played (the game plays entries 1 to 10)");
+    // Data past the end are not there to be read: 1, not the 3 of a sound
+    // that is there but would not play.
+    EXPECT_EQ(runProgram("vorlix-rts", "check " + (d / "b.rts").string(), d / "err").code, 1);
+    entries[5] = RawEntry{0, 0, ""};
+    writeFile(d / "b.rts", buildBank(entries, v));
+    EXPECT_EQ(runProgram("vorlix-rts", "check " + (d / "b.rts").string(), d / "err").code, 3);
 }
 
 TEST(SoundCheck, ProgramExitCodes) {
@@ -299,16 +305,23 @@ TEST(SoundCheck, ProgramExitCodes) {
                          "  original game: plays\n  source ports: plays\n" +
                        dir + "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
                              "  original game: plays\n  source ports: plays\n");
-    // Stereo plays in the ports only: still a failure for the original game.
-    EXPECT_EQ(runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code, 1);
+    // Stereo plays in the ports only: 3, silent in the original game.
+    EXPECT_EQ(
+        runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code,
+        3);
     r = runProgram("vorlix-rts", "check " + dir + "missing.voc " + dir + "good.voc", d / "err", &out);
     EXPECT_EQ(r.code, 1);
+    // A file that cannot be read outweighs one that would not play.
+    EXPECT_EQ(
+        runProgram("vorlix-rts", "check " + dir + "stereo.wav " + dir + "missing.voc", d / "err")
+            .code,
+        1);
     EXPECT_EQ(r.err, "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
     EXPECT_NE(out.find("good.voc: VOC"), std::string::npos); // the others are still checked
-    // Neither kind: said so, and a failure.
+    // Neither kind: read, said so, and it would not play.
     writeFile(d / "song.mp3", "ID3\x03" + std::string(40, '\0'));
     r = runProgram("vorlix-rts", "check " + dir + "song.mp3", d / "err", &out);
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 3);
     EXPECT_NE(out.find("original game: does not play: neither a VOC nor a WAV file\n"),
               std::string::npos)
         << out;
