@@ -82,7 +82,8 @@ std::string withRtsSuffix(std::string name) {
 std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
     std::vector<PlacedSound> placed;
     for (int i = 0; i < kSounds; ++i)
-        placed.push_back(PlacedSound{i + 1, sounds[i].path, sounds[i].entryName});
+        placed.push_back(
+            PlacedSound{i + 1, sounds[i].path, sounds[i].entryName, sounds[i].ownCopy});
     return writePlacedBank(out, std::move(placed));
 }
 

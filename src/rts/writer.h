@@ -44,6 +44,7 @@ struct PlacedSound {
     int position = 0;
     std::filesystem::path path;
     std::string entryName; // exactly eight bytes
+    bool ownCopy = false;  // as BankSound::ownCopy
 };
 
 // The highest position a placed bank may give a sound: beyond 10 nothing is

@@ -38,8 +38,10 @@ done_at_swap=$(ls "$t/x.checked" | wc -l)
 rc=0; wait $pid || rc=$?
 [ $rc = 0 ] || fail "extract exited $rc: $(cat "$t/err")"
 [ -z "$(ls -A "$t/elsewhere")" ] || fail "written where the link points: $(ls -A "$t/elsewhere")"
-[ "$(ls -A "$t/x.checked" | wc -l)" = $n ] || fail "the checked folder holds: $(ls -A "$t/x.checked")"
-for f in "$t"/x.checked/*; do [ "$(stat -c %s "$f")" = $size ] || fail "$f is cut short"; done
+# The sounds and the manifest, all in the folder that was checked.
+[ "$(ls -A "$t/x.checked" | grep -vx bank.txt | wc -l)" = $n ] && [ -f "$t/x.checked/bank.txt" ] ||
+  fail "the checked folder holds: $(ls -A "$t/x.checked")"
+for f in "$t"/x.checked/*.voc; do [ "$(stat -c %s "$f")" = $size ] || fail "$f is cut short"; done
 [ "$(wc -l < "$t/out")" = $n ] || fail "printed $(cat "$t/out")"
 # Only a swap that came midway shows anything.
 [ "$done_at_swap" -lt $n ] || fail "the extraction ended before the swap"
