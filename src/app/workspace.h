@@ -36,11 +36,11 @@ struct VorlixVariables {
 // user (XDG cache folder, or the local application data folder on Windows).
 std::string privateScratchRoot();
 
-// Start-up step 3: with windir set, windir\Temp\RTSTemp\ as on the original
+// The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
 // platform; otherwise <private root>RTSTemp\. Working folder beneath it.
 void deriveFolders(VorlixVariables& v, const char* windir);
 
-// Start-up steps 7 and 8: creates both folders (and missing parents, owner-only
+// At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which
 // folder and why.
 std::optional<Error> createFolders(const VorlixVariables& v);
@@ -79,7 +79,7 @@ private:
     std::unique_ptr<FolderHandle> temp_, working_, start_;
 };
 
-// Shut-down steps 2 to 5: deletes the plain files of both folders (a link is
+// At shut-down: deletes the plain files of both folders (a link is
 // removed, never followed), Sample.voc / Sample.wav of the start folder and
 // the leftover temporary files there. What failed or was passed over, one
 // sentence each.

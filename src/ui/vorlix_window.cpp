@@ -243,12 +243,12 @@ void Vorlix::wireEvents() {
 
 // Start-up, before the window is first shown.
 bool Vorlix::Form_Load() {
-    // 1. Run-time size, the background stretched over all of it, centred on
-    //    the primary screen.
+    // Run-time size, the background stretched over all of it, centred on the
+    // primary screen.
     placeCentred(*this, *BackGround);
-    // 2. A saved position wins, unclamped, axis by axis, unless it leaves no
-    //    part of the window on any screen. Where the window system places
-    //    windows itself (Wayland) it would be ignored anyway.
+    // A saved position wins, unclamped, axis by axis, unless it leaves no part
+    // of the window on any screen. Where the window system places windows
+    // itself (Wayland) it would be ignored anyway.
     const LoadedSettings stored = platform_.settings
                                       ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
                                       : LoadedSettings{};
@@ -258,13 +258,13 @@ bool Vorlix::Form_Load() {
         centreWhenOffEveryScreen(*this);
     }
 
-    // 3. The scratch folders follow windir.
+    // The scratch folders follow windir.
     deriveFolders(v_, std::getenv("windir"));
 
-    // 4 to 6. Window modes, the name of the bank to create, last-used folders.
+    // Window modes, the name of the bank to create, last-used folders.
     loadSettings(stored);
 
-    // 7 and 8. The rest of the program needs both folders and the folder it
+    // The rest of the program needs both folders and the folder it
     // was started in; without them nothing is started and nothing is touched.
     // Deletions go through the folders opened here, whatever their names lead
     // to later. Two copies on one temp folder would delete each other's
@@ -298,11 +298,11 @@ bool Vorlix::Form_Load() {
     for (const std::string& note : removeLeftovers(folders_))
         qWarning("vorlix: %s", note.c_str());
 
-    // 9. The contents list shows the temp folder's sounds.
+    // The contents list shows the temp folder's sounds.
     File1->setFileName(v_.TempFolder + "*.*");
     File1->setPattern("*.VOC;*.WAV");
 
-    // 10. Sounds left over by an earlier run can be heard at once.
+    // Sounds left over by an earlier run can be heard at once.
     if (File1->listCount() > 0) Command4->setEnabled(true);
     markContents();
 
@@ -316,7 +316,7 @@ bool Vorlix::refuseStart(const Error& err) {
     return false;
 }
 
-// Start-up steps 4 to 6, from what the store held (its defaults when there is
+// The window modes, the bank name and the last-used folders, from what the store held (its defaults when there is
 // no store).
 void Vorlix::loadSettings(const LoadedSettings& stored) {
     if (!platform_.settings) {
@@ -344,8 +344,8 @@ void Vorlix::Form_Unload() {
     if (!loaded_ || unloaded_) return;
     unloaded_ = true;
     stopPreview();
-    // 1. The settings first; a store that cannot be written must not keep the
-    //    scratch files from being deleted.
+    // The settings first; a store that cannot be written must not keep the
+    // scratch files from being deleted.
     if (platform_.settings) {
         std::optional<float> left, top; // not ours to save where the system places the window
         if (programPlacesWindows()) {
@@ -364,7 +364,7 @@ void Vorlix::Form_Unload() {
                  lock_->fileName().c_str(), v_.TempFolder.c_str());
         return;
     }
-    // 2 to 5. The folders stay, empty, for the next run.
+    // The folders stay, empty, for the next run.
     for (const std::string& note : clearScratch(folders_))
         qWarning("vorlix: %s", note.c_str());
     if (lock_) lock_->release();
