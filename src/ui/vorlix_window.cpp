@@ -316,8 +316,8 @@ bool Vorlix::refuseStart(const Error& err) {
     return false;
 }
 
-// The window modes, the bank name and the last-used folders, from what the store held (its defaults when there is
-// no store).
+// The window modes, the bank name and the last-used folders, from what the
+// store held (its defaults when there is no store).
 void Vorlix::loadSettings(const LoadedSettings& stored) {
     if (!platform_.settings) {
         v_.SndRecMode = v_.Voc2WavMode = "1";
