@@ -101,7 +101,7 @@ QColor markColour(const QColor& base) {
 QIcon warningSign() {
     static const QIcon sign = [] {
         QIcon i;
-        for (int size : {16, 24, 32, 48}) i.addPixmap(signPixmap(size));
+        for (int size : {12, 16, 24, 32, 48}) i.addPixmap(signPixmap(size));
         return i;
     }();
     return sign;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <exception>
 
+#include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/plain_text.h"
 #include "ui/vorlix_window.h"
@@ -17,6 +18,8 @@
 namespace vorlix::ui {
 
 void Vorlix::setUpOrderList() {
+    // A mark's sign must leave room for the whole name in these narrow lists.
+    for (QListWidget* list : {static_cast<QListWidget*>(File1), SoundNames}) list->setIconSize(QSize(12, 12));
     // Dragging within the list moves a sound; the model reports each move.
     SoundNames->setDragEnabled(true);
     SoundNames->setDragDropMode(QAbstractItemView::InternalMove);
