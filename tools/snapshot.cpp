@@ -1,5 +1,6 @@
 // Renders the window offscreen into PNG files: at first start, with a bank
-// opened, and with the order list full. Usage: vorlix-snapshot OUTDIR
+// opened, with the order list full, and with the order list's context menu
+// open over an edited list. Usage: vorlix-snapshot OUTDIR
 // With --dark-x2, one picture instead, dark-x2.png: a dark palette at twice
 // the size, the focus moved by the keyboard to "Send to Order List >>".
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -43,11 +46,26 @@ public:
     }
 };
 
-// A short RIFF/WAVE file of silence, or a VOC-looking header, so that the bank
-// holds both kinds.
-std::string soundBytes(bool wav, int n) {
-    if (!wav) return std::string("Creative Voice File\x1a", 20) + std::string(static_cast<std::size_t>(n), '\x80');
-    return std::string("RIFF") + std::string(4, '\0') + "WAVEfmt " + std::string(static_cast<std::size_t>(n), '\0');
+std::string le(std::uint32_t v, int bytes) {
+    std::string s;
+    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 255);
+    return s;
+}
+
+// n samples of silence as a WAV or a VOC file the game plays (8-bit mono
+// PCM); a stereo WAV and a 4-bit ADPCM VOC it would not play.
+std::string soundBytes(bool wav, int n, bool playable = true) {
+    const std::string samples(static_cast<std::size_t>(n), '\x80');
+    if (wav) {
+        const unsigned channels = playable ? 1 : 2;
+        const std::string fmt = le(1, 2) + le(channels, 2) + le(11025, 4) + le(11025 * channels, 4) +
+                                le(channels, 2) + le(8, 2);
+        const std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(static_cast<std::uint32_t>(n), 4) + samples;
+        return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+    }
+    const std::string block = std::string{static_cast<char>(166), playable ? '\0' : '\1'} + samples;
+    return std::string("Creative Voice File\x1a", 20) + le(26, 2) + le(0x010A, 2) + le(0x1129, 2) +
+           '\1' + le(static_cast<std::uint32_t>(block.size()), 3) + block + '\0';
 }
 
 bool save(QWidget& w, const QString& file) {
@@ -118,7 +136,9 @@ int main(int argc, char** argv) {
         fileNames[i] = names[i];
         const std::string p = src + names[i];
         FILE* f = std::fopen(p.c_str(), "wb");
-        const std::string bytes = soundBytes(std::string(names[i]).ends_with(".wav"), 100 + 37 * i);
+        // Two the game would not play, so that their marks show.
+        const bool playable = i != 1 && i != 7;
+        const std::string bytes = soundBytes(std::string(names[i]).ends_with(".wav"), 100 + 37 * i, playable);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         sounds[i].path = vorlix::toPath(p);
@@ -170,6 +190,35 @@ int main(int argc, char** argv) {
     }
     w.File1->setCurrentRow(0);
     ok = save(w, out + QStringLiteral("/order-full.png")) && ok;
+
+    // Edited: one sound removed, another moved up by the keyboard, and the
+    // context menu opened on a marked sound.
+    w.SoundNames->setFocus(Qt::OtherFocusReason);
+    w.SoundNames->setCurrentRow(3);
+    keyClick(w.SoundNames, Qt::Key_Delete);
+    w.SoundNames->setCurrentRow(6);
+    keyClick(w.SoundNames, Qt::Key_Up, Qt::AltModifier);
+    const int marked = 1;
+    w.SoundNames->setCurrentRow(marked);
+    QMenu menu(&w);
+    w.buildOrderListMenu(menu, marked);
+    const QRect item = w.SoundNames->visualItemRect(w.SoundNames->item(marked));
+    // Opened left of the list, so that the picture shows the menu and the
+    // list whole.
+    const QPoint at = w.SoundNames->viewport()->mapTo(&w, item.topLeft());
+    menu.popup(w.mapToGlobal(QPoint(w.SoundNames->x() - menu.sizeHint().width() - 2, at.y())));
+    QApplication::processEvents();
+    QPixmap shot = w.grab();
+    {
+        QPainter p(&shot);
+        p.drawPixmap(w.mapFromGlobal(menu.pos()), menu.grab());
+    }
+    menu.hide();
+    const QString edited = out + QStringLiteral("/order-edit.png");
+    if (!shot.save(edited, "PNG")) {
+        std::fprintf(stderr, "vorlix-snapshot: cannot write %s\n", qPrintable(edited));
+        ok = false;
+    }
 
     w.close();
     return ok && answers.boxes == 0 ? 0 : 1;

@@ -400,6 +400,22 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
+std::string OpenedFolders::removeWorkingCopy(const std::string& name) const {
+    if (!working_) return "the working folder is not open";
+#ifdef _WIN32
+    constexpr const char* separators = "/\\:";
+#else
+    constexpr const char* separators = "/";
+#endif
+    if (name.empty() || name == "." || name == ".." ||
+        name.find_first_of(separators) != std::string::npos)
+        return "it is not a file of the working folder";
+    const std::optional<Kind> kind = kindOf(*working_, name);
+    if (!kind) return {};
+    if (*kind == Kind::Folder) return "a folder has that name";
+    return removeEntry(*working_, Entry{name, *kind});
+}
+
 std::vector<std::string> clearScratch(const OpenedFolders& folders) {
     std::vector<std::string> notes;
     for (const FolderHandle* f : {folders.temp_.get(), folders.working_.get()}) {

@@ -71,6 +71,10 @@ public:
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
+    // Deletes the working copy called name (a plain file name) in the working
+    // folder held. "" when it is gone, also when it was gone already; the
+    // reason when it stays.
+    std::string removeWorkingCopy(const std::string& name) const;
 
 private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&);

@@ -1,5 +1,6 @@
 #include "order/order_list.h"
 
+#include <algorithm>
 #include <array>
 
 #include "rts/fileio.h"
@@ -71,6 +72,68 @@ std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderBu
 
 void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename) {
     if (!wvFilename.empty()) buttons.AddVocWav = true;
+}
+
+std::optional<Error> removeSound(const OpenedFolders& folders, OrderList& list,
+                                 OrderButtons& buttons, int row) {
+    if (row < 0 || row >= list.count() || list.SoundNames.size() != list.Container.size())
+        return Error{"", "the order list has no sound at position " + std::to_string(row)};
+    const std::size_t at = static_cast<std::size_t>(row);
+    // The copy's own name: a copy made over into another file keeps its entry.
+    const std::string copy = list.Container[at];
+    const std::string file = fromPath(toPath(copy).filename());
+    if (const std::string why = folders.removeWorkingCopy(file); !why.empty())
+        return Error{copy, "cannot be deleted, so " + list.SoundNames[at] +
+                               " stays in the order list: " + why};
+    list.Container.erase(list.Container.begin() + row);
+    list.SoundNames.erase(list.SoundNames.begin() + row);
+    if (!list.full()) {
+        buttons.CreateRTS = false;
+        buttons.Command2 = true;
+        buttons.LocateVocWav = true;
+    }
+    return std::nullopt;
+}
+
+bool moveSound(OrderList& list, int from, int to) {
+    const int n = list.count();
+    if (from < 0 || to < 0 || from >= n || to >= n || from == to ||
+        list.SoundNames.size() != list.Container.size())
+        return false;
+    auto move = [from, to](std::vector<std::string>& v) {
+        auto f = v.begin() + from, t = v.begin() + to;
+        if (from < to) std::rotate(f, f + 1, t + 1);
+        else std::rotate(t, f, f + 1);
+    };
+    move(list.SoundNames);
+    move(list.Container);
+    return true;
+}
+
+std::string gameKey(int entry) {
+    if (entry < 1 || entry > kSounds) return {};
+    return "ALT+F" + std::to_string(entry);
+}
+
+std::string entryKeyText(int entry) {
+    const std::string key = gameKey(entry);
+    return "Entry " + std::to_string(entry) + ": " +
+           (key.empty() ? std::string("no key plays it in the game") : key + " in the game");
+}
+
+std::string orderKeyText(int row) {
+    const std::string key = gameKey(row + 1);
+    return key.empty() ? std::string() : key + " in the game";
+}
+
+int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view fileName) {
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        // A file system that ignores case keeps the first name's spelling.
+        if (kCaseInsensitiveFileSystem ? equalsIgnoringCase(it->fileName, fileName)
+                                       : it->fileName == fileName)
+            return it->entry;
+    }
+    return -1;
 }
 
 std::optional<Error> writeOrderList(const OrderList& list, const std::string& fileName,

@@ -66,6 +66,33 @@ std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderBu
 // enables AddVocWav, an empty text changes nothing.
 void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename);
 
+// Takes the sound at row out of the list. Its working copy is deleted first,
+// through the working folder held; only when that succeeded do both lists
+// shrink. Below ten sounds, creating is off and both ways of adding are on
+// again, as before the tenth add; AddVocWav keeps its state (a located name
+// may be waiting).
+std::optional<Error> removeSound(const OpenedFolders& folders, OrderList& list,
+                                 OrderButtons& buttons, int row);
+
+// Moves the sound at from to position to, in both lists alike; the others
+// keep their order. False, and no change, when either position is not listed
+// or both are the same.
+bool moveSound(OrderList& list, int from, int to);
+
+// The key that plays a bank's directory entry in the game: entries 1 to 10
+// are ALT+F1 to ALT+F10; "" for any other.
+std::string gameKey(int entry);
+// A contents-list sound: "Entry 3: ALT+F3 in the game", or that no key plays it.
+std::string entryKeyText(int entry);
+// An order-list sound at row (from 0): the key it gets in the bank written,
+// which starts with its marker entry ("ALT+F4 in the game" for row 3).
+std::string orderKeyText(int row);
+
+// The directory entry whose sound an opened bank left in the file fileName:
+// the last one written under that name (a later entry replaces an earlier
+// one); -1 when none.
+int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view fileName);
+
 // Writes the ten listed sounds as the bank fileName inside folder. The name
 // must already carry its suffix and be a plain file name; a failure leaves no
 // file behind and an older file of that name untouched.

@@ -27,8 +27,14 @@ std::string printableMessage(const Error& e) {
 }
 
 QString plainToolTip(std::string_view utf8) {
-    return QStringLiteral("<p style='white-space:pre-wrap'>") +
-           printableText(utf8).toHtmlEscaped() + QStringLiteral("</p>");
+    return plainToolTip(std::vector<std::string>{std::string(utf8)});
+}
+
+QString plainToolTip(const std::vector<std::string>& lines) {
+    QStringList shown;
+    for (const std::string& line : lines) shown << printableText(line).toHtmlEscaped();
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.join(QStringLiteral("<br>")) +
+           QStringLiteral("</p>");
 }
 
 } // namespace vorlix::ui

@@ -7,6 +7,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rts/error.h"
 
@@ -26,5 +27,7 @@ std::string printableMessage(const Error& e);
 // A tooltip that shows the text literally. Qt guesses whether a tooltip is
 // rich text, so the text is escaped and wrapped, blanks kept as they are.
 QString plainToolTip(std::string_view utf8);
+// The same for several lines, each on a line of its own.
+QString plainToolTip(const std::vector<std::string>& lines);
 
 } // namespace vorlix::ui

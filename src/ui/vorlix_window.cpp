@@ -239,6 +239,7 @@ void Vorlix::wireEvents() {
     connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
     connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
     setUpPreview(); // Command4, File1's double-click, LocateVocWav, the switches
+    setUpOrderList(); // removing and moving sounds
 }
 
 // Start-up, before the window is first shown.
@@ -395,6 +396,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         }
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
         clearBankSounds(folders_);
+        bankFiles_.clear();
         QString path, title;
         if (!choose(path, title)) {
             refreshContents(); // the previous bank's sounds are gone already
@@ -404,6 +406,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
         Text1->setText(title);
 
         const ExtractResult r = ExtractRts(v_);
+        bankFiles_ = r.written;
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
         else if (r.status == ReadStatus::Failed && r.written.empty())
@@ -445,6 +448,9 @@ void Vorlix::markContents() {
     for (int i = 0; i < File1->count(); ++i) {
         QListWidgetItem* item = File1->item(i);
         markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
+        // Sounds left from an earlier run have no entry to tell.
+        const int entry = entryOfFile(bankFiles_, utf8(item->text()));
+        setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
     }
 }
 
@@ -526,6 +532,7 @@ void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
     SoundNames->addItem(qt(order_.SoundNames.back()));
     // Checked on the working copy: that is what the bank will hold.
     markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back());
+    showOrderKeys();
     WVFilename->clear();
     applyButtons();
 }
@@ -666,8 +673,12 @@ bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
     default:
         break;
     }
+    if (e->type() == QEvent::PaletteChange && (watched == File1 || watched == SoundNames))
+        recolourMarks(*static_cast<QListWidget*>(watched));
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
+        if (watched == SoundNames && SoundNames_KeyDown(key, static_cast<QKeyEvent*>(e)->modifiers()))
+            return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto* b = qobject_cast<QPushButton*>(watched)) {
                 if (b->isEnabled()) b->click();

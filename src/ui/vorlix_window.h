@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 #include "app/workspace.h"
@@ -21,6 +22,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 
 namespace vorlix {
@@ -116,7 +118,21 @@ public slots:
     void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
     void BackGround_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
 
+    // Editing the order list: Delete, Alt+Up and Alt+Down on the list (true
+    // when the key was one of them), its context menu at a point of its
+    // viewport, and a row the list's model moved (a drag, or a move below).
+    bool SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift);
+    void SoundNames_ContextMenu(const QPoint& pos);
+    void SoundNames_RowMoved(int from, int to);
+
 public:
+    // The order list's context menu for the sound at row.
+    void buildOrderListMenu(QMenu& menu, int row);
+    // Takes the sound at row out of the order list, its working copy with it.
+    void removeOrderRow(int row);
+    // Moves the sound at row to position to; nothing past either end.
+    void moveOrderRow(int row, int to);
+
     // Files dropped on the window: whether a drop of this kind does anything
     // now, and running it as the matching button would, minus the dialog.
     bool takesDrop(DropKind kind) const;
@@ -160,6 +176,9 @@ private:
     void locateSound(const SoundChooser& choose);
     void locateDroppedSound(const QString& path);
     void markContents();
+    void setUpOrderList();
+    // Each order-list item's tooltip names the key it gets.
+    void showOrderKeys();
 
     Platform platform_;
     VorlixVariables v_;
@@ -174,6 +193,8 @@ private:
     bool unloaded_ = false;
     bool shownOnce_ = false;
     DropTarget* drops_ = nullptr;
+    // The files the bank opened last was written into, with their entries.
+    std::vector<ExtractedFile> bankFiles_;
 };
 
 } // namespace vorlix::ui

@@ -229,3 +229,183 @@ TEST(WriteOrderList, RefusesWhatCannotBeWrittenAndLeavesNoFile) {
     EXPECT_EQ(readFile(w.tmp / "out" / "old.rts"), "old bank");
     EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "out"), fs::directory_iterator()), 1);
 }
+
+namespace {
+
+// A full list whose working folder is held open, as the window holds it.
+struct HeldBench : Workbench {
+    OpenedFolders folders;
+    std::vector<std::string> names; // as listed, in order
+
+    HeldBench() {
+        v.TempFolder = withSep(fromPath(tmp.path()));
+        fillTen(*this);
+        names = list.SoundNames;
+        if (auto err = folders.open(v, v.TempFolder)) ADD_FAILURE() << err->message();
+    }
+    std::vector<std::string> copies() const {
+        std::vector<std::string> c;
+        for (const std::string& n : names) c.push_back(v.WorkingFolder + n);
+        return c;
+    }
+    // The lists as they should be now, and each copy still holding its sound.
+    void expectInStep() const {
+        EXPECT_EQ(list.SoundNames, names);
+        EXPECT_EQ(list.Container, copies());
+        for (const std::string& c : list.Container) EXPECT_TRUE(fs::is_regular_file(toPath(c))) << c;
+    }
+};
+
+} // namespace
+
+TEST(RemoveSound, TakesTheEntryAndItsCopyAndReopensAdding) {
+    for (int row : {0, 4, 9}) {
+        HeldBench w;
+        const std::string gone = w.names[static_cast<std::size_t>(row)];
+        ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, row)) << row;
+        w.names.erase(w.names.begin() + row);
+        w.expectInStep();
+        EXPECT_FALSE(fs::exists(w.tmp / "work" / gone)) << row;
+        EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "work"), fs::directory_iterator()), 9);
+        EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, false})) << row;
+
+        // The name is free again, and a tenth add switches over as ever.
+        ASSERT_FALSE(w.add(gone, "back")) << row;
+        EXPECT_EQ(w.list.SoundNames.back(), gone);
+        EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false})) << row;
+    }
+}
+
+TEST(RemoveSound, BelowTenALocatedNameStaysSendable) {
+    HeldBench w;
+    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 0));
+    w.buttons.AddVocWav = true;
+    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 0));
+    EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, true}));
+    EXPECT_EQ(w.list.count(), 8);
+}
+
+TEST(RemoveSound, ACopyThatCannotBeDeletedKeepsTheEntry) {
+    HeldBench w;
+    // A folder in the copy's place: deleting it would take what it holds.
+    const fs::path copy = w.tmp / "work" / "BOOM.WAV";
+    fs::remove(copy);
+    fs::create_directory(copy);
+    writeFile(copy / "keep", "k");
+    auto err = removeSound(w.folders, w.list, w.buttons, 2);
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err->file, w.v.WorkingFolder + "BOOM.WAV");
+    EXPECT_NE(err->message().find("BOOM.WAV stays in the order list"), std::string::npos) << err->message();
+    EXPECT_EQ(w.list.SoundNames, w.names);
+    EXPECT_EQ(w.list.Container, w.copies());
+    EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false}));
+    EXPECT_EQ(readFile(copy / "keep"), "k");
+
+    for (int row : {-1, 10}) {
+        EXPECT_TRUE(removeSound(w.folders, w.list, w.buttons, row)) << row;
+        EXPECT_EQ(w.list.count(), 10) << row;
+    }
+}
+
+TEST(RemoveSound, ACopyGoneAlreadyStillLeavesTheList) {
+    HeldBench w;
+    fs::remove(w.tmp / "work" / "a.wav");
+    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 3));
+    w.names.erase(w.names.begin() + 3);
+    w.expectInStep();
+}
+
+// Deletion goes through the folder held: a working folder swapped for
+// another one under its name loses nothing of the newcomer's.
+TEST(RemoveSound, NeverDeletesInAFolderPutInTheWorkingFoldersPlace) {
+    HeldBench w;
+    fs::rename(w.tmp / "work", w.tmp / "moved");
+    fs::create_directory(w.tmp / "work");
+    writeFile(w.tmp / "work" / "a.wav", "someone else's");
+    removeSound(w.folders, w.list, w.buttons, 3);
+    EXPECT_EQ(readFile(w.tmp / "work" / "a.wav"), "someone else's");
+}
+
+struct MoveCase {
+    int from, to;
+    std::vector<int> order; // the old positions, as they stand after the move; empty: no change
+};
+class MoveSound : public testing::TestWithParam<MoveCase> {};
+TEST_P(MoveSound, MovesBothListsAlike) {
+    HeldBench w;
+    const MoveCase& c = GetParam();
+    EXPECT_EQ(moveSound(w.list, c.from, c.to), !c.order.empty());
+    if (!c.order.empty()) {
+        std::vector<std::string> moved;
+        for (int i : c.order) moved.push_back(w.names[static_cast<std::size_t>(i)]);
+        w.names = moved;
+    }
+    w.expectInStep();
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, MoveSound,
+    testing::Values(MoveCase{3, 4, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
+                    MoveCase{4, 3, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
+                    MoveCase{0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+                    MoveCase{9, 0, {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                    MoveCase{2, 6, {0, 1, 3, 4, 5, 6, 2, 7, 8, 9}},
+                    // Past either end, or onto itself: nothing moves.
+                    MoveCase{0, -1, {}}, MoveCase{9, 10, {}}, MoveCase{-1, 0, {}},
+                    MoveCase{5, 5, {}}));
+
+// What the list shows is what the bank gets: after a remove, an add and a
+// move, the bytes and the entry names follow the list.
+TEST(WriteOrderList, WritesTheEditedOrder) {
+    HeldBench w;
+    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 4)); // HELLO   .wav
+    ASSERT_FALSE(w.add("new.voc", "NEWSOUND"));
+    ASSERT_TRUE(moveSound(w.list, 9, 0));
+    ASSERT_TRUE(moveSound(w.list, 3, 4));
+    fs::create_directories(w.tmp / "out");
+    ASSERT_FALSE(writeOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")));
+
+    // Old positions 0..9 of fillTen, with 4 gone and "new" first.
+    const int old[] = {-1, 0, 1, 3, 2, 5, 6, 7, 8, 9};
+    // The second Explosion's name takes its new position's digit.
+    const char* entries[] = {"new_____", "Explosio", "Explosi2", "a_______", "BOOM____",
+                             "b_______", "c_______", "d_______", "e_______", "Ding____"};
+    std::string data;
+    std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
+    for (int i = 0; i < 10; ++i) {
+        const std::string bytes = old[i] < 0 ? std::string("NEWSOUND")
+                                             : std::string(static_cast<std::size_t>(10 * (old[i] + 1)),
+                                                           static_cast<char>('a' + old[i]));
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()),
+                       entries[i]});
+        data += bytes;
+    }
+    dir.push_back({0, 0, "REMOSTOP"});
+    EXPECT_EQ(readFile(w.tmp / "out" / "Edit.rts"), buildBank(dir, data));
+}
+
+TEST(Keys, EntriesOneToTenHaveKeysInTheGame) {
+    struct Case {
+        int entry;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "Entry 0: no key plays it in the game"}, Case{1, "Entry 1: ALT+F1 in the game"},
+                          Case{3, "Entry 3: ALT+F3 in the game"}, Case{10, "Entry 10: ALT+F10 in the game"},
+                          Case{11, "Entry 11: no key plays it in the game"}})
+        EXPECT_EQ(entryKeyText(c.entry), c.text);
+    // The bank written starts with its marker: row 0 is entry 1.
+    EXPECT_EQ(orderKeyText(0), "ALT+F1 in the game");
+    EXPECT_EQ(orderKeyText(3), "ALT+F4 in the game");
+    EXPECT_EQ(orderKeyText(9), "ALT+F10 in the game");
+    EXPECT_EQ(orderKeyText(10), "");
+}
+
+TEST(Keys, AFileShowsTheLastEntryWrittenUnderItsName) {
+    const std::vector<ExtractedFile> written{
+        {"TAUNT   .wav", SoundKind::Wav, 4, 1, -1},
+        {"TAUNT   .voc", SoundKind::Voc, 4, 2, -1},
+        {"TAUNT   .wav", SoundKind::Wav, 4, 5, -1},
+    };
+    EXPECT_EQ(entryOfFile(written, "TAUNT   .wav"), 5);
+    EXPECT_EQ(entryOfFile(written, "TAUNT   .voc"), 2);
+    EXPECT_EQ(entryOfFile(written, "OTHER   .voc"), -1);
+}

@@ -1,9 +1,12 @@
 // Sounds the original game would not play are marked in the contents list of
-// a bank just opened and in the order list: a colour and the reason as a
-// tooltip, the item's text untouched.
+// a bank just opened and in the order list: a warning sign, a colour that
+// keeps its contrast on the list's base, and the reason as a tooltip above
+// the key line, the item's text untouched.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <cmath>
 #include <QTextDocument>
 
 #include "gui_support.h"
@@ -21,6 +24,9 @@ private slots:
     void aLooseFileIsMarkedOnItsWorkingCopy();
     void marksFollowTheNextBank();
     void soundsLeftOverAtStartAreMarked();
+    void markColourKeepsItsContrast_data();
+    void markColourKeepsItsContrast();
+    void marksKeepTheirContrastInLightAndDarkPalettes();
 };
 
 namespace {
@@ -76,21 +82,48 @@ QString shownToolTip(const QString& tip) {
     return d.toPlainText();
 }
 
-// The item shows its mark exactly when the original game would not play the
-// file, and the tooltip gives the core's reason.
-void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) {
+// Contrast as accessibility guidelines reckon it, from 8-bit sRGB.
+double luminance(const QColor& c) {
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.red()) + 0.7152 * lin(c.green()) + 0.0722 * lin(c.blue());
+}
+double contrast(const QColor& a, const QColor& b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The item shows its mark (sign and colour) exactly when the original game
+// would not play the file, and the tooltip gives the core's reason, then the
+// item's key line.
+void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, const QString& key) {
     const QString where = item->text();
     const Verdict v = originalGamePlays(toPath(file.toStdString()));
     QCOMPARE(v.plays, c.reasonHas.isEmpty());
+    const QString shown = shownToolTip(item->toolTip());
     if (v.plays) {
         QVERIFY2(!item->data(Qt::ForegroundRole).isValid(), qPrintable(where));
-        QVERIFY2(item->toolTip().isEmpty(), qPrintable(where));
+        QVERIFY2(item->icon().isNull(), qPrintable(where));
+        QCOMPARE(shown, key);
         return;
     }
-    QCOMPARE(item->foreground().color(), ui::kWontPlayColour);
-    const QString shown = shownToolTip(item->toolTip());
-    QCOMPARE(shown, QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason)));
+    const QColor base = item->listWidget()->palette().color(QPalette::Base);
+    QCOMPARE(item->foreground().color(), ui::markColour(base));
+    QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
+    QVERIFY2(!item->icon().isNull(), qPrintable(where));
+    QString expected = QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason));
+    if (!key.isEmpty()) expected += QLatin1Char('\n') + key;
+    QCOMPARE(shown, expected);
     QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));
+}
+
+QString entryKey(const QString& fileName) {
+    for (std::size_t i = 0; i < cases().size(); ++i)
+        if (fileNameOf(cases()[i]) == fileName)
+            return QStringLiteral("Entry %1: ALT+F%1 in the game").arg(i + 1); // after the marker
+    return {};
 }
 
 } // namespace
@@ -108,7 +141,7 @@ void GameMarks::contentsAndOrderListAreMarked() {
 
     for (int i = 0; i < w.File1->count(); ++i) {
         const QListWidgetItem* item = w.File1->item(i);
-        checkMark(item, caseNamed(item->text()), s.temp() + item->text());
+        checkMark(item, caseNamed(item->text()), s.temp() + item->text(), entryKey(item->text()));
     }
 
     // Sent to the order list, each is checked again on its working copy.
@@ -120,7 +153,8 @@ void GameMarks::contentsAndOrderListAreMarked() {
     QCOMPARE(itemsOf(w.SoundNames), expected);
     for (int i = 0; i < w.SoundNames->count(); ++i) {
         const QListWidgetItem* item = w.SoundNames->item(i);
-        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text());
+        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text(),
+                  QStringLiteral("ALT+F%1 in the game").arg(i + 1));
     }
 }
 
@@ -137,7 +171,8 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
     QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
-    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text());
+    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text(),
+              QStringLiteral("ALT+F1 in the game"));
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable
@@ -146,11 +181,11 @@ void GameMarks::marksFollowTheNextBank() {
     Session s;
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("a.rts"), bankOf({{"TAUNT", wavBytes(2, 8)}}));
-    QCOMPARE(w.File1->item(0)->foreground().color(), ui::kWontPlayColour);
+    QVERIFY(ui::isMarked(*w.File1->item(0)));
     s.openBank(QStringLiteral("b.rts"), bankOf({{"TAUNT", wavBytes(1, 8)}}));
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("TAUNT   .wav")});
-    QVERIFY(!w.File1->item(0)->data(Qt::ForegroundRole).isValid());
-    QVERIFY(w.File1->item(0)->toolTip().isEmpty());
+    checkMark(w.File1->item(0), Case{"", "", ""}, s.temp() + QStringLiteral("TAUNT   .wav"),
+              QStringLiteral("Entry 1: ALT+F1 in the game"));
 }
 
 void GameMarks::soundsLeftOverAtStartAreMarked() {
@@ -160,8 +195,81 @@ void GameMarks::soundsLeftOverAtStartAreMarked() {
     writeFile(s.temp() + QStringLiteral("OVER.voc"), vocBytes(0));
     ui::Vorlix& w = s.open();
     QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
-    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"));
-    checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"));
+    // No bank was opened in this run: no entry, no key line.
+    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"), QString());
+    checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"), QString());
+}
+
+void GameMarks::markColourKeepsItsContrast_data() {
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<bool>("asDesigned"); // the designed colour is kept
+    QTest::newRow("white") << QColor(255, 255, 255) << true;
+    QTest::newRow("light grey") << QColor(0xEF, 0xEF, 0xEF) << true;
+    QTest::newRow("dark") << QColor(30, 30, 32) << false;
+    QTest::newRow("black") << QColor(0, 0, 0) << false;
+    QTest::newRow("mid grey") << QColor(118, 118, 118) << false;
+    QTest::newRow("the mark's own colour") << ui::kWontPlayColour << false;
+    QTest::newRow("navy") << QColor(0, 0, 128) << false;
+}
+
+void GameMarks::markColourKeepsItsContrast() {
+    QFETCH(QColor, base);
+    QFETCH(bool, asDesigned);
+    QVERIFY(std::abs(contrast(Qt::white, Qt::black) - 21.0) < 1e-9);
+    const QColor c = ui::markColour(base);
+    QVERIFY2(contrast(c, base) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(c.name(), base.name()).arg(contrast(c, base))));
+    QCOMPARE(c == ui::kWontPlayColour, asDesigned);
+    // Still the warning's hue, unless only black or white will do.
+    if (c != QColor(Qt::black) && c != QColor(Qt::white))
+        QVERIFY2(std::abs(c.hslHue() - ui::kWontPlayColour.hslHue()) <= 3, qPrintable(c.name()));
+}
+
+// Marks made under a light and then a dark desktop palette, and a palette
+// changed while the window is open: the sign on marked items only, the colour
+// readable on the list's base each time.
+void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
+    const QPalette saved = QApplication::palette();
+    QPalette light = saved;
+    light.setColor(QPalette::Base, QColor(255, 255, 255));
+    light.setColor(QPalette::Text, QColor(0, 0, 0));
+    QPalette dark = saved;
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+
+    auto check = [](const ui::Vorlix& w) {
+        for (const QListWidget* list : {static_cast<const QListWidget*>(w.File1), static_cast<const QListWidget*>(w.SoundNames)}) {
+            const QColor base = list->palette().color(QPalette::Base);
+            for (int i = 0; i < list->count(); ++i) {
+                const QListWidgetItem* item = list->item(i);
+                const bool marked = item->text().startsWith(QLatin1String("STEREO"));
+                QCOMPARE(ui::isMarked(*item), marked);
+                QCOMPARE(!item->icon().isNull(), marked);
+                if (!marked) continue;
+                QVERIFY2(contrast(item->foreground().color(), base) >= 4.5,
+                         qPrintable(item->foreground().color().name() + QLatin1String(" on ") + base.name()));
+            }
+        }
+    };
+    for (const QPalette* p : {&light, &dark}) {
+        QApplication::setPalette(*p);
+        Session s;
+        ui::Vorlix& w = s.open();
+        s.openBank(QStringLiteral("two.rts"), bankOf({{"MONO", wavBytes(1, 8)}, {"STEREO", wavBytes(2, 16)}}));
+        for (int i = 0; i < 2; ++i) {
+            w.File1->setCurrentRow(i);
+            w.Command2_Click();
+        }
+        QCOMPARE(w.SoundNames->count(), 2);
+        QCOMPARE(w.File1->palette().color(QPalette::Base), p->color(QPalette::Base));
+        check(w);
+        // A palette change reaches a window that is shown.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setPalette(p == &light ? dark : light);
+        QTRY_COMPARE_WITH_TIMEOUT(w.File1->palette().color(QPalette::Base), (p == &light ? dark : light).color(QPalette::Base), 2000);
+        check(w);
+    }
+    QApplication::setPalette(saved);
 }
 
 QTEST_MAIN(GameMarks)

@@ -1,9 +1,13 @@
 // Sending sounds to the order list from the window: the ten-sound switch-over,
-// refusals, a located file through ">>", and a copy that fails.
+// refusals, a located file through ">>", and a copy that fails. Editing it:
+// removing and moving sounds by key, context menu and drag, and the keys the
+// tooltips name.
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 #include "gui_support.h"
 #include "preview/process.h"
@@ -22,6 +26,14 @@ private slots:
     void failedCopyChangesNothing();
     void failedSendLeavesNothingForTheNextAdd_data();
     void failedSendLeavesNothingForTheNextAdd();
+    void removeInTheMiddleThenSendAgain_data();
+    void removeInTheMiddleThenSendAgain();
+    void removeThatFailsChangesNothing();
+    void moves_data();
+    void moves();
+    void dragMovesThroughTheModel();
+    void menuFollowsTheRow();
+    void tooltipsNameTheKeys();
 };
 
 namespace {
@@ -53,6 +65,64 @@ class QuietLauncher final : public ProcessLauncher {
         return {};
     }
 };
+
+// A tooltip's text as shown: Qt takes the program's tooltips for rich text.
+QString shownTip(const QListWidgetItem* item) {
+    QTextDocument d;
+    d.setHtml(item->toolTip());
+    return d.toPlainText();
+}
+
+// The last line of an item's tooltip: its key, below a mark's reason.
+QString keyLine(const QListWidgetItem* item) { return shownTip(item).split(QLatin1Char('\n')).last(); }
+
+// The names and working copies of tenSounds() in the given order.
+QStringList namesIn(const std::vector<int>& order) {
+    QStringList n;
+    for (int i : order) n << QStringLiteral("SND%1    .%2").arg(i).arg(i % 2 == 0 ? "wav" : "voc");
+    return n;
+}
+
+// Both lists and the working folder hold the sounds in this order, and each
+// order-list item names the key it gets.
+void expectListed(const Session& s, const ui::Vorlix& w, const std::vector<int>& order) {
+    const QStringList names = namesIn(order);
+    QCOMPARE(itemsOf(w.SoundNames), names);
+    QStringList copies;
+    for (const QString& n : names) copies << s.working() + n;
+    QCOMPARE(itemsOf(w.Container), copies);
+    std::vector<std::string> shown, held;
+    for (const QString& n : names) shown.push_back(n.toStdString());
+    QCOMPARE(w.orderList().SoundNames, shown);
+    for (const QString& c : copies) held.push_back(c.toStdString());
+    QCOMPARE(w.orderList().Container, held);
+    QStringList sorted = names;
+    sorted.sort();
+    QCOMPARE(filesIn(s.working()), sorted);
+    const auto sounds = tenSounds();
+    for (int i = 0; i < names.size(); ++i) {
+        QCOMPARE(readFile(copies[i]), sounds[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].second);
+        // These sounds are marked: the reason comes first, the key below it.
+        QCOMPARE(keyLine(w.SoundNames->item(i)), QStringLiteral("ALT+F%1 in the game").arg(i + 1));
+    }
+}
+
+// "Create RTS..." writes exactly the bank of these sounds in this order.
+void expectBankInOrder(Session& s, ui::Vorlix& w, const std::vector<int>& order) {
+    QVERIFY(w.CreateRTS->isEnabled());
+    w.Text2->setText(QStringLiteral("Edited.rts"));
+    const std::size_t before = s.script.boxes.size();
+    w.CreateRTS_Click();
+    QCOMPARE(s.script.boxes.size(), before + 1);
+    QCOMPARE(s.script.boxes.back().title, QStringLiteral("Groovy!"));
+    const auto sounds = tenSounds();
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i : order) expected.emplace_back(sounds[static_cast<std::size_t>(i)].first + "    ",
+                                              sounds[static_cast<std::size_t>(i)].second);
+    QCOMPARE(readFile(s.start() + QStringLiteral("/Edited.rts")), bankOf(expected));
+}
+
+std::vector<int> inOrder() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
 
 } // namespace
 
@@ -261,6 +331,216 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     const std::string bank = readFile(s.start() + QStringLiteral("/Out.rts"));
     QCOMPARE(bank.substr(12, data.size()), data);
     QCOMPARE(bank.size(), 12 + data.size() + 12 * 16);
+}
+
+void OrderListWindow::removeInTheMiddleThenSendAgain_data() {
+    QTest::addColumn<bool>("byMenu"); // else by the Delete key
+    QTest::newRow("Delete key") << false;
+    QTest::newRow("context menu") << true;
+}
+
+void OrderListWindow::removeInTheMiddleThenSendAgain() {
+    QFETCH(bool, byMenu);
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    expectListed(s, w, inOrder());
+
+    w.SoundNames->setCurrentRow(4);
+    if (byMenu) {
+        QMenu menu;
+        w.buildOrderListMenu(menu, 4);
+        menu.actions().at(0)->trigger();
+    } else {
+        QTest::keyClick(w.SoundNames, Qt::Key_Delete);
+    }
+    QVERIFY(s.script.boxes.empty());
+    expectListed(s, w, {0, 1, 2, 3, 5, 6, 7, 8, 9});
+    QCOMPARE(buttonsOf(w), (Buttons{false, true, true, false, true}));
+    QCOMPARE(w.SoundNames->currentRow(), 4); // the next sound, ready for another Delete
+
+    // The sound can come back, at the end; a bank then follows the list.
+    w.File1->setCurrentRow(4);
+    w.Command2_Click();
+    QVERIFY(s.script.boxes.empty());
+    expectListed(s, w, {0, 1, 2, 3, 5, 6, 7, 8, 9, 4});
+    QCOMPARE(buttonsOf(w), (Buttons{true, false, false, false, true}));
+    expectBankInOrder(s, w, {0, 1, 2, 3, 5, 6, 7, 8, 9, 4});
+}
+
+void OrderListWindow::removeThatFailsChangesNothing() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    // A folder in the copy's place cannot go as a copy would.
+    const QString copy = s.working() + QStringLiteral("SND2    .wav");
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(QDir().mkpath(copy));
+    writeFile(copy + QStringLiteral("/inside"), "x");
+    w.SoundNames->setCurrentRow(2);
+    QTest::keyClick(w.SoundNames, Qt::Key_Delete);
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes[0].text.startsWith(copy + QStringLiteral(": cannot be deleted")),
+             qPrintable(s.script.boxes[0].text));
+    QCOMPARE(w.SoundNames->count(), 10);
+    QCOMPARE(w.Container->count(), 10);
+    QCOMPARE(w.orderList().count(), 10);
+    QCOMPARE(buttonsOf(w), (Buttons{true, false, false, false, true}));
+    QCOMPARE(readFile(copy + QStringLiteral("/inside")), std::string("x"));
+}
+
+void OrderListWindow::moves_data() {
+    QTest::addColumn<bool>("byMenu"); // else by Alt+Up and Alt+Down
+    QTest::newRow("keys") << false;
+    QTest::newRow("context menu") << true;
+}
+
+void OrderListWindow::moves() {
+    QFETCH(bool, byMenu);
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    // Moves the current sound; false when there was no way to.
+    auto move = [&](bool up) {
+        const int row = w.SoundNames->currentRow();
+        if (!byMenu) {
+            QTest::keyClick(w.SoundNames, up ? Qt::Key_Up : Qt::Key_Down, Qt::AltModifier);
+            return true;
+        }
+        QMenu menu;
+        w.buildOrderListMenu(menu, row);
+        QAction* a = menu.actions().at(up ? 1 : 2);
+        if (!a->isEnabled()) return false;
+        a->trigger();
+        return true;
+    };
+
+    // At the edges nothing moves, and the selection stays.
+    w.SoundNames->setCurrentRow(0);
+    QCOMPARE(move(true), !byMenu);
+    QCOMPARE(w.SoundNames->currentRow(), 0);
+    w.SoundNames->setCurrentRow(9);
+    QCOMPARE(move(false), !byMenu);
+    QCOMPARE(w.SoundNames->currentRow(), 9);
+    expectListed(s, w, inOrder());
+
+    // The selection goes with the sound, so it can be moved on.
+    w.SoundNames->setCurrentRow(3);
+    QVERIFY(move(false));
+    QCOMPARE(w.SoundNames->currentRow(), 4);
+    QVERIFY(move(false));
+    expectListed(s, w, {0, 1, 2, 4, 5, 3, 6, 7, 8, 9});
+    w.SoundNames->setCurrentRow(9);
+    QVERIFY(move(true));
+    QVERIFY(move(true));
+    QCOMPARE(w.SoundNames->currentRow(), 7);
+    expectListed(s, w, {0, 1, 2, 4, 5, 3, 6, 9, 7, 8});
+    QVERIFY(s.script.boxes.empty());
+    QCOMPARE(buttonsOf(w), (Buttons{true, false, false, false, true})); // moving changes no button
+    expectBankInOrder(s, w, {0, 1, 2, 4, 5, 3, 6, 9, 7, 8});
+}
+
+// A drop within the list moves the model's row, as QListWidget does it.
+void OrderListWindow::dragMovesThroughTheModel() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QVERIFY(w.SoundNames->dragEnabled());
+    QCOMPARE(w.SoundNames->dragDropMode(), QAbstractItemView::InternalMove);
+    QVERIFY(w.SoundNames->model()->moveRow(QModelIndex(), 1, QModelIndex(), 9)); // before the last
+    expectListed(s, w, {0, 2, 3, 4, 5, 6, 7, 8, 1, 9});
+    QVERIFY(w.SoundNames->model()->moveRow(QModelIndex(), 9, QModelIndex(), 0));
+    expectListed(s, w, {9, 0, 2, 3, 4, 5, 6, 7, 8, 1});
+    expectBankInOrder(s, w, {9, 0, 2, 3, 4, 5, 6, 7, 8, 1});
+}
+
+void OrderListWindow::menuFollowsTheRow() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    for (int i = 0; i < 3; ++i) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+    struct Case {
+        int row;
+        bool remove, up, down;
+    };
+    for (const Case& c : {Case{0, true, false, true}, Case{1, true, true, true}, Case{2, true, true, false}}) {
+        QMenu menu;
+        w.buildOrderListMenu(menu, c.row);
+        QStringList texts;
+        QList<bool> enabled;
+        for (QAction* a : menu.actions()) {
+            texts << a->text();
+            enabled << a->isEnabled();
+        }
+        QCOMPARE(texts, (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"), QStringLiteral("Move down")}));
+        QCOMPARE(enabled, (QList<bool>{c.remove, c.up, c.down}));
+    }
+    // Below ten, a remove leaves sending on and creating off.
+    QMenu menu;
+    w.buildOrderListMenu(menu, 0);
+    menu.actions().at(0)->trigger();
+    expectListed(s, w, {1, 2});
+    QCOMPARE(buttonsOf(w), (Buttons{false, true, true, false, true}));
+    // Delete with nothing selected removes nothing.
+    w.SoundNames->clearSelection();
+    QTest::keyClick(w.SoundNames, Qt::Key_Delete);
+    expectListed(s, w, {1, 2});
+}
+
+// The contents list names each sound's entry and key; the order list the key
+// each sound will get, kept up to date.
+void OrderListWindow::tooltipsNameTheKeys() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(keyLine(w.File1->item(i)), QStringLiteral("Entry %1: ALT+F%1 in the game").arg(i + 1));
+
+    // Without markers the first sound is entry 0, which no key plays, and
+    // one past ten has none either; of two entries with one name the later
+    // one is in the file.
+    const auto sounds = tenSounds();
+    std::vector<RawEntry> dir;
+    std::string data;
+    auto entry = [&](const std::string& name, int sound) {
+        if (sound < 0) {
+            dir.push_back({0, 0, name});
+            return;
+        }
+        const std::string& bytes = sounds[static_cast<std::size_t>(sound)].second;
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()), name});
+        data += bytes;
+    };
+    entry("SND1", 1);
+    entry("SND0", 0);
+    entry("PAD", -1);
+    entry("SND0", 0);
+    entry("PAD", -1);
+    for (int i = 2; i <= 8; ++i) entry("SND" + std::to_string(i), i);
+    s.openBank(QStringLiteral("bare.rts"), bankBytes(dir, data));
+    QCOMPARE(itemsOf(w.File1), namesIn({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(keyLine(w.File1->item(0)), QStringLiteral("Entry 3: ALT+F3 in the game"));
+    QCOMPARE(keyLine(w.File1->item(1)), QStringLiteral("Entry 0: no key plays it in the game"));
+    QCOMPARE(keyLine(w.File1->item(2)), QStringLiteral("Entry 5: ALT+F5 in the game"));
+    QCOMPARE(keyLine(w.File1->item(7)), QStringLiteral("Entry 10: ALT+F10 in the game"));
+    QCOMPARE(keyLine(w.File1->item(8)), QStringLiteral("Entry 11: no key plays it in the game"));
+
+    // Order-list keys follow sends, moves and removes.
+    for (int i : {3, 5, 7}) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+    expectListed(s, w, {3, 5, 7}); // with the keys ALT+F1 to ALT+F3
+    w.SoundNames->setCurrentRow(2);
+    QTest::keyClick(w.SoundNames, Qt::Key_Up, Qt::AltModifier);
+    expectListed(s, w, {3, 7, 5});
+    w.SoundNames->setCurrentRow(0);
+    QTest::keyClick(w.SoundNames, Qt::Key_Delete);
+    expectListed(s, w, {7, 5});
 }
 
 QTEST_MAIN(OrderListWindow)

@@ -124,6 +124,10 @@ class PlainText : public QObject {
         QTextDocument d;
         d.setHtml(tip);
         QCOMPARE(d.toPlainText(), QStringLiteral("a \"<h1>BIG\" & <b>x</b>  two blanks\\x1b"));
+
+        // Several lines: each on its own, a break inside one written out.
+        d.setHtml(ui::plainToolTip(std::vector<std::string>{"<i>a</i>", "b\nc"}));
+        QCOMPARE(d.toPlainText(), QStringLiteral("<i>a</i>\nb\\x0ac"));
     }
 
     // A failure's first line names the file whole, whatever its name holds.
