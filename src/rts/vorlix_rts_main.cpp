@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/playable.h"
 #include "preview/sound_check.h"
 #include "rts/arguments.h"
 #include "rts/fileio.h"
@@ -28,7 +29,7 @@ struct Command {
     std::string_view help;
 };
 
-constexpr std::array<Command, 4> kCommands{{
+constexpr std::array<Command, 5> kCommands{{
     {"list", "BANK",
      "Prints one line for each sound entry of BANK, fields separated by tabs:\n"
      "its position, its name in double quotes, its kind (wav or voc), its size\n"
@@ -48,6 +49,12 @@ constexpr std::array<Command, 4> kCommands{{
      "original game and the source ports play it. The game plays bank entries 1\n"
      "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 1 when any would not\n"
      "play in the original game.\n"},
+    {"convert", "IN OUT",
+     "Writes the VOC or WAV file IN as OUT in the form the original game plays:\n"
+     "a mono PCM WAV, its \"fmt \" chunk right after the RIFF header and \"data\"\n"
+     "right after that. ADPCM is decoded and stereo mixed down; 8-bit stays\n"
+     "8-bit, 16-bit stays 16-bit, and the rate is kept. OUT is replaced only\n"
+     "when complete, and IN may be OUT. Prints the name of OUT.\n"},
 }};
 
 constexpr std::string_view kExitStatus =
@@ -201,6 +208,15 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     return 0;
 }
 
+// convert: one sound made playable for the original game.
+int convert(const std::string& in, const std::string& outArg) {
+    const PlayableResult r = makePlayable(toPath(in), toPath(outArg));
+    if (r.error) return fail(*r.error);
+    for (const auto& w : r.warnings) warn(in + ": " + w);
+    out(printable(outArg));
+    return 0;
+}
+
 void printCheck(const std::string& label, const SoundCheck& c) {
     std::string what = c.kind;
     if (!c.coding.empty()) what += ", " + c.coding;
@@ -347,6 +363,10 @@ int run(const std::vector<std::string>& args) {
             return usageError(cmd->name, "create needs an output and exactly ten sounds; " +
                                              (n == 0 ? std::string("none given") : given(n - 1)));
         return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
+    }
+    if (cmd->name == "convert") {
+        if (n != 2) return usageError(cmd->name, "convert needs a sound and an output; " + given(n));
+        return convert(operands[0], operands[1]);
     }
     if (n == 0) return usageError(cmd->name, "check needs at least one bank or sound; none given");
     return check(operands);
