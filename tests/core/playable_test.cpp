@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "order/playable_entry.h"
 #include "preview/playable.h"
 #include "preview/sound_check.h"
 #include "rts/fileio.h"
@@ -155,3 +156,13 @@ TEST(Playable, NamesTheFileThatFailed) {
 }
 
 } // namespace
+
+// The listed name follows the working copy's new kind; the entry name made
+// from all but the last four characters stays the same.
+TEST(Playable, ListedNameBecomesWav) {
+    const std::vector<std::pair<std::string, std::string>> names{
+        {"TAUNT   .voc", "TAUNT   .wav"}, {"TAUNT.VOC", "TAUNT.WAV"}, {"taunt.Voc", "taunt.wav"},
+        {"taunt.wav", "taunt.wav"},       {"taunt.WAV", "taunt.WAV"}, {"voc", "voc"},
+        {"a.voc.txt", "a.voc.txt"},       {".voc", ".wav"}};
+    for (const auto& [name, made] : names) EXPECT_EQ(playableName(name), made) << name;
+}

@@ -78,7 +78,9 @@ QString shownToolTip(const QString& tip) {
 
 // The item shows its mark exactly when the original game would not play the
 // file, and the tooltip gives the core's reason.
-void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) {
+// An order-list item's tooltip goes on to say what to do: every marked sound
+// here can be made playable.
+void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, bool orderList = false) {
     const QString where = item->text();
     const Verdict v = originalGamePlays(toPath(file.toStdString()));
     QCOMPARE(v.plays, c.reasonHas.isEmpty());
@@ -89,7 +91,9 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file) 
     }
     QCOMPARE(item->foreground().color(), ui::kWontPlayColour);
     const QString shown = shownToolTip(item->toolTip());
-    QCOMPARE(shown, QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason)));
+    QCOMPARE(shown, QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason)) +
+                        (orderList ? QStringLiteral(" \u2014 right-click: Make playable for the original game")
+                                   : QString()));
     QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));
 }
 
@@ -120,7 +124,7 @@ void GameMarks::contentsAndOrderListAreMarked() {
     QCOMPARE(itemsOf(w.SoundNames), expected);
     for (int i = 0; i < w.SoundNames->count(); ++i) {
         const QListWidgetItem* item = w.SoundNames->item(i);
-        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text());
+        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text(), true);
     }
 }
 
@@ -137,7 +141,8 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
     QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
-    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text());
+    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text(),
+              true);
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable
