@@ -121,7 +121,7 @@ void PlayableWindow::marksAreMadePlayable() {
         QVERIFY(c.seconds > 0);
         // The mark went; the source stayed; the old working copy went with the old name.
         QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
-        QVERIFY(w.SoundNames->item(row)->toolTip().isEmpty());
+        QVERIFY(!tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(ui::kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
     }
