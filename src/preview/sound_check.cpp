@@ -200,6 +200,27 @@ std::string chunkId(std::span<const std::uint8_t> id) {
            "\"";
 }
 
+// The chunk header at pos; nullopt past the end, or when unreadable (readFailed set).
+std::optional<WavChunk> wavChunkAt(voc::Source& src, std::uint64_t pos, bool& readFailed) {
+    const std::uint64_t size = src.size();
+    if (pos > size || size - pos < 8) return std::nullopt;
+    auto v = src.view(pos, 8);
+    if (!v || v->size() < 8) {
+        readFailed = true;
+        return std::nullopt;
+    }
+    ByteReader r(*v);
+    auto id = *r.take(4);
+    WavChunk ch;
+    ch.id = chunkId(id);
+    ch.isFmt = std::memcmp(id.data(), "fmt ", 4) == 0;
+    ch.isData = std::memcmp(id.data(), "data", 4) == 0;
+    ch.size = *r.u32();
+    ch.body = pos + 8;
+    ch.next = ch.body + ch.size + (ch.size & 1); // an odd chunk is padded
+    return ch;
+}
+
 SoundCheck other(std::uint64_t size, const std::string& why) {
     SoundCheck c;
     c.kind = kOtherKind;
@@ -233,31 +254,8 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
         return other(size, "neither a VOC nor a WAV file: a RIFF file of the form " +
                                chunkId(head->subspan(8, 4)));
 
-    struct Chunk {
-        std::string id; // as printed
-        bool isFmt = false, isData = false;
-        std::uint64_t body = 0, size = 0, next = 0;
-    };
-    // The chunk header at pos; nullopt past the end, or when unreadable (readFailed set).
     bool readFailed = false;
-    auto chunkAt = [&](std::uint64_t pos) -> std::optional<Chunk> {
-        if (pos > size || size - pos < 8) return std::nullopt;
-        auto v = src.view(pos, 8);
-        if (!v || v->size() < 8) {
-            readFailed = true;
-            return std::nullopt;
-        }
-        ByteReader r(*v);
-        auto id = *r.take(4);
-        Chunk ch;
-        ch.id = chunkId(id);
-        ch.isFmt = std::memcmp(id.data(), "fmt ", 4) == 0;
-        ch.isData = std::memcmp(id.data(), "data", 4) == 0;
-        ch.size = *r.u32();
-        ch.body = pos + 8;
-        ch.next = ch.body + ch.size + (ch.size & 1); // an odd chunk is padded
-        return ch;
-    };
+    auto chunkAt = [&](std::uint64_t pos) { return wavChunkAt(src, pos, readFailed); };
 
     // The original's reading.
     std::optional<std::string> originalWrong;
@@ -273,23 +271,11 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     if (readFailed) return refuse("cannot be read");
 
     // The ports' reading, which finds the same chunks whenever the original's does.
-    std::optional<Chunk> fmt, data;
-    bool dataBeforeFmt = false;
-    for (std::uint64_t pos = 12;;) {
-        auto ch = chunkAt(pos);
-        if (!ch) break;
-        if (ch->isFmt && !fmt) {
-            fmt = ch;
-        } else if (ch->isData) {
-            if (fmt) {
-                data = ch;
-                break;
-            }
-            dataBeforeFmt = true;
-        }
-        pos = ch->next;
-    }
-    if (readFailed) return refuse("cannot be read");
+    const WavChunks found = findWavChunks(src);
+    if (found.readFailed) return refuse("cannot be read");
+    const std::optional<WavChunk>& fmt = found.fmt;
+    const std::optional<WavChunk>& data = found.data;
+    const bool dataBeforeFmt = found.dataBeforeFmt;
 
     if (!fmt) return refuse("no \"fmt \" chunk");
     if (originalWrong) pr.add(true, false, *originalWrong);
@@ -341,6 +327,25 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
 }
 
 } // namespace
+
+WavChunks findWavChunks(voc::Source& src) {
+    WavChunks found;
+    for (std::uint64_t pos = 12;;) {
+        auto ch = wavChunkAt(src, pos, found.readFailed);
+        if (!ch) break;
+        if (ch->isFmt && !found.fmt) {
+            found.fmt = ch;
+        } else if (ch->isData) {
+            if (found.fmt) {
+                found.data = ch;
+                break;
+            }
+            found.dataBeforeFmt = true;
+        }
+        pos = ch->next;
+    }
+    return found;
+}
 
 SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size, voc::Repeats repeats) {
     constexpr std::string_view kVocMagic = "Creative Voice File\x1A";

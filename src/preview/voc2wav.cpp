@@ -83,16 +83,34 @@ private:
     OutFile out_;
 };
 
+// A file already created, its header patched at the end; the caller commits it.
+class OpenFileOutput final : public Output {
+public:
+    OpenFileOutput(OutFile& out, std::string name) : Output(std::move(name)), out_(out) {}
+
+    std::string begin(unsigned channels, std::uint32_t rate, unsigned bits, std::uint64_t) override {
+        return out_.write(wavHeader(channels, rate, bits, 0));
+    }
+    std::string write(std::span<const std::uint8_t> bytes) override { return out_.write(bytes); }
+    std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
+                       std::uint64_t dataBytes) override {
+        return out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes));
+    }
+
+private:
+    OutFile& out_;
+};
+
 // A stream that cannot be rewound: the header says up front the length the
 // analysis found, and the data must come out at exactly that length.
 class StreamOutput final : public Output {
 public:
-    StreamOutput(std::FILE* f, std::string name, const Info& info)
-        : Output(std::move(name)), f_(f), info_(info) {}
+    StreamOutput(std::FILE* f, std::string name, const Info& info, bool mono)
+        : Output(std::move(name)), f_(f), info_(info), mono_(mono) {}
 
     std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
                       std::uint64_t limit) override {
-        if (channels != info_.first.channels || rate != info_.first.rate ||
+        if (channels != (mono_ ? 1u : info_.first.channels) || rate != info_.first.rate ||
             bits != static_cast<unsigned>(decodedBits(info_.first.codec)))
             return kChanged;
         const std::uint64_t frameBytes = channels * (bits / 8);
@@ -118,6 +136,7 @@ private:
         "the input changed while it was converted, so the header is wrong";
     std::FILE* f_;
     const Info& info_;
+    bool mono_;
     std::uint64_t expected_ = 0;
 };
 
@@ -179,7 +198,7 @@ public:
             } else {
                 carry_[carryN_++] = s[i];
                 if (carryN_ == inChannels) {
-                    emit(static_cast<std::int16_t>((carry_[0] + carry_[1]) / 2));
+                    emit(mixed(carry_[0], carry_[1]));
                     carryN_ = 0;
                 }
             }
@@ -209,6 +228,13 @@ public:
 
 private:
     bool ok() const { return error_.empty() && !full_; }
+
+    // Rounded at the output's own precision, so that 8-bit halves round too.
+    std::int16_t mixed(std::int16_t a, std::int16_t b) const {
+        if (bytesPerSample_ == 2) return mixDown16(a, b);
+        auto to8 = [](std::int16_t v) { return static_cast<unsigned>((v >> 8) + 128); };
+        return static_cast<std::int16_t>((static_cast<int>(mixDown8(to8(a), to8(b))) - 128) * 256);
+    }
 
     // How many of n bytes still fit under the size limit.
     std::size_t room(std::size_t n) {
@@ -321,6 +347,7 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
     bool writeFailed = false;
 
     auto start = [&](unsigned channels, std::uint32_t rate, unsigned bits) -> bool {
+        if (options.mono) channels = 1;
         const std::uint64_t frameBytes = channels * (bits / 8);
         std::uint64_t limit = options.maxDataBytes / frameBytes * frameBytes;
         if (options.maxBytes && *options.maxBytes / frameBytes * frameBytes < limit) {
@@ -396,7 +423,7 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
                 }
             } else if (p.blockStart) {
                 checkRate(f.rate, p.blockOffset);
-                if (bits != res.bits || f.channels != res.channels)
+                if (bits != res.bits || (f.channels != res.channels && !options.mono))
                     own.add(p.blockOffset, "a block in " + std::to_string(bits) + "-bit " + channelText(f.channels) +
                                                " is converted to the first block's " + std::to_string(res.bits) +
                                                "-bit " + channelText(res.channels));
@@ -498,6 +525,19 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath,
     return convert(in, inName, out, options);
 }
 
+ConvertResult convertInto(const fs::path& inPath, OutFile& file, const std::string& outName,
+                          const ConvertOptions& options) {
+    const std::string inName = fromPath(inPath);
+    InFile in;
+    if (auto err = in.open(inPath); !err.empty()) {
+        ConvertResult res;
+        res.error = inName + ": cannot be opened: " + err;
+        return res;
+    }
+    OpenFileOutput out(file, outName);
+    return convert(in, inName, out, options);
+}
+
 ConvertResult convertToStream(const fs::path& inPath, std::FILE* stream, const std::string& outName,
                               const ConvertOptions& options) {
     const std::string inName = fromPath(inPath);
@@ -510,7 +550,7 @@ ConvertResult convertToStream(const fs::path& inPath, std::FILE* stream, const s
     // The analysis counts repeats without walking them, so this costs little
     // beside the conversion.
     const Info info = analyse(in, 0, in.size());
-    StreamOutput out(stream, outName, info);
+    StreamOutput out(stream, outName, info, options.mono);
     return convert(in, inName, out, options);
 }
 

@@ -13,6 +13,10 @@
 
 #include "preview/voc.h"
 
+namespace vorlix {
+class OutFile;
+}
+
 namespace vorlix::voc {
 
 // The data chunk's size must fit 32 bits together with the rest of the file.
@@ -25,7 +29,15 @@ struct ConvertOptions {
     // The sound's data is cut at this many bytes (a whole frame less when a
     // frame would straddle it).
     std::optional<std::uint64_t> maxBytes;
+    // Stereo mixed down to one channel.
+    bool mono = false;
 };
+
+// Two channels mixed down to one: their average to the nearest value, halves
+// upward. Halves go the same way in both sample sizes, 8-bit samples being
+// 16-bit ones offset by 128.
+inline std::int16_t mixDown16(int a, int b) { return static_cast<std::int16_t>((a + b + 1) >> 1); }
+inline std::uint8_t mixDown8(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a + b + 1) >> 1); }
 
 // Where the output stopped short of the whole sound.
 enum class Cut { None, AtSizeLimit, AtTimeLimit, AtByteLimit };
@@ -49,6 +61,11 @@ std::array<std::uint8_t, 44> wavHeader(unsigned channels, std::uint32_t rate, un
 
 ConvertResult convertToWav(const std::filesystem::path& in, const std::filesystem::path& out,
                            const ConvertOptions& options = {});
+
+// The same WAV written into a file just created and still empty, left open
+// for the caller to check and commit. outName names it in messages.
+ConvertResult convertInto(const std::filesystem::path& in, OutFile& out, const std::string& outName,
+                          const ConvertOptions& options = {});
 
 // The same WAV written to a stream that cannot be rewound (standard output):
 // the header's sizes come from the analysis before the first sample.

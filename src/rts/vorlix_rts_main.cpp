@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/playable.h"
 #include "preview/sound_check.h"
 #include "rts/arguments.h"
 #include "rts/fileio.h"
@@ -34,7 +35,7 @@ struct Command {
     std::string_view other = {}; // a second usage line, after the name
 };
 
-constexpr std::array<Command, 5> kCommands{{
+constexpr std::array<Command, 6> kCommands{{
     {"list", "[--json]", "BANK",
      "Prints one line for each sound entry of BANK, fields separated by tabs:\n"
      "its position, its name in double quotes, its kind (wav or voc), its size\n"
@@ -74,6 +75,12 @@ constexpr std::array<Command, 5> kCommands{{
      "or a sound in it could not be read. --json prints one JSON object instead:\n"
      "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": [...]}]}; vorlix-rts(1)\n"
      "describes each field.\n"},
+    {"convert", "", "IN OUT",
+     "Writes the VOC or WAV file IN as OUT in the form the original game plays:\n"
+     "a mono PCM WAV, its \"fmt \" chunk right after the RIFF header and \"data\"\n"
+     "right after that. ADPCM is decoded and stereo mixed down; 8-bit stays\n"
+     "8-bit, 16-bit stays 16-bit, and the rate is kept. OUT is replaced only\n"
+     "when complete, and IN may be OUT. Prints the name of OUT.\n"},
 }};
 
 constexpr std::string_view kExitStatus =
@@ -389,6 +396,15 @@ int replace(const std::string& bank, int position, const std::string& file,
 
 // --- check ---
 
+// convert: one sound made playable for the original game.
+int convert(const std::string& in, const std::string& outArg) {
+    const PlayableResult r = makePlayable(toPath(in), toPath(outArg));
+    if (r.error) return fail(*r.error);
+    for (const auto& w : r.warnings) warn(in + ": " + w);
+    out(printable(outArg));
+    return 0;
+}
+
 void printCheck(const std::string& label, const SoundCheck& c) {
     std::string what = c.kind;
     if (!c.coding.empty()) what += ", " + c.coding;
@@ -670,6 +686,10 @@ int run(const std::vector<std::string>& args) {
                                   "the entry name \"" + *name + "\" cannot be used: " + why);
         }
         return replace(operands[0], position, operands[2], entryName);
+    }
+    if (cmd->name == "convert") {
+        if (n != 2) return usageError(cmd->name, "convert needs a sound and an output; " + given(n));
+        return convert(operands[0], operands[1]);
     }
     if (n == 0) return usageError(cmd->name, "check needs at least one bank or sound; none given");
     return check(operands, json);

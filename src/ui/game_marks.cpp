@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 
+#include "preview/playable.h"
 #include "preview/sound_check.h"
 #include "rts/text.h"
 #include "ui/plain_text.h"
@@ -67,6 +68,17 @@ QPixmap signPixmap(int size) {
     return pm;
 }
 
+std::string playableAdvice(const std::string& soundFile, const Verdict& verdict) {
+    std::optional<std::string> why;
+    try {
+        why = playableRefusal(checkSoundFile(toPath(soundFile)));
+    } catch (const std::exception& e) {
+        why = std::string("cannot be checked: ") + e.what();
+    }
+    if (!why) return std::string(" \xE2\x80\x94 right-click: ") + kMakePlayableText;
+    return " \xE2\x80\x94 it cannot be made playable" + (*why == verdict.reason ? "" : ": " + *why);
+}
+
 } // namespace
 
 double relativeLuminance(const QColor& c) {
@@ -107,7 +119,7 @@ QIcon warningSign() {
     return sign;
 }
 
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile) {
+void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bool orderList) {
     Verdict verdict;
     try {
         verdict = originalGamePlays(toPath(soundFile));
@@ -122,7 +134,9 @@ void markGamePlayability(QListWidgetItem& item, const std::string& soundFile) {
         item.setForeground(markColour(baseOf(item)));
         item.setIcon(warningSign());
         // The reason can quote a file's own bytes (a chunk ID).
-        item.setData(kMarkRole, QString::fromStdString(std::string(kWontPlayPrefix) + verdict.reason));
+        item.setData(kMarkRole,
+                     QString::fromStdString(std::string(kWontPlayPrefix) + verdict.reason +
+                                            (orderList ? playableAdvice(soundFile, verdict) : "")));
     }
     showTexts(item);
 }

@@ -37,10 +37,15 @@ QIcon warningSign();
 // The tooltip of a marked item: this prefix followed by the reason.
 inline constexpr const char* kWontPlayPrefix = "The original game would not play this sound: ";
 
+// The order list's context-menu item that fixes a marked sound.
+inline constexpr const char* kMakePlayableText = "Make playable for the original game";
+
 // Checks the sound file (it streams, so a large file costs no memory) and
 // marks or unmarks the item, in the colour for its list's base. A file that
-// cannot be read is marked too.
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile);
+// cannot be read is marked too. An order-list item's tooltip also says what
+// can be done about it.
+void markGamePlayability(QListWidgetItem& item, const std::string& soundFile,
+                         bool orderList = false);
 
 // Whether the item carries a mark.
 bool isMarked(const QListWidgetItem& item);

@@ -72,6 +72,14 @@ void Vorlix::buildOrderListMenu(QMenu& menu, int row) {
         [this, row] { moveOrderRow(row, row - 1); });
     add("Move down", QKeySequence(Qt::ALT | Qt::Key_Down), row >= 0 && row < last,
         [this, row] { moveOrderRow(row, row + 1); });
+    QMenu fixes;
+    addOrderListMenuActions(fixes, row);
+    if (fixes.actions().isEmpty()) return;
+    menu.addSeparator();
+    for (QAction* a : fixes.actions()) {
+        a->setParent(&menu);
+        menu.addAction(a);
+    }
 }
 
 void Vorlix::removeOrderRow(int row) {

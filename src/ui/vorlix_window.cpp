@@ -15,6 +15,7 @@
 #include <exception>
 
 #include "app/instance_lock.h"
+#include "order/playable_entry.h"
 #include "rts/text.h"
 #include "rts/writer.h"
 #include "ui/accessibility.h"
@@ -531,7 +532,8 @@ void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
     Container->addItem(qt(order_.Container.back()));
     SoundNames->addItem(qt(order_.SoundNames.back()));
     // Checked on the working copy: that is what the bank will hold.
-    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back());
+    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back(),
+                        true);
     showOrderKeys();
     WVFilename->clear();
     applyButtons();
@@ -561,7 +563,9 @@ void Vorlix::CreateRTS_Click() {
     const std::string name = withRtsSuffix(utf8(Text2->text()));
     if (qt(name) != Text2->text()) Text2->setText(qt(name));
     std::optional<Error> err;
+    std::vector<std::string> silent; // what the bank holds that the original would not play
     try {
+        silent = unplayableSounds(order_);
         err = writeOrderList(order_, name, folder);
     } catch (const std::exception& e) {
         err = Error{name, std::string("cannot be created: ") + e.what()};
@@ -570,7 +574,7 @@ void Vorlix::CreateRTS_Click() {
         showMessage(err->message() + "\n\nNo bank was written.", kDamn);
         return;
     }
-    showMessage(savedReport(name, folder), "Groovy!");
+    showMessage(reportWithUnplayable(savedReport(name, folder), silent), "Groovy!");
 }
 
 void Vorlix::showMessage(const std::string& text, std::string_view title) {

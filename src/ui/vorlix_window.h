@@ -21,6 +21,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -141,6 +142,12 @@ public:
     void openBankAtStart(const QString& path);
     void openDropped(const DroppedFile& file);
     using SoundChooser = std::function<SoundDialogChoice(const QString& initialFileName)>;
+    // The order list's context menu for the sound at row (-1 for none): "Make
+    // playable for the original game" on a sound the game check marks,
+    // disabled where it cannot be made playable.
+    void addOrderListMenuActions(QMenu& menu, int row);
+    // Replaces the working copy of the sound at row by one the original plays.
+    void SoundNames_MakePlayable(int row);
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -34,6 +34,12 @@ QString report(const QString& name, const QString& folder) {
            QStringLiteral("!  This file was saved in ") + (upper ? folder.toUpper() : folder);
 }
 
+// None of the ten stand-in sounds is one the game plays: the report names them all.
+QString silent(const QStringList& names) {
+    return QStringLiteral("\n\nThe original game will not play: ") + names.join(QStringLiteral(", ")) +
+           QLatin1Char('.');
+}
+
 } // namespace
 
 void CreateBank::writesTheExactBankAndCanRepeat() {
@@ -53,14 +59,14 @@ void CreateBank::writesTheExactBankAndCanRepeat() {
     QCOMPARE(bank, expectedBank());
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
-    QCOMPARE(s.script.boxes[0].text, report(QStringLiteral("MyBank.rts"), s.start()));
+    QCOMPARE(s.script.boxes[0].text, report(QStringLiteral("MyBank.rts"), s.start()) + silent(names));
 
     // Again at once, under a name that already ends in the suffix.
     w.Text2->setText(QStringLiteral("Second.RTS"));
     w.CreateRTS_Click();
     QCOMPARE(w.Text2->text(), QStringLiteral("Second.RTS"));
     QCOMPARE(readFile(s.start() + QStringLiteral("/Second.RTS")), expectedBank());
-    QCOMPARE(s.script.boxes.at(1).text, report(QStringLiteral("Second.RTS"), s.start()));
+    QCOMPARE(s.script.boxes.at(1).text, report(QStringLiteral("Second.RTS"), s.start()) + silent(names));
     QCOMPARE(readFile(s.start() + QStringLiteral("/MyBank.rts")), expectedBank());
 
     // The list, the copies and the buttons are as they were.

@@ -97,8 +97,10 @@ double contrast(const QColor& a, const QColor& b) {
 
 // The item shows its mark (sign and colour) exactly when the original game
 // would not play the file, and the tooltip gives the core's reason, then the
-// item's key line.
-void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, const QString& key) {
+// item's key line. An order-list item's tooltip goes on to say what to do:
+// every marked sound here can be made playable.
+void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, const QString& key,
+               bool orderList = false) {
     const QString where = item->text();
     const Verdict v = originalGamePlays(toPath(file.toStdString()));
     QCOMPARE(v.plays, c.reasonHas.isEmpty());
@@ -114,6 +116,7 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
     QVERIFY2(!item->icon().isNull(), qPrintable(where));
     QString expected = QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason));
+    if (orderList) expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
     if (!key.isEmpty()) expected += QLatin1Char('\n') + key;
     QCOMPARE(shown, expected);
     QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));
@@ -154,7 +157,7 @@ void GameMarks::contentsAndOrderListAreMarked() {
     for (int i = 0; i < w.SoundNames->count(); ++i) {
         const QListWidgetItem* item = w.SoundNames->item(i);
         checkMark(item, caseNamed(item->text()), w.Container->item(i)->text(),
-                  QStringLiteral("ALT+F%1 in the game").arg(i + 1));
+                  QStringLiteral("ALT+F%1 in the game").arg(i + 1), true);
     }
 }
 
@@ -172,7 +175,7 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
     QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
     checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text(),
-              QStringLiteral("ALT+F1 in the game"));
+              QStringLiteral("ALT+F1 in the game"), true);
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable

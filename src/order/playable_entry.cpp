@@ -1,0 +1,58 @@
+#include "order/playable_entry.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "preview/playable.h"
+#include "preview/sound_check.h"
+#include "rts/text.h"
+
+namespace vorlix {
+
+std::string playableName(std::string_view name) {
+    std::string n(name);
+    if (n.size() < 4) return n;
+    const std::string_view ext = std::string_view(n).substr(n.size() - 4);
+    if (ext == ".VOC") n.replace(n.size() - 4, 4, ".WAV");
+    else if (upperText(ext) == ".VOC") n.replace(n.size() - 4, 4, ".wav");
+    return n;
+}
+
+std::optional<Error> makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row) {
+    if (row < 0 || row >= list.count() || list.SoundNames.size() != list.Container.size())
+        return Error{"", "there is no such sound in the order list"};
+    const auto at = static_cast<std::size_t>(row);
+    const std::string name = playableName(list.SoundNames[at]);
+    for (std::size_t i = 0; i < list.SoundNames.size(); ++i)
+        if (i != at && upperText(list.SoundNames[i]) == upperText(name))
+            return Error{list.SoundNames[at], "cannot be made playable as " + name +
+                                                  ": a sound of that name is listed already"};
+
+    const std::string old = list.Container[at];
+    const std::string copy = name == list.SoundNames[at] ? old : v.WorkingFolder + name;
+    if (const PlayableResult r = makePlayable(toPath(old), toPath(copy)); r.error) return r.error;
+    if (copy != old) {
+        // Left behind, it would only wait for the folder to be emptied at exit.
+        std::error_code ec;
+        std::filesystem::remove(toPath(old), ec);
+    }
+    list.Container[at] = copy;
+    list.SoundNames[at] = name;
+    return std::nullopt;
+}
+
+std::vector<std::string> unplayableSounds(const OrderList& list) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list.Container.size() && i < list.SoundNames.size(); ++i)
+        if (!originalGamePlays(toPath(list.Container[i])).plays) names.push_back(list.SoundNames[i]);
+    return names;
+}
+
+std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names) {
+    if (names.empty()) return report;
+    report += "\n\nThe original game will not play: ";
+    for (std::size_t i = 0; i < names.size(); ++i) report += (i == 0 ? "" : ", ") + printable(names[i]);
+    return report + ".";
+}
+
+} // namespace vorlix

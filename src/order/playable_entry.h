@@ -1,0 +1,35 @@
+#pragma once
+// Making one sound of the order list playable for the original game, and the
+// sounds the game would not play named before a bank is written.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/workspace.h"
+#include "order/order_list.h"
+#include "rts/error.h"
+
+namespace vorlix {
+
+// The name a sound is listed under once its working copy is a WAV: a last
+// ".voc" becomes ".wav" (".VOC" becomes ".WAV"); any other name stays. The
+// entry name, made from all but the last four characters, stays the same.
+std::string playableName(std::string_view name);
+
+// Replaces the working copy of the sound at row by its playable form, under
+// playableName in the working folder. Refused, with nothing changed, when that
+// name is another sound's or the conversion fails; the old working copy goes
+// only once the new one is in place. The sound's source file is never read.
+std::optional<Error> makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
+
+// The listed names whose working copies the original game would not play, in
+// list order.
+std::vector<std::string> unplayableSounds(const OrderList& list);
+
+// The report of a bank written, followed by the names of its sounds the
+// original game would not play, when there are any.
+std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names);
+
+} // namespace vorlix

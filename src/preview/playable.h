@@ -1,0 +1,31 @@
+#pragma once
+// Making a sound playable for the original game: any VOC or WAV that Vorlix
+// reads becomes the one WAV layout the original takes. One channel (stereo
+// mixed down), PCM (ADPCM, A-law and mu-law decoded), a 16-byte "fmt " chunk
+// right after the RIFF header and "data" right after it. The sample size and
+// rate stay as they are: 8-bit (unsigned) or 16-bit (signed) PCM as the
+// sound decodes to.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "preview/sound_check.h"
+#include "rts/error.h"
+
+namespace vorlix {
+
+// Why a checked sound cannot be made playable; nullopt when it can.
+std::optional<std::string> playableRefusal(const SoundCheck& sound);
+
+struct PlayableResult {
+    std::optional<Error> error;        // nothing was written when set
+    std::vector<std::string> warnings; // what the conversion changed beyond the layout
+};
+
+// Writes the playable form of in as out: under a temporary name in out's
+// folder, renamed over out only once complete and checked. in may be out.
+PlayableResult makePlayable(const std::filesystem::path& in, const std::filesystem::path& out);
+
+} // namespace vorlix

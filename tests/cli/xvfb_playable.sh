@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The real program on a real X server (Xvfb): ten sounds of a bank sent to the
+# order list, a 4-bit ADPCM VOC and a stereo 16-bit WAV among them made
+# playable through the order list's context menu, then "Create RTS...": the
+# bank written is one vorlix-rts check passes for the original game.
+# Usage: xvfb_playable.sh BUILD_DIR [SCREENSHOT.png]
+set -euo pipefail
+
+build=$(cd "${1:?usage: xvfb_playable.sh BUILD_DIR [SCREENSHOT.png]}" && pwd)
+shot_out=${2:-}
+prog="$build/vorlix"
+rts="$build/vorlix-rts"
+[ -x "$prog" ] || { echo "xvfb_playable: $prog not built" >&2; exit 1; }
+for tool in Xvfb xdotool xwininfo import convert; do
+  command -v "$tool" >/dev/null || { echo "xvfb_playable: $tool missing (tools/setup.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/vorlix-xvfb.XXXXXX)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "xvfb_playable: FAIL: $*" >&2; failures=$((failures + 1)); }
+failures=0
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "xvfb_playable: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR" "$work/Duke3D" "$work/sounds"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+printf '[Vorlix]\nForm Left=1500\nForm Top=3000\n' >"$XDG_CONFIG_HOME/Zembrock/Vorlix.ini"
+
+# The two the original game would not play sort first in the contents list.
+cd "$work/sounds"
+VOCHEAD='Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'
+printf "${VOCHEAD}\\x09\\x0e\\x00\\x00\\x40\\x1f\\x00\\x00\\x04\\x01\\x00\\x02\\x00\\x00\\x00\\x00\\x3a\\x70\\x00" > AADPCM.voc
+FMT16S='fmt \x10\x00\x00\x00\x01\x00\x02\x00\x22\x56\x00\x00\x88\x58\x01\x00\x04\x00\x10\x00'
+printf "RIFF\\x30\\x00\\x00\\x00WAVE${FMT16S}data\\x0c\\x00\\x00\\x00\\xe8\\x03\\xd0\\x07\\xfd\\xff\\xfc\\xff\\x01\\x00\\x02\\x00" > ASTEREO.wav
+sounds=(AADPCM.voc ASTEREO.wav)
+for i in 0 1 2 3 4 5 6 7; do
+  printf "${VOCHEAD}\\x01\\x06\\x00\\x00\\x83\\x00\\x80\\x8$i\\x82\\x83\\x00" > "B$i.voc"
+  sounds+=("B$i.voc")
+done
+"$rts" create "$work/fix.rts" "${sounds[@]}" >/dev/null
+"$rts" check "$work/fix.rts" >/dev/null 2>&1 && fail "the bank to fix plays already"
+
+cd "$work/Duke3D"
+"$prog" "$work/fix.rts" >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
+  { cat "$work/app.log" >&2; echo "xvfb_playable: the window did not appear" >&2; exit 1; }
+for _ in $(seq 20); do
+  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  [ "$wx $wy" = "100 200" ] && break
+  sleep 0.05
+done
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; sleep 0.3; }
+
+# The contents list (36, 91) and the order list (395, 91), 137 pixels wide,
+# rows 15 pixels high; "Send to Order List >>" at (282, 136).
+for i in $(seq 0 9); do
+  click 100 $((100 + 15 * i))
+  click 282 136
+done
+
+# Right-click the first two sounds of the order list: the first row's middle,
+# then the next row.
+make_playable() { # y in the window
+  click 460 "$1" 3
+  if [ -n "$shot_out" ] && [ "$1" = 101 ]; then
+    import -window root "$work/shot.png"
+    convert "$work/shot.png" -crop "800x370+${wx}+${wy}" +repage "$shot_out"
+  fi
+  xdotool key Down Return
+  sleep 0.4
+}
+make_playable 101
+make_playable 116
+
+# "Create RTS..." at (463, 39); its report closes with Enter.
+click 463 39
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Groovy!$' | head -1) ||
+  fail "no report after Create RTS..."
+[ -n "${box:-}" ] && { xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return; sleep 0.3; }
+
+bank="$work/Duke3D/MyCool.rts"
+if [ ! -f "$bank" ]; then
+  fail "no bank written"
+else
+  "$rts" check "$bank" >"$work/check" 2>&1 || fail "the bank written does not play: $(grep -B2 'does not play' "$work/check")"
+  "$rts" list "$bank" >"$work/list"
+  grep -qP '^1\t"AADPCM__"\twav\t' "$work/list" || fail "entry 1 is not the ADPCM sound as WAV: $(cat "$work/list")"
+  grep -qP '^2\t"ASTEREO_"\twav\t' "$work/list" || fail "entry 2 is not the stereo sound made mono: $(cat "$work/list")"
+  [ "$(grep -c . "$work/list")" = 10 ] || fail "the bank does not hold ten sounds: $(cat "$work/list")"
+fi
+click 282 228 # Quit!
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app_pid" 2>/dev/null; then
+  fail "Quit! did not end the program"
+else
+  rc=0; wait "$app_pid" || rc=$?; app_pid=""
+  [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  cat "$work/app.log" >&2
+  echo "xvfb_playable: $failures check(s) failed" >&2
+  exit 1
+fi
+echo "xvfb_playable: two sounds made playable by the context menu, and the bank written plays"

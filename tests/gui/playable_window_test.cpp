@@ -1,0 +1,261 @@
+// "Make playable for the original game" on the order list's marked sounds,
+// and "Create RTS..." naming the sounds the original would not play.
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+#include "gui_support.h"
+#include "preview/sound_check.h"
+#include "rts/fileio.h"
+#include "rts/reader.h"
+#include "rts/writer.h"
+#include "sound_bytes.h"
+#include "ui/game_marks.h"
+
+using namespace vorlix;
+using namespace vorlix::test;
+
+class PlayableWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void marksAreMadePlayable();
+    void theContextMenuOffersIt();
+    void refusalsChangeNothing();
+    void theReportNamesSilentSounds();
+};
+
+namespace {
+
+// A VOC of Creative 4-bit ADPCM that decodes to 16 bits, in a new-format block.
+std::string adpcm16Voc() {
+    const std::string data(32, '\x3A');
+    const std::string body = le32(11025) + char(4) + char(1) + le16s(0x0200) + std::string(4, '\0') + data;
+    return "Creative Voice File\x1A" + le16s(26) + le16s(0x010A) + le16s(0x1129) + char(9) +
+           le32(static_cast<std::uint32_t>(body.size())).substr(0, 3) + body + std::string(1, '\0');
+}
+
+std::string floatWav() {
+    const std::string fmt = le16s(3) + le16s(1) + le32(8000) + le32(32000) + le16s(4) + le16s(32);
+    const std::string body = "WAVE" + ("fmt " + le32(16) + fmt) + "data" + le32(8) + std::string(8, '\0');
+    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// The menu's "Make playable" action for the sound at row, or none.
+QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {
+    w.addOrderListMenuActions(menu, row);
+    for (QAction* a : menu.actions())
+        if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) return a;
+    return nullptr;
+}
+
+void sendAll(ui::Vorlix& w) {
+    for (int i = 0; i < w.File1->count(); ++i) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+}
+
+QString tooltipText(const QListWidgetItem* item) {
+    QTextDocument d;
+    d.setHtml(item->toolTip());
+    return d.toPlainText();
+}
+
+} // namespace
+
+void PlayableWindow::marksAreMadePlayable() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("fix.rts"), bankOf({{"STEREO", wavBytes(2, 16)},
+                                                  {"ADPCM16", adpcm16Voc()},
+                                                  {"ADPCM4", vocBytes(1)},
+                                                  {"LISTED", wavBytes(1, 8, listChunk())},
+                                                  {"MONO", wavBytes(1, 8)}}));
+    sendAll(w);
+    // The contents' order: ADPCM16, ADPCM4, LISTED, MONO, STEREO.
+    const QStringList before = itemsOf(w.SoundNames);
+    QCOMPARE(before.size(), 5);
+    QVERIFY(s.script.boxes.empty());
+
+    struct Expect {
+        QString shownAfter;
+        unsigned bits;
+    };
+    const std::vector<Expect> expected{{QStringLiteral("ADPCM16 .wav"), 16},
+                                       {QStringLiteral("ADPCM4  .wav"), 8},
+                                       {QStringLiteral("LISTED  .wav"), 8},
+                                       {QStringLiteral("MONO    .wav"), 8},
+                                       {QStringLiteral("STEREO  .wav"), 16}};
+    for (int row = 0; row < 5; ++row) {
+        const QString source = s.temp() + before[row];
+        const std::string sourceBytes = readFile(source);
+        const QString oldCopy = w.Container->item(row)->text();
+        QMenu menu;
+        QAction* action = makePlayableAction(w, menu, row);
+        if (before[row].startsWith(QStringLiteral("MONO"))) {
+            QVERIFY(!action); // it plays: nothing to offer
+            continue;
+        }
+        QVERIFY2(action && action->isEnabled(), qPrintable(before[row]));
+        QVERIFY(tooltipText(w.SoundNames->item(row)).endsWith(QStringLiteral("right-click: Make playable for the original game")));
+        action->trigger();
+        QVERIFY2(s.script.boxes.empty(), qPrintable(s.script.boxes.empty() ? QString() : s.script.boxes[0].text));
+
+        const Expect& e = expected[static_cast<std::size_t>(row)];
+        QCOMPARE(w.SoundNames->item(row)->text(), e.shownAfter);
+        QCOMPARE(w.orderList().SoundNames[static_cast<std::size_t>(row)], e.shownAfter.toStdString());
+        const QString copy = w.Container->item(row)->text();
+        QCOMPARE(copy, s.working() + e.shownAfter);
+        QCOMPARE(w.orderList().Container[static_cast<std::size_t>(row)], copy.toStdString());
+        const SoundCheck c = checkSoundFile(toPath(copy.toStdString()));
+        QVERIFY2(c.original.plays, c.original.reason.c_str());
+        QCOMPARE(c.kind, std::string("WAV"));
+        QCOMPARE(c.channels, 1u);
+        QCOMPARE(c.bits, e.bits);
+        QVERIFY(c.seconds > 0);
+        // The mark went; the source stayed; the old working copy went with the old name.
+        QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
+        QVERIFY(!tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(ui::kWontPlayPrefix)));
+        QCOMPARE(readFile(source), sourceBytes);
+        if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
+    }
+    QCOMPARE(filesIn(s.working()).size(), 5);
+
+    // Ten sounds, and the bank holds the playable copies under the same entry names.
+    const std::vector<std::pair<std::string, std::string>> more{
+        {"A", wavBytes(1, 8)}, {"B", wavBytes(1, 8)}, {"C", wavBytes(1, 16)},
+        {"D", vocBytes(0)},    {"E", vocBytes(0)}};
+    s.openBank(QStringLiteral("more.rts"), bankOf(more));
+    sendAll(w);
+    QVERIFY(w.CreateRTS->isEnabled());
+    w.Text2->setText(QStringLiteral("Fixed.rts"));
+    w.CreateRTS_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
+    QCOMPARE(s.script.boxes[0].text, QString::fromStdString(savedReport("Fixed.rts", s.start().toStdString())));
+    InFile bank;
+    QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")).empty());
+    const DirectoryResult d = readDirectory(bank, "Fixed.rts");
+    QCOMPARE(d.status, ReadStatus::Ok);
+    const std::vector<EntryCheck> entries = checkBank(bank, d.directory);
+    QCOMPARE(entries.size(), std::size_t(10));
+    for (const EntryCheck& e : entries) QVERIFY2(e.sound.original.plays, e.name.c_str());
+    QCOMPARE(entries[0].name, std::string("ADPCM16 "));
+    QCOMPARE(entries[4].name, std::string("STEREO  "));
+}
+
+// The real menu, as a right-click opens it.
+void PlayableWindow::theContextMenuOffersIt() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.openBank(QStringLiteral("one.rts"), bankOf({{"STEREO", wavBytes(2, 8)}}));
+    sendAll(w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QStringList offered;
+    QTimer::singleShot(0, &w, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        for (QAction* a : menu->actions()) {
+            offered << a->text();
+            if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) menu->setActiveAction(a);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    // Whatever happens, the menu does not stay open.
+    QTimer::singleShot(5000, &w, [] {
+        if (QWidget* p = QApplication::activePopupWidget()) p->close();
+    });
+    const QRect r = w.SoundNames->visualItemRect(w.SoundNames->item(0));
+    emit w.SoundNames->customContextMenuRequested(r.center());
+    QVERIFY2(offered.contains(QString::fromLatin1(ui::kMakePlayableText)), qPrintable(offered.join(',')));
+    QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("STEREO  .wav")});
+    QVERIFY(originalGamePlays(toPath(w.Container->item(0)->text().toStdString())).plays);
+}
+
+void PlayableWindow::refusalsChangeNothing() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    const QString loose = s.banks() + QStringLiteral("/TAUNT.wav");
+    writeFile(loose, wavBytes(1, 8));
+    w.vars().LocatedPath = loose.toStdString();
+    w.WVFilename->setText(QStringLiteral("TAUNT.wav"));
+    w.AddVocWav_Click();
+    s.openBank(QStringLiteral("two.rts"), bankOf({{"FLOAT", floatWav()}, {"TAUNT", vocBytes(1)}}));
+    sendAll(w);
+    QCOMPARE(itemsOf(w.SoundNames), (QStringList{QStringLiteral("TAUNT.wav"), QStringLiteral("FLOAT   .wav"),
+                                                 QStringLiteral("TAUNT   .voc")}));
+    QVERIFY(s.script.boxes.empty());
+
+    // Not PCM: offered, but not to be had, and the tooltip says why.
+    {
+        QMenu menu;
+        QAction* a = makePlayableAction(w, menu, 1);
+        QVERIFY(a && !a->isEnabled());
+        const QString tip = tooltipText(w.SoundNames->item(1));
+        QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable")), qPrintable(tip));
+    }
+
+    // "TAUNT   .voc" becomes "TAUNT   .wav", not the listed "TAUNT.wav": allowed.
+    // A name that would clash is refused with nothing changed.
+    const QString loose2 = s.banks() + QStringLiteral("/TAUNT   .wav");
+    writeFile(loose2, wavBytes(1, 8));
+    w.vars().LocatedPath = loose2.toStdString();
+    w.WVFilename->setText(QStringLiteral("TAUNT   .WAV"));
+    w.AddVocWav_Click();
+    QCOMPARE(w.SoundNames->count(), 4);
+    const QStringList names = itemsOf(w.SoundNames);
+    const std::string copyBytes = readFile(w.Container->item(2)->text());
+    {
+        QMenu menu;
+        QAction* a = makePlayableAction(w, menu, 2);
+        QVERIFY(a && a->isEnabled());
+        a->trigger();
+    }
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QCOMPARE(s.script.boxes[0].text,
+             QStringLiteral("TAUNT   .voc: cannot be made playable as TAUNT   .wav: a sound of that name is listed "
+                            "already\n\nThe sound was not changed."));
+    QCOMPARE(itemsOf(w.SoundNames), names);
+    QCOMPARE(readFile(w.Container->item(2)->text()), copyBytes);
+    QCOMPARE(w.SoundNames->item(2)->foreground().color(), ui::kWontPlayColour);
+
+    // A working copy gone meanwhile: the reason, and the list as it was.
+    QVERIFY(QFile::remove(w.Container->item(1)->text()));
+    w.SoundNames_MakePlayable(1);
+    QCOMPARE(s.script.boxes.size(), std::size_t(2));
+    QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("cannot be opened")), qPrintable(s.script.boxes[1].text));
+    QCOMPARE(itemsOf(w.SoundNames), names);
+    QCOMPARE(w.orderList().Container[1], w.Container->item(1)->text().toStdString());
+}
+
+void PlayableWindow::theReportNamesSilentSounds() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    std::vector<std::pair<std::string, std::string>> sounds;
+    for (int i = 0; i < 10; ++i) sounds.emplace_back("OK" + std::to_string(i), wavBytes(1, 8));
+    sounds[2] = {"STEREO", wavBytes(2, 16)};
+    sounds[5] = {"ADPCM", vocBytes(1)};
+    sounds[7] = {"LISTED", wavBytes(1, 8, listChunk())};
+    s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
+    sendAll(w);
+    QVERIFY(w.CreateRTS->isEnabled());
+    QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
+    // In the list's order, after the report as it always was.
+    QCOMPARE(s.script.boxes[0].text,
+             QString::fromStdString(savedReport("MyCool.rts", s.start().toStdString())) +
+                 QStringLiteral("\n\nThe original game will not play: ADPCM   .voc, LISTED  .wav, STEREO  .wav."));
+    QVERIFY(QFileInfo(s.start() + QStringLiteral("/MyCool.rts")).size() > 0);
+}
+
+QTEST_MAIN(PlayableWindow)
+#include "playable_window_test.moc"
