@@ -35,7 +35,7 @@ printf "${VOCHEAD}\\x01\\x06\\x00\\x00\\x83\\x01\\x80\\x7d\\x30\\x08\\x00" > adp
 printf "RIFF\\x2c\\x00\\x00\\x00WAVE${FMT8M}data\\x07\\x00\\x00\\x00\\x80\\x87\\x7d\\x89\\x89\\x89\\x89\\x00" > adpcm4.expected
 
 for s in stereo.wav adpcm16.voc adpcm4.voc; do
-  run 1 0 check "$s"
+  run 3 0 check "$s" # read, but not played by the original
   grep -q "original game: does not play" out || fail "check $s: $(cat out)"
   cp "$s" "$s.source"
   run 0 0 convert "$s" "$s.out.wav"

@@ -67,10 +67,14 @@ for _ in $(seq 20); do
 done
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; sleep 0.3; }
 
-# The contents list (36, 91) and the order list (395, 91), 137 pixels wide,
-# rows 15 pixels high; "Send to Order List >>" at (282, 136).
+# The contents list (36, 91) and the order list (395, 91), 137 pixels wide;
+# "Send to Order List >>" at (282, 136). Marked rows are taller (their sign):
+# the contents list's rows are chosen by key.
 for i in $(seq 0 9); do
-  click 100 $((100 + 15 * i))
+  click 100 100
+  xdotool key Home
+  for _ in $(seq "$i"); do xdotool key Down; done
+  sleep 0.2
   click 282 136
 done
 
@@ -82,7 +86,7 @@ make_playable() { # y in the window
     import -window root "$work/shot.png"
     convert "$work/shot.png" -crop "800x370+${wx}+${wy}" +repage "$shot_out"
   fi
-  xdotool key Down Return
+  xdotool key Up Return # the fix comes last, below the editing items
   sleep 0.4
 }
 make_playable 101

@@ -11,6 +11,7 @@
 
 #include "gui_support.h"
 #include "preview/process.h"
+#include "ui/game_marks.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -476,8 +477,13 @@ void OrderListWindow::menuFollowsTheRow() {
             texts << a->text();
             enabled << a->isEnabled();
         }
-        QCOMPARE(texts, (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"), QStringLiteral("Move down")}));
-        QCOMPARE(enabled, (QList<bool>{c.remove, c.up, c.down}));
+        // A marked sound adds its fix below a separator.
+        QCOMPARE(texts.mid(0, 3),
+                 (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"), QStringLiteral("Move down")}));
+        QCOMPARE(enabled.mid(0, 3), (QList<bool>{c.remove, c.up, c.down}));
+        const bool marked = ui::isMarked(*w.SoundNames->item(c.row));
+        QCOMPARE(texts.size(), marked ? 5 : 3);
+        if (marked) QCOMPARE(texts[4], QStringLiteral("Make playable for the original game"));
     }
     // Below ten, a remove leaves sending on and creating off.
     QMenu menu;

@@ -67,6 +67,9 @@ QString tooltipText(const QListWidgetItem* item) {
     return d.toPlainText();
 }
 
+// The mark's own line: the key line follows it.
+QString markLine(const QListWidgetItem* item) { return tooltipText(item).section(QLatin1Char('\n'), 0, 0); }
+
 } // namespace
 
 void PlayableWindow::marksAreMadePlayable() {
@@ -103,7 +106,7 @@ void PlayableWindow::marksAreMadePlayable() {
             continue;
         }
         QVERIFY2(action && action->isEnabled(), qPrintable(before[row]));
-        QVERIFY(tooltipText(w.SoundNames->item(row)).endsWith(QStringLiteral("right-click: Make playable for the original game")));
+        QVERIFY(markLine(w.SoundNames->item(row)).endsWith(QStringLiteral("right-click: Make playable for the original game")));
         action->trigger();
         QVERIFY2(s.script.boxes.empty(), qPrintable(s.script.boxes.empty() ? QString() : s.script.boxes[0].text));
 
@@ -198,7 +201,7 @@ void PlayableWindow::refusalsChangeNothing() {
         QMenu menu;
         QAction* a = makePlayableAction(w, menu, 1);
         QVERIFY(a && !a->isEnabled());
-        const QString tip = tooltipText(w.SoundNames->item(1));
+        const QString tip = markLine(w.SoundNames->item(1));
         QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable")), qPrintable(tip));
     }
 
