@@ -56,7 +56,8 @@ done
 "$rts" check "$work/fix.rts" >/dev/null 2>&1 && fail "the bank to fix plays already"
 
 cd "$work/Duke3D"
-"$prog" "$work/fix.rts" >"$work/app.log" 2>&1 &
+# Message texts go to standard error, where they can be read back.
+VORLIX_MESSAGES_TO_STDERR=1 "$prog" "$work/fix.rts" >"$work/app.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
   { cat "$work/app.log" >&2; echo "xvfb_playable: the window did not appear" >&2; exit 1; }
@@ -89,14 +90,24 @@ make_playable() { # y in the window
   xdotool key Up Return # the fix comes last, below the editing items
   sleep 0.4
 }
+# First as they are: the report names the two the original game will not play.
+click 463 39
+for _ in $(seq 50); do grep -q '^Groovy!: ' "$work/app.log" && break; sleep 0.1; done
+grep -qx 'The original game will not play: AADPCM__.voc, ASTEREO_.wav.' "$work/app.log" ||
+  fail "the first report does not name the marked sounds: $(cat "$work/app.log")"
+[ -f "$work/Duke3D/MyCool.rts" ] || fail "the bank with marked sounds was not written"
+rm -f "$work/Duke3D/MyCool.rts"
+
 make_playable 101
 make_playable 116
 
 # "Create RTS..." at (463, 39); its report closes with Enter.
 click 463 39
-box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Groovy!$' | head -1) ||
-  fail "no report after Create RTS..."
-[ -n "${box:-}" ] && { xdotool windowactivate --sync "$box" key Return 2>/dev/null || xdotool key Return; sleep 0.3; }
+for _ in $(seq 50); do [ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] && break; sleep 0.1; done
+[ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] || fail "no report after the second Create RTS..."
+# What the second report says: nothing is named any more.
+awk '/^Groovy!: /{n++} n == 2' "$work/app.log" | grep -q 'will not play' &&
+  fail "the second report still names sounds: $(cat "$work/app.log")"
 
 bank="$work/Duke3D/MyCool.rts"
 if [ ! -f "$bank" ]; then
