@@ -6,6 +6,7 @@
 
 #include "preview/voc.h"
 #include "preview/voc2wav.h"
+#include "rts/bank.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// The most sound data whose WAV (header, data, pad byte) still fits in a bank.
+constexpr std::uint64_t kMaxPlayableData = kMaxTotalSoundBytes - 44 - 1;
 
 // The data chunk of a WAV the ports read, as one channel of the same sample
 // size. The check before has made sure of PCM, 8 or 16 bits, one or two
@@ -106,6 +110,16 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
         return res;
     }
 
+    // A VOC's repeats can make gigabytes of a few bytes: a sound no bank can
+    // hold is refused before anything is written.
+    const double estimate = c.seconds * c.rate * (c.bits / 8);
+    if (c.kind == "VOC" && estimate > static_cast<double>(kMaxPlayableData)) {
+        res.error = Error{inName, "cannot be made playable: it would be " +
+                                      std::to_string(static_cast<std::uint64_t>(estimate)) +
+                                      " bytes of sound, more than a bank can hold"};
+        return res;
+    }
+
     const ReplaceCheck old = checkReplace(outPath);
     if (!old.refusal.empty()) {
         res.error = Error{outName, "cannot be replaced: " + old.refusal};
@@ -133,10 +147,17 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
     } else {
         voc::ConvertOptions options;
         options.mono = true;
+        options.maxDataBytes = kMaxPlayableData;
         in.close();
         voc::ConvertResult r = voc::convertInto(inPath, out, outName, options);
         if (!r.ok) {
             res.error = converterError(r.error, inName, outName);
+            return res;
+        }
+        // Reached when the estimate above fell short (blocks at other rates).
+        if (r.cut == voc::Cut::AtSizeLimit) {
+            res.error = Error{inName, "cannot be made playable: the sound is longer than a bank "
+                                      "can hold"};
             return res;
         }
         res.warnings = std::move(r.warnings);
