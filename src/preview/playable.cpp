@@ -89,6 +89,12 @@ std::optional<std::string> playableRefusal(const SoundCheck& c) {
         return std::nullopt;
     }
     if (c.kind == "VOC") {
+        // A VOC's repeats can make gigabytes of a few bytes: a sound no bank
+        // can hold is refused before anything is written.
+        const double bytes = c.seconds * c.rate * (c.bits / 8);
+        if (bytes > static_cast<double>(kMaxPlayableData))
+            return "it would be " + std::to_string(static_cast<std::uint64_t>(bytes)) +
+                   " bytes of sound, more than a bank can hold";
         // The converter writes every sample it can decode, and silence too.
         if (c.seconds > 0) return std::nullopt;
         return c.original.reason.empty() ? std::string("holds no samples") : c.original.reason;
@@ -107,16 +113,6 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
     const SoundCheck c = checkSound(in, 0, in.size());
     if (auto why = playableRefusal(c)) {
         res.error = Error{inName, "cannot be made playable: " + *why};
-        return res;
-    }
-
-    // A VOC's repeats can make gigabytes of a few bytes: a sound no bank can
-    // hold is refused before anything is written.
-    const double estimate = c.seconds * c.rate * (c.bits / 8);
-    if (c.kind == "VOC" && estimate > static_cast<double>(kMaxPlayableData)) {
-        res.error = Error{inName, "cannot be made playable: it would be " +
-                                      std::to_string(static_cast<std::uint64_t>(estimate)) +
-                                      " bytes of sound, more than a bank can hold"};
         return res;
     }
 
