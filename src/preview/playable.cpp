@@ -6,6 +6,7 @@
 
 #include "preview/voc.h"
 #include "preview/voc2wav.h"
+#include "rts/bank.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -16,6 +17,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
+
+// The most sound data whose WAV (header, data, pad byte) still fits in a bank.
+constexpr std::uint64_t kMaxPlayableData = kMaxTotalSoundBytes - 44 - 1;
 
 // The data chunk of a WAV the ports read, as one channel of the same sample
 // size. The check before has made sure of PCM, 8 or 16 bits, one or two
@@ -85,6 +89,12 @@ std::optional<std::string> playableRefusal(const SoundCheck& c) {
         return std::nullopt;
     }
     if (c.kind == "VOC") {
+        // A VOC's repeats can make gigabytes of a few bytes: a sound no bank
+        // can hold is refused before anything is written.
+        const double bytes = c.seconds * c.rate * (c.bits / 8);
+        if (bytes > static_cast<double>(kMaxPlayableData))
+            return "it would be " + std::to_string(static_cast<std::uint64_t>(bytes)) +
+                   " bytes of sound, more than a bank can hold";
         // The converter writes every sample it can decode, and silence too.
         if (c.seconds > 0) return std::nullopt;
         return c.original.reason.empty() ? std::string("holds no samples") : c.original.reason;
@@ -133,10 +143,17 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
     } else {
         voc::ConvertOptions options;
         options.mono = true;
+        options.maxDataBytes = kMaxPlayableData;
         in.close();
         voc::ConvertResult r = voc::convertInto(inPath, out, outName, options);
         if (!r.ok) {
             res.error = converterError(r.error, inName, outName);
+            return res;
+        }
+        // Reached when the estimate above fell short (blocks at other rates).
+        if (r.cut == voc::Cut::AtSizeLimit) {
+            res.error = Error{inName, "cannot be made playable: the sound is longer than a bank "
+                                      "can hold"};
             return res;
         }
         res.warnings = std::move(r.warnings);

@@ -116,6 +116,15 @@ ManifestResult parseManifest(std::string_view text) {
             return fail(lineNo,
                         "the entry name \"" + printable(name) + "\" cannot be used: " + why);
         if (file.empty()) return fail(lineNo, "no file is named");
+        // The manifest is input like any other: it names files in its own
+        // folder and nowhere else (no path, no drive, no "..").
+        if (file == "." || file == ".." ||
+            std::any_of(file.begin(), file.end(), [](char c) {
+                const auto b = static_cast<unsigned char>(c);
+                return b < 0x20 || b == 0x7F || c == '/' || c == '\\' || c == ':';
+            }))
+            return fail(lineNo, "the file \"" + printable(file) +
+                                    "\" is not a file name in the manifest's own folder");
         s.file = std::string(file);
         for (const auto& o : r.sounds)
             if (o.position == s.position)

@@ -17,7 +17,7 @@ inline constexpr std::string_view kManifestName = "bank.txt";
 struct ManifestSound {
     int position = 0;
     std::string entryName; // eight bytes
-    std::string file;      // UTF-8; relative to the manifest's folder unless absolute
+    std::string file;      // UTF-8; a name in the manifest's folder
     int line = 0;          // where it stands in the manifest, from 1
 };
 

@@ -352,7 +352,7 @@ int createFrom(const std::string& outArg, const std::string& dir) {
     std::string text;
     {
         InFile in;
-        if (auto err = in.open(path); !err.empty())
+        if (auto err = in.open(path, false); !err.empty())
             return fail(Error{manifestName, "cannot be opened: " + err});
         if (in.size() > kMaxManifestBytes)
             return fail(Error{manifestName, "is too large for a list of ten sounds"});
@@ -366,8 +366,16 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         return fail(Error{manifestName,
                           (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
     std::vector<PlacedSound> sounds;
-    for (const auto& ms : m.sounds)
-        sounds.push_back(PlacedSound{ms.position, folder / toPath(ms.file), ms.entryName});
+    for (const auto& ms : m.sounds) {
+        const fs::path p = folder / toPath(ms.file);
+        // A link would lead out of the folder the manifest speaks for.
+        std::error_code ec;
+        if (fs::is_symlink(fs::symlink_status(p, ec)))
+            return fail(Error{manifestName, "line " + std::to_string(ms.line) + ": " +
+                                                printable(ms.file) +
+                                                " is a link; the manifest names files in its own folder"});
+        sounds.push_back(PlacedSound{ms.position, p, ms.entryName});
+    }
     const std::string outName = withRtsSuffix(outArg);
     if (auto err = writePlacedBank(toPath(outName), sounds)) return fail(*err);
     for (const auto& ps : sounds) {

@@ -64,6 +64,16 @@ grep -qF "vorlix-rts: float.wav: cannot be made playable: format 0x0003 (floatin
 run 1 1 convert missing.wav x.wav
 grep -qF "missing.wav: cannot be opened" err || fail "missing input: $(cat err)"
 
+# 40 KB played 65535 times is 2.6 GB, more than a bank holds: refused before
+# anything is written (the file size limit stops a run that would write it).
+{ printf "${VOCHEAD}\\x06\\x02\\x00\\x00\\xfe\\xff\\x01\\x42\\x9c\\x00\\xa6\\x00"
+  head -c 40000 /dev/zero; printf '\x07\x00\x00\x00\x00'; } > repeats.voc
+before=$(ls -A | wc -l)
+(ulimit -f 20000; run 1 1 convert repeats.voc repeats.wav; exit $failed) || failed=1
+grep -qF "repeats.voc: cannot be made playable: it would be 2621400000 bytes of sound, more than a bank can hold" err ||
+  fail "endless repeats: $(cat err)"
+[ "$(ls -A | wc -l)" = "$before" ] || fail "the refused repeats left a file: $(ls -A)"
+
 # A name with a line break is printed escaped, on one line.
 run 0 0 convert stereo.wav $'two\nlines.wav'
 [ "$(cat out)" = 'two\x0alines.wav' ] || fail "name printed as: $(cat -v out)"

@@ -126,6 +126,20 @@ run create nob --from bad
 printf '1\tA\tnone.voc\n' > bad/bank.txt
 run create nob --from bad
 [ $got = 1 ] && grep -q 'none.voc: cannot be read' err || fail "missing sound: $got $(cat err)"
+# The manifest is input: its files stay in its folder, and it is no link itself.
+cp new.wav bad/in.wav
+ln -s "$t/new.wav" bad/out.wav
+for f in "$t/new.wav" ../new.wav 'sub/../in.wav' 'c:in.wav' 'in\\x.wav' out.wav; do
+  printf '1\tA\t%s\n' "$f" > bad/bank.txt
+  run create nob --from bad
+  [ $got = 1 ] && grep -Eq "bad/bank.txt: line 1: .*(not a file name in the manifest's own folder|is a link)" err ||
+    fail "manifest naming $f: $got $(cat err)"
+done
+printf '1\tA\tin.wav\n' > real.txt
+ln -sf "$t/real.txt" bad/bank.txt
+run create nob --from bad
+[ $got = 1 ] && grep -q 'bad/bank.txt: cannot be opened: it is a link' err || fail "bank.txt a link: $got $(cat err)"
+rm bad/bank.txt
 run create nob --from bad in/x.voc
 [ $got = 2 ] || fail "--from with sounds: exit $got"
 run create nob --from
