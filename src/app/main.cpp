@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
     // A bank named on the command line opens as if chosen in "Locate RTS...",
     // once the event loop runs, so that its boxes come over the window.
     if (!line.bank.empty()) {
-        const QString bank = QString::fromStdString(line.bank);
+        const std::string bank = line.bank;
         QTimer::singleShot(0, &window, [&window, bank] { window.openBankAtStart(bank); });
     }
 

@@ -384,7 +384,7 @@ void Vorlix::Command1_Click() {
     });
 }
 
-void Vorlix::locateRts(const RtsChooser& choose) {
+void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
     try {
         // A temp folder removed meanwhile held nothing worth a word: the old
         // bank's sounds go now anyway.
@@ -403,7 +403,7 @@ void Vorlix::locateRts(const RtsChooser& choose) {
             refreshContents(); // the previous bank's sounds are gone already
             return;
         }
-        v_.RtsPath = utf8(path);
+        v_.RtsPath = rawPath.empty() ? utf8(path) : rawPath;
         Text1->setText(title);
 
         const ExtractResult r = ExtractRts(v_);
@@ -435,6 +435,23 @@ void Vorlix::openBankAtStart(const QString& path) {
         title = chosen.fileName();
         return true;
     });
+}
+
+// Any bytes make a file name on Linux; a QString keeps UTF-8 ones only.
+void Vorlix::openBankAtStart(const std::string& path) {
+    const QString shown = QString::fromStdString(path);
+    if (shown.toStdString() == path) {
+        openBankAtStart(shown);
+        return;
+    }
+    const std::string raw = path.starts_with('/') ? path : withSep(startFolder_) + path;
+    locateRts(
+        [&](QString& file, QString& title) {
+            file = QString::fromStdString(raw);
+            title = QFileInfo(shown).fileName();
+            return true;
+        },
+        raw);
 }
 
 // What the contents list shows is what the temp folder holds.

@@ -140,6 +140,8 @@ public:
     // The bank named on the command line: "Locate RTS..." with this file
     // chosen (relative to the start folder), no dialog shown.
     void openBankAtStart(const QString& path);
+    // The same with the name's bytes as given, which need not be UTF-8.
+    void openBankAtStart(const std::string& path);
     void openDropped(const DroppedFile& file);
     using SoundChooser = std::function<SoundDialogChoice(const QString& initialFileName)>;
     // The order list's context menu for the sound at row (-1 for none): "Make
@@ -176,7 +178,8 @@ private:
     // "Locate RTS..." around its one varying step, the choice of the file:
     // true with the chosen full path and its file name, false when cancelled.
     using RtsChooser = std::function<bool(QString& path, QString& title)>;
-    void locateRts(const RtsChooser& choose);
+    // rawPath, when given, is the file to open, path only its display.
+    void locateRts(const RtsChooser& choose, const std::string& rawPath = {});
     void openDroppedBank(const QString& path);
     // "Locate voc or wav file..." likewise: the chooser gets the dialog's
     // initial file name (a folder and "*.wav") and reports the choice.

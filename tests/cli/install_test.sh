@@ -44,11 +44,12 @@ man_check() { # PROGRAM EXIT-CODES...
     sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<< "$out" | grep -Eq "^ +$code( |\$)" ||
       fail "the $program man page omits exit status $code"
   done
-  # Every option that --help names, and the two every program has.
+  # Every option that --help names, short ones and "--" too, and the two
+  # every program has.
   options=$(QT_QPA_PLATFORM=offscreen timeout 20 "$p/bin/$program" --help 2>/dev/null |
-            grep -oE '(^|[][ |,])--[a-z][a-z0-9-]*' | sed 's/^[][ |,]//' | sort -u || true)
+            grep -oP '(?<![\w"-])(--?[a-zA-Z][\w-]*|--)(?![\w-])' | sort -u || true)
   for o in $options --help --version; do
-    grep -Eq -e "^ *(-[a-z], )?$o\b" <<< "$out" || fail "the $program man page does not describe $o"
+    grep -Eq -e "^ *(-[a-zA-Z], )?$o([ ,]|\$)" <<< "$out" || fail "the $program man page does not describe $o"
   done
   printf '%s' "$out"
 }

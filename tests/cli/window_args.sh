@@ -93,4 +93,9 @@ grep -q '^Damn!: .*Missing.rts.*No such file' "$t/err" || fail "a missing bank s
 start -- ../-odd/-One.rts
 ! grep -q 'Damn!' "$t/err" || fail "a bank named with a leading - gave a box: $(cat "$t/err")"
 [ "$(remembered)" = "$t/-odd/" ] || fail "a bank after -- was not opened: $(cat "$ini")"
+
+# A file manager hands over a name's bytes, UTF-8 or not.
+cp "$t/good/One.rts" "$t/good/"$'Old\xe9.rts'
+start ../good/$'Old\xe9.rts'
+! grep -q 'Damn!' "$t/err" || fail "a bank named in Latin-1 gave a box: $(cat "$t/err")"
 echo "window_args: ok"
