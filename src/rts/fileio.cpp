@@ -216,24 +216,6 @@ std::int64_t InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
 
 OutFile::~OutFile() { discard(); }
 
-std::string OutFile::create(const fs::path& p) {
-    discard();
-    std::error_code ec;
-    auto st = fs::symlink_status(p, ec);
-    if (!ec && fs::is_directory(st)) return "a folder has that name";
-    if (!ec && fs::exists(st)) {
-        // Remove first and create exclusively: a link planted under this name
-        // is dropped, never written through.
-        fs::remove(p, ec);
-        if (ec) return ec.message();
-    }
-    int fd = openPath(p, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-    if (fd < 0) return sysReason(errno);
-    fd_ = fd;
-    path_ = p;
-    return {};
-}
-
 namespace {
 constexpr std::size_t kNameMax = 255;
 constexpr std::string_view kPartSuffix = ".part";

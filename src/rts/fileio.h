@@ -42,9 +42,6 @@ public:
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    // Replaces whatever has that name (a planted link is removed, not
-    // followed) with a new empty file. Empty string on success.
-    std::string create(const std::filesystem::path& p);
     // Creates a new file with a fresh, unused name in the given folder.
     std::string createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
     std::string write(std::span<const std::uint8_t> bytes);
