@@ -502,17 +502,23 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
     return res;
 }
 
+// The input opened, or the result that says why it cannot be.
+std::optional<ConvertResult> openInput(InFile& in, const fs::path& inPath, const std::string& inName) {
+    if (auto err = in.open(inPath); !err.empty()) {
+        ConvertResult res;
+        res.error = inName + ": cannot be opened: " + err;
+        return res;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath,
                            const ConvertOptions& options) {
     const std::string inName = fromPath(inPath);
     InFile in;
-    if (auto err = in.open(inPath); !err.empty()) {
-        ConvertResult res;
-        res.error = inName + ": cannot be opened: " + err;
-        return res;
-    }
+    if (auto failed = openInput(in, inPath, inName)) return *failed;
     // What the user could not write over (a read-only file, a device such
     // as /dev/null, a pipe) is refused, not replaced by a regular file.
     const ReplaceCheck old = checkReplace(outPath);
@@ -529,11 +535,7 @@ ConvertResult convertInto(const fs::path& inPath, OutFile& file, const std::stri
                           const ConvertOptions& options) {
     const std::string inName = fromPath(inPath);
     InFile in;
-    if (auto err = in.open(inPath); !err.empty()) {
-        ConvertResult res;
-        res.error = inName + ": cannot be opened: " + err;
-        return res;
-    }
+    if (auto failed = openInput(in, inPath, inName)) return *failed;
     OpenFileOutput out(file, outName);
     return convert(in, inName, out, options);
 }
@@ -542,11 +544,7 @@ ConvertResult convertToStream(const fs::path& inPath, std::FILE* stream, const s
                               const ConvertOptions& options) {
     const std::string inName = fromPath(inPath);
     InFile in;
-    if (auto err = in.open(inPath); !err.empty()) {
-        ConvertResult res;
-        res.error = inName + ": cannot be opened: " + err;
-        return res;
-    }
+    if (auto failed = openInput(in, inPath, inName)) return *failed;
     // The analysis counts repeats without walking them, so this costs little
     // beside the conversion.
     const Info info = analyse(in, 0, in.size());
