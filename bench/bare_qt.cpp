@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/first_frame.h"
+#include "ui/first_frame.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -18,9 +18,9 @@
 #include <unistd.h>
 
 #include "fuzz_support.h"
-#include "preview/sound_check.h"
-#include "preview/voc.h"
-#include "preview/voc2wav.h"
+#include "sound/sound_check.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 
 namespace fs = std::filesystem;

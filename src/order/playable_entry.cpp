@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "preview/playable.h"
-#include "preview/sound_check.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "rts/text.h"
 
 namespace vorlix {

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <exception>
 
-#include "preview/playable.h"
-#include "preview/sound_check.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "rts/text.h"
 #include "ui/plain_text.h"
 

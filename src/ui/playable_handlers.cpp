@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "order/playable_entry.h"
-#include "preview/playable.h"
-#include "preview/sound_check.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "rts/text.h"
 #include "ui/game_marks.h"
 #include "ui/plain_text.h"

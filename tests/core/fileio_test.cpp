@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/voc2wav.h"
+#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "preview/voc.h"
-#include "preview/voc2wav.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 #include "rts/writer.h"

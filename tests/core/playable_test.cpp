@@ -3,8 +3,8 @@
 #include <string>
 
 #include "order/playable_entry.h"
-#include "preview/playable.h"
-#include "preview/sound_check.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 #include "sound_files.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "preview/sound_check.h"
+#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "preview/voc.h"
+#include "sound/voc.h"
 #include "test_support.h"
 
 #ifndef _WIN32

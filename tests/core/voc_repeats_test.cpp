@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "preview/sound_check.h"
-#include "preview/voc.h"
-#include "preview/voc2wav.h"
+#include "sound/sound_check.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "sound_files.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/voc.h"
-#include "preview/voc2wav.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "sound_files.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/desktop.h"
+#include "ui/desktop.h"
 
 class Desktop : public QObject {
     Q_OBJECT

@@ -10,7 +10,7 @@
 #include <QTextDocument>
 
 #include "gui_support.h"
-#include "preview/sound_check.h"
+#include "sound/sound_check.h"
 #include "sound_bytes.h"
 #include "ui/game_marks.h"
 

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "gui_support.h"
-#include "preview/sound_check.h"
+#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/voc.h"
+#include "sound/voc.h"
 
 namespace vorlix {
 class OutFile;

@@ -1,4 +1,4 @@
-#include "preview/sound_check.h"
+#include "sound/sound_check.h"
 
 #include <array>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "preview/voc.h"
+#include "sound/voc.h"
 #include "rts/bytes.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"

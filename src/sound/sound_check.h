@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/voc.h"
+#include "sound/voc.h"
 #include "rts/bank.h"
 
 namespace vorlix {

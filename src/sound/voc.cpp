@@ -1,4 +1,4 @@
-#include "preview/voc.h"
+#include "sound/voc.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/desktop.h"
-#include "app/first_frame.h"
+#include "ui/desktop.h"
+#include "ui/first_frame.h"
 #include "rts/arguments.h"
 #include "rts/text.h"
 #include "ui/plain_text.h"

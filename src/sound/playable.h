@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/sound_check.h"
+#include "sound/sound_check.h"
 #include "rts/error.h"
 
 namespace vorlix {

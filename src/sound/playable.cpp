@@ -1,11 +1,11 @@
-#include "preview/playable.h"
+#include "sound/playable.h"
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "preview/voc.h"
-#include "preview/voc2wav.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "rts/bank.h"
 #include "rts/fileio.h"
 #include "rts/text.h"

@@ -1,4 +1,4 @@
-#include "preview/voc2wav.h"
+#include "sound/voc2wav.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "app/desktop.h"
+#include "ui/desktop.h"
 
 #include <QGuiApplication>
 #include <QLibraryInfo>

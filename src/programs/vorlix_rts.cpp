@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "preview/playable.h"
-#include "preview/sound_check.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "rts/arguments.h"
 #include "rts/fileio.h"
 #include "rts/manifest.h"

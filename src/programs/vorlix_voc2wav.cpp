@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "preview/voc2wav.h"
+#include "sound/voc2wav.h"
 #include "rts/arguments.h"
 #include "rts/text.h"
 
