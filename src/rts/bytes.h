@@ -1,27 +1,24 @@
 #pragma once
-// Bounds-checked little-endian reading over a byte span. Every check is of the
-// form n > remaining(), so it cannot overflow.
+// The one way bytes of a file format are read and written: little-endian, as
+// the bank, VOC and WAV formats all are. Every read check is of the form
+// n > remaining(), so it cannot overflow.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <vector>
 
 namespace vorlix {
 
-class ByteReader {
+class LittleEndianReader {
 public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t position() const { return pos_; }
     std::size_t remaining() const { return bytes_.size() - pos_; }
-    bool atEnd() const { return pos_ == bytes_.size(); }
 
-    bool skip(std::size_t n) {
-        if (n > remaining()) return false;
-        pos_ += n;
-        return true;
-    }
     std::optional<std::span<const std::uint8_t>> take(std::size_t n) {
         if (n > remaining()) return std::nullopt;
         auto s = bytes_.subspan(pos_, n);
@@ -47,6 +44,36 @@ private:
 
     std::span<const std::uint8_t> bytes_;
     std::size_t pos_ = 0;
+};
+
+// Appends to a byte vector.
+class LittleEndianWriter {
+public:
+    explicit LittleEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    LittleEndianWriter& u8(std::uint8_t v) {
+        out_.push_back(v);
+        return *this;
+    }
+    LittleEndianWriter& u16(std::uint16_t v) { return uint(v, 2); }
+    LittleEndianWriter& u24(std::uint32_t v) { return uint(v, 3); }
+    LittleEndianWriter& u32(std::uint32_t v) { return uint(v, 4); }
+    LittleEndianWriter& bytes(std::span<const std::uint8_t> b) {
+        out_.insert(out_.end(), b.begin(), b.end());
+        return *this;
+    }
+    LittleEndianWriter& text(std::string_view s) {
+        out_.insert(out_.end(), s.begin(), s.end());
+        return *this;
+    }
+
+private:
+    LittleEndianWriter& uint(std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+
+    std::vector<std::uint8_t>& out_;
 };
 
 } // namespace vorlix

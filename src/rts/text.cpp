@@ -112,6 +112,12 @@ constexpr std::array<char32_t, 32> kHigh = {
 
 } // namespace
 
+std::string hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFFu);
+    return b;
+}
+
 std::string upperText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -26,6 +26,9 @@ std::string withSep(std::string folder);
 // The process's current folder as text, trailing separator only at a root.
 std::string currentFolderText();
 
+// A 16-bit code as "0x" and four upper-case hex digits, e.g. "0x0200".
+std::string hex4(unsigned v);
+
 // Upper case of UTF-8 text (ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic).
 std::string upperText(std::string_view utf8);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -36,12 +36,6 @@ private:
     Verdict original_, ports_;
 };
 
-std::string hex4(unsigned v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFFu);
-    return b;
-}
-
 std::string join(const std::vector<std::string>& parts, const char* sep) {
     std::string s;
     for (const auto& p : parts) s += (s.empty() ? "" : sep) + p;
@@ -209,7 +203,7 @@ std::optional<WavChunk> wavChunkAt(voc::Source& src, std::uint64_t pos, bool& re
         readFailed = true;
         return std::nullopt;
     }
-    ByteReader r(*v);
+    LittleEndianReader r(*v);
     auto id = *r.take(4);
     WavChunk ch;
     ch.id = chunkId(id);
@@ -285,7 +279,7 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
         auto f = src.view(fmt->body, 16);
         if (!f) return refuse("cannot be read");
         if (fmt->size < 16 || f->size() < 16) return refuse("the \"fmt \" chunk is too short");
-        ByteReader fr(*f);
+        LittleEndianReader fr(*f);
         tag = *fr.u16();
         channels = *fr.u16();
         rate = *fr.u32();

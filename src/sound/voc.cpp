@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "rts/bytes.h"
+#include "rts/text.h"
 #include "rts/fileio.h"
 
 namespace vorlix::voc {
@@ -13,12 +14,6 @@ namespace {
 
 constexpr std::string_view kMagic = "Creative Voice File\x1A";
 constexpr std::size_t kMaxDistinctWarnings = 32;
-
-std::string hex4(unsigned v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0x%04X", v & 0xFFFFu);
-    return b;
-}
 
 constexpr std::array<std::int16_t, 256> makeAlaw() {
     std::array<std::int16_t, 256> t{};
@@ -154,7 +149,7 @@ Reader::Status Reader::open() {
         error_ = "cannot be read";
         return Status::ReadFailed;
     }
-    ByteReader r(*v);
+    LittleEndianReader r(*v);
     auto magic = r.take(kMagic.size());
     if (!magic || std::string_view(reinterpret_cast<const char*>(magic->data()), magic->size()) != kMagic) {
         error_ = "not a VOC file: it does not begin with \"Creative Voice File\"";
@@ -235,7 +230,7 @@ bool Reader::next(Piece& p) {
         if (!v) return fail("cannot be read at offset " + std::to_string(at));
         if (v->size() < std::min<std::uint64_t>(16, src_.size() - at))
             return fail("cannot be read at offset " + std::to_string(at) + ": the file got shorter");
-        ByteReader r(*v);
+        LittleEndianReader r(*v);
         const std::uint8_t type = *r.u8();
         if (type == 0) {
             ++blockCounts_[0];
@@ -319,7 +314,7 @@ bool Reader::next(Piece& p) {
             return true;
         case 3: {
             if (!fields(3)) break;
-            ByteReader f(v->subspan(4));
+            LittleEndianReader f(v->subspan(4));
             const std::uint64_t frames = std::uint64_t{*f.u16()} + 1;
             const std::uint8_t tc = *f.u8();
             p = Piece{};
@@ -368,7 +363,7 @@ bool Reader::next(Piece& p) {
             break;
         case 8: {
             if (!fields(4)) break;
-            ByteReader f(v->subspan(4));
+            LittleEndianReader f(v->subspan(4));
             const std::uint16_t tc = *f.u16();
             const std::uint8_t pack = *f.u8();
             const std::uint8_t mode = *f.u8();
@@ -382,7 +377,7 @@ bool Reader::next(Piece& p) {
         }
         case 9: {
             if (!fields(12)) break;
-            ByteReader f(v->subspan(4));
+            LittleEndianReader f(v->subspan(4));
             Format fm;
             fm.rate = *f.u32();
             fm.bits = *f.u8();
