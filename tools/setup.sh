@@ -12,7 +12,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   alsa-utils sox
   xvfb xauth x11-utils xdotool imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream file dpkg-dev man-db groff-base
   debhelper fakeroot lintian binutils appstream-util shared-mime-info libglib2.0-bin
   qt6-translations-l10n
