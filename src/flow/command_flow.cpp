@@ -75,7 +75,7 @@ LoadedSettings CommandFlow::loadSettings() {
         v_.SndRecMode = v_.Voc2WavMode = "1";
         v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
     }
-    if (stored.text2.empty()) stored.text2 = kDefaultRtsName;
+    if (stored.bankName.empty()) stored.bankName = kDefaultRtsName;
     return stored;
 }
 

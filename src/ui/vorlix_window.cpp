@@ -244,7 +244,7 @@ bool Vorlix::Form_Load() {
         centreWhenOffEveryScreen(*this);
     }
     showModeImages();
-    Text2->setText(qt(stored.text2));
+    Text2->setText(qt(stored.bankName));
 
     if (const std::optional<Message> refusal = flow_.start()) {
         showMessage(*refusal);
