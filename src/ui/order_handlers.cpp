@@ -1,6 +1,6 @@
 // The order list edited in place: a sound removed, or moved by key, by its
-// context menu or by dragging. The core keeps both lists in step; the widgets
-// follow it.
+// context menu or by dragging. The command flow keeps both lists in step; the
+// widgets follow it.
 
 #include <QAbstractItemModel>
 #include <QAction>
