@@ -124,7 +124,9 @@ void CommandFlowTest::refusals() {
         changed = r.added;
     } else if (what == "open junk") {
         told = x.open(QStringLiteral("junk.rts"), "not a bank at all");
-        changed = !x.flow.bankFiles().empty();
+        // The old bank's sounds went before the new file was read.
+        changed = !x.flow.bankFiles().empty() ||
+                  !listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").empty();
     } else if (what == "create nine") {
         for (int i = 0; i < 9; ++i)
             QVERIFY(x.send(i).added);
