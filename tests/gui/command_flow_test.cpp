@@ -96,10 +96,12 @@ void CommandFlowTest::refusals_data() {
         << "create nine"
         << "Nine.rts: cannot be created: a bank needs exactly 10 sounds\n\nNo bank was written."
         << "Damn!";
+#ifndef _WIN32 // Windows refuses to remove a folder the program holds open
     QTest::newRow("temp folder gone") << "send after removal"
                                       << "The folder %1 was removed while Vorlix was running. It "
                                          "has been made again: send the sound once more."
                                       << "Damn!";
+#endif
     QTest::newRow("nothing to hear") << "listen none"
                                      << "What sound file do you want to hear?"
                                      << "This really pisses me off!";
