@@ -80,7 +80,7 @@ bool wholeTwips(std::optional<float> f) {
 void checkUsable(const Loaded& l) {
     for (const std::string* m : {&l.v.SndRecMode, &l.v.Voc2WavMode})
         if (*m != "0" && *m != "1") fault("a window mode other than 0 or 1: " + *m);
-    if (l.s.text2.empty()) fault("no name for the new bank");
+    if (l.s.bankName.empty()) fault("no name for the new bank");
     for (const std::string* f : {&l.v.LastSoundFolder, &l.v.LastRtsFolder})
         if (!endsWithSep(*f)) fault("a folder without its separator: " + *f);
     for (auto p : {l.s.formLeft, l.s.formTop})
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path second = s.next();
     {
         SettingsStore store(QString::fromStdString(second.string()));
-        if (auto err = saveSettings(store, a.v, a.s.text2, a.s.formLeft, a.s.formTop))
+        if (auto err = saveSettings(store, a.v, a.s.bankName, a.s.formLeft, a.s.formTop))
             fault("cannot save: " + err->toStdString());
     }
     // Read from a name never seen before, so the file itself is parsed, not
@@ -134,7 +134,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Loaded b = load(third);
     dropFile(third);
     checkUsable(b);
-    if (b.s.text2 != a.s.text2) fault("the bank name changed from \"" + a.s.text2 + "\" to \"" + b.s.text2 + "\"");
+    if (b.s.bankName != a.s.bankName)
+        fault("the bank name changed from \"" + a.s.bankName + "\" to \"" + b.s.bankName + "\"");
     if (b.v.LastSoundFolder != a.v.LastSoundFolder || b.v.LastRtsFolder != a.v.LastRtsFolder)
         fault("a folder changed: \"" + a.v.LastSoundFolder + "\" / \"" + a.v.LastRtsFolder + "\" became \"" +
               b.v.LastSoundFolder + "\" / \"" + b.v.LastRtsFolder + "\"");

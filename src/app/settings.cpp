@@ -238,17 +238,18 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v, cons
     v.SndRecMode = modeOrDefault(store.read(QLatin1String(key::SndRecMode)));
     v.Voc2WavMode = modeOrDefault(store.read(QLatin1String(key::Voc2WavMode)));
 
-    out.text2 = store.read(QLatin1String(key::Text2)).toStdString();
-    if (out.text2.empty()) out.text2 = kDefaultRtsName;
+    out.bankName = store.read(QLatin1String(key::BankName)).toStdString();
+    if (out.bankName.empty()) out.bankName = kDefaultRtsName;
 
     v.LastSoundFolder = folderOrCurrent(store.read(QLatin1String(key::LastSoundFolder)), currentFolder);
     v.LastRtsFolder = folderOrCurrent(store.read(QLatin1String(key::LastRtsFolder)), currentFolder);
     return out;
 }
 
-std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& text2,
-                                    std::optional<float> formLeft, std::optional<float> formTop) {
-    store.write(QLatin1String(key::Text2), QString::fromStdString(text2));
+std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
+                                    const std::string& bankName, std::optional<float> formLeft,
+                                    std::optional<float> formTop) {
+    store.write(QLatin1String(key::BankName), QString::fromStdString(bankName));
     store.write(QLatin1String(key::LastSoundFolder), QString::fromStdString(v.LastSoundFolder));
     store.write(QLatin1String(key::LastRtsFolder), QString::fromStdString(v.LastRtsFolder));
     store.write(QLatin1String(key::SndRecMode), QString::fromStdString(v.SndRecMode));

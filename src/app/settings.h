@@ -34,7 +34,7 @@ inline constexpr char FormLeft[] = "Form Left";
 inline constexpr char FormTop[] = "Form Top";
 inline constexpr char SndRecMode[] = "ImageSndRec Visiblity";
 inline constexpr char Voc2WavMode[] = "ImageVoc2Wav Visiblity";
-inline constexpr char Text2[] = "Text2.text";
+inline constexpr char BankName[] = "Text2.text";
 inline constexpr char LastSoundFolder[] = "LastOpened";
 inline constexpr char LastRtsFolder[] = "RTSLastOpened";
 // Optional command texts of the preview; never written by the program.
@@ -87,11 +87,11 @@ std::optional<float> parseNumberText(const QString& text, const QLocale& locale 
 struct LoadedSettings {
     std::optional<float> formLeft; // twips; nothing: stays centred
     std::optional<float> formTop;
-    std::string text2;             // never empty
+    std::string bankName; // the new bank's name; never empty
 };
 
 // Start-up: the position, then SndRecMode and Voc2WavMode ("0" or "1"; any
-// other stored text gives "1"), the name for Text2 ("MyCool.rts" when empty),
+// other stored text gives "1"), the new bank's name ("MyCool.rts" when empty),
 // then LastSoundFolder and LastRtsFolder (the current folder when empty; with
 // a trailing separator; not tested for existence).
 LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
@@ -100,7 +100,7 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
 // Shut-down: writes the keys in their order and syncs; a position given as
 // nothing keeps its stored value. The error of the store, if any.
 std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
-                                    const std::string& text2, std::optional<float> formLeft,
+                                    const std::string& bankName, std::optional<float> formLeft,
                                     std::optional<float> formTop);
 
 // The optional preview commands as the store holds them now; "" when not set.

@@ -13,7 +13,7 @@ bool isListed(const OrderList& list, std::string_view candidate) {
     const std::string wanted = upperText(candidate);
     for (int i = 0; i < kOrderCapacity; ++i) {
         const std::size_t at = static_cast<std::size_t>(i);
-        const std::string listed = at < list.SoundNames.size() ? list.SoundNames[at] : std::string();
+        const std::string listed = at < list.names.size() ? list.names[at] : std::string();
         if (upperText(listed) == wanted) return true;
     }
     return false;
@@ -39,8 +39,8 @@ bool isPlainName(std::string_view name) {
 
 } // namespace
 
-std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons,
-                              const std::string& path, const std::string& name) {
+Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, const std::string& path,
+                const std::string& name) {
     if (list.full())
         return Error{name, "cannot be added: the order list already holds " +
                                std::to_string(kOrderCapacity) + " sounds"};
@@ -53,60 +53,59 @@ std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons&
 
     v.SoundPath = path;
     v.SoundName = name;
-    list.Container.push_back(copy);
-    list.SoundNames.push_back(name);
+    list.workingCopies.push_back(copy);
+    list.names.push_back(name);
     if (list.count() > kOrderCapacity - 1) {
-        buttons.CreateRTS = true;
-        buttons.Command2 = false;
-        buttons.LocateVocWav = false;
+        buttons.createBank = true;
+        buttons.sendFromBank = false;
+        buttons.locate = false;
     }
-    buttons.AddVocWav = false;
-    return std::nullopt;
+    buttons.addLocated = false;
+    return Done{};
 }
 
-std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons) {
+Status addCurrentSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons) {
     // Copies: addSound sets both fields from its arguments.
     const std::string path = v.SoundPath, name = v.SoundName;
     return addSound(v, list, buttons, path, name);
 }
 
-void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename) {
-    if (!wvFilename.empty()) buttons.AddVocWav = true;
+void locatedNameChanged(OrderButtons& buttons, std::string_view locatedName) {
+    if (!locatedName.empty()) buttons.addLocated = true;
 }
 
-std::optional<Error> removeSound(const OpenedFolders& folders, OrderList& list,
-                                 OrderButtons& buttons, int row) {
-    if (row < 0 || row >= list.count() || list.SoundNames.size() != list.Container.size())
+Status removeSound(const OpenedFolders& folders, OrderList& list, OrderButtons& buttons, int row) {
+    if (row < 0 || row >= list.count() || list.names.size() != list.workingCopies.size())
         return Error{"", "the order list has no sound at position " + std::to_string(row)};
     const std::size_t at = static_cast<std::size_t>(row);
     // The copy's own name: a copy made over into another file keeps its entry.
-    const std::string copy = list.Container[at];
+    const std::string copy = list.workingCopies[at];
     const std::string file = fromPath(toPath(copy).filename());
     if (const std::string why = folders.removeWorkingCopy(file); !why.empty())
-        return Error{copy, "cannot be deleted, so " + list.SoundNames[at] +
+        return Error{copy, "cannot be deleted, so " + list.names[at] +
                                " stays in the order list: " + why};
-    list.Container.erase(list.Container.begin() + row);
-    list.SoundNames.erase(list.SoundNames.begin() + row);
+    list.workingCopies.erase(list.workingCopies.begin() + row);
+    list.names.erase(list.names.begin() + row);
     if (!list.full()) {
-        buttons.CreateRTS = false;
-        buttons.Command2 = true;
-        buttons.LocateVocWav = true;
+        buttons.createBank = false;
+        buttons.sendFromBank = true;
+        buttons.locate = true;
     }
-    return std::nullopt;
+    return Done{};
 }
 
 bool moveSound(OrderList& list, int from, int to) {
     const int n = list.count();
     if (from < 0 || to < 0 || from >= n || to >= n || from == to ||
-        list.SoundNames.size() != list.Container.size())
+        list.names.size() != list.workingCopies.size())
         return false;
     auto move = [from, to](std::vector<std::string>& v) {
         auto f = v.begin() + from, t = v.begin() + to;
         if (from < to) std::rotate(f, f + 1, t + 1);
         else std::rotate(t, f, f + 1);
     };
-    move(list.SoundNames);
-    move(list.Container);
+    move(list.names);
+    move(list.workingCopies);
     return true;
 }
 
@@ -136,9 +135,9 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
     return -1;
 }
 
-std::optional<Error> writeOrderList(const OrderList& list, const std::string& fileName,
-                                    const std::string& folder) {
-    if (list.count() != kOrderCapacity || list.SoundNames.size() != list.Container.size())
+Status writeOrderList(const OrderList& list, const std::string& fileName,
+                      const std::string& folder) {
+    if (list.count() != kOrderCapacity || list.names.size() != list.workingCopies.size())
         return Error{fileName, "cannot be created: a bank needs exactly " +
                                    std::to_string(kOrderCapacity) + " sounds"};
     if (!isPortableFileName(fileName))
@@ -146,12 +145,14 @@ std::optional<Error> writeOrderList(const OrderList& list, const std::string& fi
                                "hold \\ / : * ? \" < > | or control characters)"};
 
     std::array<std::string, kSounds> names;
-    for (int i = 0; i < kSounds; ++i) names[static_cast<std::size_t>(i)] = list.SoundNames[static_cast<std::size_t>(i)];
+    for (int i = 0; i < kSounds; ++i)
+        names[static_cast<std::size_t>(i)] = list.names[static_cast<std::size_t>(i)];
     const std::array<std::string, kSounds> entries = deriveEntryNames(names);
     std::array<BankSound, kSounds> sounds;
     for (std::size_t i = 0; i < sounds.size(); ++i)
-        sounds[i] = BankSound{toPath(list.Container[i]), entries[i], true};
-    return writeBank(toPath(withSep(folder) + fileName), sounds);
+        sounds[i] = BankSound{toPath(list.workingCopies[i]), entries[i], true};
+    if (auto err = writeBank(toPath(withSep(folder) + fileName), sounds)) return *err;
+    return Done{};
 }
 
 } // namespace vorlix

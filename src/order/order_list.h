@@ -3,7 +3,6 @@
 // written, each with a working copy in the working folder. The rules live here
 // so that they hold the same with or without a window.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,21 +18,22 @@ inline constexpr int kOrderCapacity = kSounds;
 // Two parallel lists, same length, same order: the names shown and the paths
 // of the working copies.
 struct OrderList {
-    std::vector<std::string> SoundNames;
-    std::vector<std::string> Container;
+    std::vector<std::string> names;
+    std::vector<std::string> workingCopies;
 
     // The count that decides fullness is the one of the working copies.
-    int count() const { return static_cast<int>(Container.size()); }
+    int count() const { return static_cast<int>(workingCopies.size()); }
     bool full() const { return count() >= kOrderCapacity; }
 };
 
-// The enabled state of the buttons that the order list switches. The default
-// values are the window's designed state.
+// Which of the commands that the order list switches are enabled: creating
+// the bank, sending the bank's sound, locating a loose sound and adding the
+// located one. The defaults are the state before any sound is listed.
 struct OrderButtons {
-    bool CreateRTS = false;
-    bool Command2 = true;
-    bool LocateVocWav = true;
-    bool AddVocWav = false;
+    bool createBank = false;
+    bool sendFromBank = true;
+    bool locate = true;
+    bool addLocated = false;
 
     bool operator==(const OrderButtons&) const = default;
 };
@@ -51,28 +51,28 @@ inline constexpr std::string_view kNothingSelectedTitle = "You're an inspiration
 
 // Appends the sound at path under name. The working copy is made first; only
 // when it succeeded do both lists grow, the buttons change (the tenth sound
-// enables CreateRTS and switches both ways of adding off; every add disables
-// AddVocWav) and the current sound (v.SoundPath, v.SoundName) become this one.
+// enables creating and switches both ways of adding off; every add disables
+// adding the located sound) and the current sound (v.SoundPath, v.SoundName)
+// become this one.
 // On failure nothing changes, so a later add is never judged on a name that
 // did not make it. A name already listed is refused here too: its copy would
 // replace another entry's.
-std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons,
-                              const std::string& path, const std::string& name);
+Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, const std::string& path,
+                const std::string& name);
 
 // addSound of the current sound (v.SoundPath under v.SoundName).
-std::optional<Error> AddToOrderList(VorlixVariables& v, OrderList& list, OrderButtons& buttons);
+Status addCurrentSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons);
 
-// A located file's name was put into (or cleared from) WVFilename: a name
-// enables AddVocWav, an empty text changes nothing.
-void locatedNameChanged(OrderButtons& buttons, std::string_view wvFilename);
+// The located file's name was shown (or cleared): a name enables adding it,
+// an empty text changes nothing.
+void locatedNameChanged(OrderButtons& buttons, std::string_view locatedName);
 
 // Takes the sound at row out of the list. Its working copy is deleted first,
 // through the working folder held; only when that succeeded do both lists
 // shrink. Below ten sounds, creating is off and both ways of adding are on
-// again, as before the tenth add; AddVocWav keeps its state (a located name
-// may be waiting).
-std::optional<Error> removeSound(const OpenedFolders& folders, OrderList& list,
-                                 OrderButtons& buttons, int row);
+// again, as before the tenth add; adding the located sound keeps its state (a
+// located name may be waiting).
+Status removeSound(const OpenedFolders& folders, OrderList& list, OrderButtons& buttons, int row);
 
 // Moves the sound at from to position to, in both lists alike; the others
 // keep their order. False, and no change, when either position is not listed
@@ -96,7 +96,7 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
 // Writes the ten listed sounds as the bank fileName inside folder. The name
 // must already carry its suffix and be a plain file name; a failure leaves no
 // file behind and an older file of that name untouched.
-std::optional<Error> writeOrderList(const OrderList& list, const std::string& fileName,
-                                    const std::string& folder);
+Status writeOrderList(const OrderList& list, const std::string& fileName,
+                      const std::string& folder);
 
 } // namespace vorlix

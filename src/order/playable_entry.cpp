@@ -18,33 +18,33 @@ std::string playableName(std::string_view name) {
     return n;
 }
 
-std::optional<Error> makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row) {
-    if (row < 0 || row >= list.count() || list.SoundNames.size() != list.Container.size())
+Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row) {
+    if (row < 0 || row >= list.count() || list.names.size() != list.workingCopies.size())
         return Error{"", "there is no such sound in the order list"};
     const auto at = static_cast<std::size_t>(row);
-    const std::string name = playableName(list.SoundNames[at]);
-    for (std::size_t i = 0; i < list.SoundNames.size(); ++i)
-        if (i != at && upperText(list.SoundNames[i]) == upperText(name))
-            return Error{list.SoundNames[at], "cannot be made playable as " + name +
-                                                  ": a sound of that name is listed already"};
+    const std::string name = playableName(list.names[at]);
+    for (std::size_t i = 0; i < list.names.size(); ++i)
+        if (i != at && upperText(list.names[i]) == upperText(name))
+            return Error{list.names[at], "cannot be made playable as " + name +
+                                             ": a sound of that name is listed already"};
 
-    const std::string old = list.Container[at];
-    const std::string copy = name == list.SoundNames[at] ? old : v.WorkingFolder + name;
-    if (const PlayableResult r = makePlayable(toPath(old), toPath(copy)); r.error) return r.error;
+    const std::string old = list.workingCopies[at];
+    const std::string copy = name == list.names[at] ? old : v.WorkingFolder + name;
+    if (const PlayableResult r = makePlayable(toPath(old), toPath(copy)); r.error) return *r.error;
     if (copy != old) {
         // Left behind, it would only wait for the folder to be emptied at exit.
         std::error_code ec;
         std::filesystem::remove(toPath(old), ec);
     }
-    list.Container[at] = copy;
-    list.SoundNames[at] = name;
-    return std::nullopt;
+    list.workingCopies[at] = copy;
+    list.names[at] = name;
+    return Done{};
 }
 
 std::vector<std::string> unplayableSounds(const OrderList& list) {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < list.Container.size() && i < list.SoundNames.size(); ++i)
-        if (!originalGamePlays(toPath(list.Container[i])).plays) names.push_back(list.SoundNames[i]);
+    for (std::size_t i = 0; i < list.workingCopies.size() && i < list.names.size(); ++i)
+        if (!originalGamePlays(toPath(list.workingCopies[i])).plays) names.push_back(list.names[i]);
     return names;
 }
 

@@ -2,7 +2,6 @@
 // Making one sound of the order list playable for the original game, and the
 // sounds the game would not play named before a bank is written.
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,7 @@ std::string playableName(std::string_view name);
 // playableName in the working folder. Refused, with nothing changed, when that
 // name is another sound's or the conversion fails; the old working copy goes
 // only once the new one is in place. The sound's source file is never read.
-std::optional<Error> makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
+Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
 
 // The listed names whose working copies the original game would not play, in
 // list order.

@@ -63,7 +63,7 @@ std::string dialogFolderOf(const QString& filePath) {
     return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath()).toStdString();
 }
 
-void LocateVocWav_Click(VorlixVariables& v, LocateSoundSite& site) {
+void locateLooseSound(VorlixVariables& v, LocateSoundSite& site) {
     const std::string startFolder = currentFolderText();
     // Where the command left off decides what LastSoundFolder becomes.
     auto failurePath = [&](const std::string& currentFolder) {
@@ -101,8 +101,8 @@ void LocateVocWav_Click(VorlixVariables& v, LocateSoundSite& site) {
         }
 
         v.LocatedPath = QDir::toNativeSeparators(choice.filePath).toStdString();
-        site.setWVFilename(choice.fileTitle);
-        v.SoundName = site.WVFilenameText().toStdString();
+        site.setLocatedName(choice.fileTitle);
+        v.SoundName = site.locatedName().toStdString();
         v.SoundPath = v.LocatedPath;
         site.setSoundFilterIndex(0);
         v.LastSoundFolder = withSep(current);
@@ -110,8 +110,9 @@ void LocateVocWav_Click(VorlixVariables& v, LocateSoundSite& site) {
         current = startFolder;
 
         // The file stays accepted when its preview fails; the failure is shown.
-        if (auto failure = site.playSound()) {
-            site.showMessage(*failure, QString::fromLatin1(kPreviewFailedTitle));
+        if (const Status played = site.playSound(); !played) {
+            site.showMessage(QString::fromStdString(played.error().message()),
+                             QString::fromLatin1(kPreviewFailedTitle));
             failurePath(current);
         }
     } catch (const std::exception&) {

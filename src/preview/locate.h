@@ -2,12 +2,12 @@
 // "Locate voc or wav file...": choosing a loose sound file on disk, which
 // then becomes the located file and the current sound and is played at once.
 
-#include <optional>
 #include <string>
 
 #include <QString>
 
 #include "app/workspace.h"
+#include "rts/error.h"
 
 namespace vorlix {
 
@@ -23,19 +23,20 @@ struct SoundDialogChoice {
     QString folderAtEnd; // the folder the dialog showed when it closed; empty when unknown
 };
 
-// What the command needs from the window.
+// What locating needs from the window.
 class LocateSoundSite {
 public:
     virtual ~LocateSoundSite() = default;
-    // Shows cdLocateSound with this initial file name (a folder and "*.wav").
+    // Shows the sound dialog with this initial file name (a folder and "*.wav").
     virtual SoundDialogChoice showSoundDialog(const QString& initialFileName) = 0;
     virtual void setSoundFilterIndex(int index) = 0;
     virtual void showMessage(const QString& text, const QString& title) = 0;
-    // Sets the text of WVFilename, which runs WVFilename_Change.
-    virtual void setWVFilename(const QString& text) = 0;
-    virtual QString WVFilenameText() const = 0;
-    // PlaySound on the shared state: the failure text, if any.
-    virtual std::optional<QString> playSound() = 0;
+    // Shows the located file's name, which may enable adding it.
+    virtual void setLocatedName(const QString& text) = 0;
+    // The name as shown, which the sound is listed under.
+    virtual QString locatedName() const = 0;
+    // Plays the current sound (v.SoundPath).
+    virtual Status playSound() = 0;
 };
 
 enum class FolderState { Exists, Missing, Unreadable };
@@ -49,6 +50,8 @@ bool isScratchFile(const QString& path, const std::string& startFolder);
 // a trailing separator only at a root.
 std::string dialogFolderOf(const QString& filePath);
 
-void LocateVocWav_Click(VorlixVariables& v, LocateSoundSite& site);
+// Asks for a loose sound file; one accepted becomes the located file and the
+// current sound and is played at once. LastSoundFolder follows the dialog.
+void locateLooseSound(VorlixVariables& v, LocateSoundSite& site);
 
 } // namespace vorlix

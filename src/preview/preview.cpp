@@ -28,17 +28,25 @@ QString fileNameOf(const std::string& path) {
     return fileNameOf(qs(path));
 }
 
-// Deletes a scratch file if it is there; the reason when it stays.
-std::optional<QString> removeScratch(const std::string& path) {
+// A preview's failures are whole sentences for the user, so they are the
+// Error's reason alone.
+Error failure(const QString& text) {
+    return Error{"", text.toStdString()};
+}
+
+// Deletes a scratch file if it is there.
+Status removeScratch(const std::string& path) {
     const fs::path p = toPath(path);
     std::error_code ec;
     const auto st = fs::symlink_status(p, ec);
-    if (ec || !fs::exists(st)) return std::nullopt;
+    if (ec || !fs::exists(st)) return Done{};
     if (fs::is_directory(st))
-        return QStringLiteral("Could not delete the scratch file %1: it is a folder.").arg(qs(path));
+        return failure(
+            QStringLiteral("Could not delete the scratch file %1: it is a folder.").arg(qs(path)));
     if (!fs::remove(p, ec) && ec)
-        return QStringLiteral("Could not delete the scratch file %1: %2.").arg(qs(path), qs(ec.message()));
-    return std::nullopt;
+        return failure(QStringLiteral("Could not delete the scratch file %1: %2.")
+                           .arg(qs(path), qs(ec.message())));
+    return Done{};
 }
 
 // Removes what a converter wrote: Sample.wav and the temporary files our own
@@ -116,30 +124,31 @@ void SoundPreview::shutDown() {
     launcher_.shutDown();
 }
 
-std::optional<QString> SoundPreview::PlaySound(const VorlixVariables& v, const std::string& startFolder) {
-    if (closing_) return std::nullopt;
+Status SoundPreview::play(const VorlixVariables& v, const std::string& startFolder) {
+    if (closing_) return Done{};
     if (!isVocPath(v.SoundPath)) return startPlayer(qs(v.SoundPath), v, startFolder);
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;
-    auto failure = vocRoute(v, startFolder, done);
+    Status played = vocRoute(v, startFolder, done);
     setProgramPointer(Qt::ArrowCursor);
-    if (!failure && done == Converted::Cut && !closing_)
+    if (played && done == Converted::Cut && !closing_)
         emit notice(previewCutText(v.SoundPath, wavSeconds(samplePath(startFolder, kSampleWav))),
                     QString::fromLatin1(kPreviewCutTitle));
-    return failure;
+    return played;
 }
 
-std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v,
-                                              const std::string& startFolder, Converted& done) {
+Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& startFolder,
+                              Converted& done) {
     const std::string wav = samplePath(startFolder, kSampleWav);
     const std::string voc = samplePath(startFolder, kSampleVoc);
-    if (auto f = removeScratch(wav)) return f;
-    if (auto f = removeScratch(voc)) return f;
+    if (Status removed = removeScratch(wav); !removed) return removed;
+    if (Status removed = removeScratch(voc); !removed) return removed;
     if (auto why = copyFileSafely(toPath(v.SoundPath), toPath(voc)); !why.empty())
-        return QStringLiteral("Could not copy %1 to the scratch file %2: %3.").arg(qs(v.SoundPath), qs(voc), qs(why));
+        return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
+                           .arg(qs(v.SoundPath), qs(voc), qs(why)));
 
     const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);
-    if (!converter.command) return converter.missing;
+    if (!converter.command) return failure(converter.missing);
     const ProgramCommand& cmd = *converter.command;
     const int mode = v.Voc2WavMode == "0" ? 0 : 1;
     const ProgramEnding end = launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
@@ -150,67 +159,69 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v,
         removeConverterOutput(startFolder);
     switch (end.kind) {
     case ProgramEnding::Kind::Aborted:
-        return std::nullopt; // shut-down: nothing to play, nothing to say
+        return Done{}; // shut-down: nothing to play, nothing to say
     case ProgramEnding::Kind::FailedToStart:
-        return QStringLiteral("Could not start the VOC converter %1: %2.").arg(cmd.program, end.reason);
+        return failure(QStringLiteral("Could not start the VOC converter %1: %2.")
+                           .arg(cmd.program, end.reason));
     case ProgramEnding::Kind::TimedOut:
-        return QStringLiteral("The VOC converter %1 did not finish converting %2 within %3 seconds and was stopped.")
-            .arg(programName(cmd), sound)
-            .arg(options_.converterTimeoutMs / 1000.0);
+        return failure(QStringLiteral("The VOC converter %1 did not finish converting %2 within %3 "
+                                      "seconds and was stopped.")
+                           .arg(programName(cmd), sound)
+                           .arg(options_.converterTimeoutMs / 1000.0));
     case ProgramEnding::Kind::Crashed:
     case ProgramEnding::Kind::Finished:
         if (!end.succeeded() && !cut)
-            return QStringLiteral("The VOC converter %1 could not convert %2:\n%3").arg(programName(cmd), sound,
-                                                                                   endingText(end));
+            return failure(QStringLiteral("The VOC converter %1 could not convert %2:\n%3")
+                               .arg(programName(cmd), sound, endingText(end)));
         break;
     }
     std::error_code ec;
     if (!fs::is_regular_file(toPath(wav), ec))
-        return QStringLiteral("The VOC converter %1 ended without writing %2.").arg(programName(cmd), qs(wav));
-    if (auto failure = startPlayer(QString::fromLatin1(kSampleWav), v, startFolder)) return failure;
+        return failure(QStringLiteral("The VOC converter %1 ended without writing %2.")
+                           .arg(programName(cmd), qs(wav)));
+    if (Status started = startPlayer(QString::fromLatin1(kSampleWav), v, startFolder); !started)
+        return started;
     done = cut ? Converted::Cut : Converted::Yes;
-    return std::nullopt;
+    return Done{};
 }
 
-std::optional<QString> SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
-                                                 const std::string& startFolder) {
+Status SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
+                                 const std::string& startFolder) {
     const ProgramChoice player = playerCommand(options_.playerSetting, file);
-    if (!player.command) return player.missing;
+    if (!player.command) return failure(player.missing);
     const ProgramCommand cmd = *player.command;
     const int mode = v.SndRecMode == "0" ? 0 : 1;
     QPointer<SoundPreview> self(this);
     const QString shown = fileNameOf(file);
-    const QString why = launcher_.start(cmd, qs(startFolder), mode, options_.playerWatchMs,
-                                        [self, cmd, shown](const ProgramEnding& end) {
-                                            if (!self || self->closing_) return;
-                                            emit self->playerFailed(
-                                                QStringLiteral("The sound player %1 could not play %2:\n%3")
-                                                    .arg(programName(cmd), shown, endingText(end)));
-                                        });
-    if (!why.isEmpty()) {
+    const Status started = launcher_.start(
+        cmd, qs(startFolder), mode, options_.playerWatchMs,
+        [self, cmd, shown](const ProgramEnding& end) {
+            if (!self || self->closing_) return;
+            emit self->playerFailed(QStringLiteral("The sound player %1 could not play %2:\n%3")
+                                        .arg(programName(cmd), shown, endingText(end)));
+        });
+    if (!started) {
+        const QString why = qs(started.error().reason);
 #ifdef Q_OS_WIN
         // Windows has not shipped Sound Recorder since XP: say what to do instead.
         if (options_.playerSetting.trimmed().isEmpty())
-            return QStringLiteral("Could not start Sound Recorder, %1: %2. Windows no longer has it: name another "
-                                  "sound player in the \"Player\" setting (the README shows one that comes with "
-                                  "Windows).")
-                .arg(cmd.program, why);
+            return failure(
+                QStringLiteral(
+                    "Could not start Sound Recorder, %1: %2. Windows no longer has it: name "
+                    "another sound player in the \"Player\" setting (the README shows one "
+                    "that comes with Windows).")
+                    .arg(cmd.program, why));
 #endif
-        return QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why);
+        return failure(
+            QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why));
     }
-    return std::nullopt;
+    return Done{};
 }
 
-namespace {
-SwitchState flip(std::string& mode, bool image0Visible) {
-    SwitchState s = image0Visible ? SwitchState{false, true, "1"} : SwitchState{true, false, "0"};
+SwitchState toggleMode(std::string& mode, bool offShown) {
+    SwitchState s = offShown ? SwitchState{false, true, "1"} : SwitchState{true, false, "0"};
     mode = s.mode;
     return s;
 }
-} // namespace
-
-SwitchState ImageSndRec_Click(VorlixVariables& v, bool image0Visible) { return flip(v.SndRecMode, image0Visible); }
-
-SwitchState ImageVoc2Wav_Click(VorlixVariables& v, bool image0Visible) { return flip(v.Voc2WavMode, image0Visible); }
 
 } // namespace vorlix

@@ -12,6 +12,7 @@
 
 #include "app/workspace.h"
 #include "preview/process.h"
+#include "rts/error.h"
 
 namespace vorlix {
 
@@ -37,10 +38,11 @@ public:
     const PreviewOptions& options() const { return options_; }
 
     // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder. On a
-    // failure the remaining steps are skipped and the text for the user is
-    // returned; the pointer is then the arrow again. A conversion that had to
-    // be stopped leaves no Sample.wav, nor any temporary file of it.
-    std::optional<QString> PlaySound(const VorlixVariables& v, const std::string& startFolder);
+    // failure the remaining steps are skipped and the Error's reason is the
+    // whole text for the user; the pointer is then the arrow again. A
+    // conversion that had to be stopped leaves no Sample.wav, nor any
+    // temporary file of it.
+    Status play(const VorlixVariables& v, const std::string& startFolder);
 
     // Shut-down has begun: a conversion still running is ended (its preview
     // then returns no failure and plays nothing), and nothing more is
@@ -55,10 +57,9 @@ signals:
 
 private:
     enum class Converted { Yes, Cut, No };
-    std::optional<QString> startPlayer(const QString& file, const VorlixVariables& v,
-                                       const std::string& startFolder);
-    std::optional<QString> vocRoute(const VorlixVariables& v, const std::string& startFolder,
-                                    Converted& done);
+    Status startPlayer(const QString& file, const VorlixVariables& v,
+                       const std::string& startFolder);
+    Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done);
 
     ProcessLauncher& launcher_;
     PreviewOptions options_;
@@ -82,13 +83,14 @@ QString shownErrorLine(const QString& line);
 // Whether the preview takes the VOC route for this path.
 bool isVocPath(const std::string& soundPath);
 
-// A mode switch after a click, given whether its image 0 was visible.
+// A mode switch after a click: which of its two pictures shows now.
 struct SwitchState {
-    bool image0Visible;
-    bool image1Visible;
-    std::string mode; // "0" or "1": the index of the image now visible
+    bool offVisible;
+    bool onVisible;
+    std::string mode; // "0" off, "1" on
 };
-SwitchState ImageSndRec_Click(VorlixVariables& v, bool image0Visible);
-SwitchState ImageVoc2Wav_Click(VorlixVariables& v, bool image0Visible);
+// Flips mode (v.SndRecMode or v.Voc2WavMode), given whether the switch showed
+// off before the click.
+SwitchState toggleMode(std::string& mode, bool offShown);
 
 } // namespace vorlix

@@ -303,9 +303,10 @@ ProgramEnding QtProcessLauncher::run(const ProgramCommand& cmd, const QString& f
     return end;
 }
 
-QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
-                                 std::function<void(const ProgramEnding&)> onEarlyFailure) {
-    if (shutDown_) return QStringLiteral("Vorlix is closing");
+Status QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folder, int windowMode,
+                                int watchMs,
+                                std::function<void(const ProgramEnding&)> onEarlyFailure) {
+    if (shutDown_) return Error{"", "Vorlix is closing"};
     auto watch = std::make_shared<Watch>();
     watch->onEarlyFailure = std::move(onEarlyFailure);
     auto* p = new QProcess; // see startedPrograms()
@@ -355,7 +356,8 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
     if (!p->waitForStarted(10000)) {
         const QString reason = p->errorString();
         delete p;
-        return reason.isEmpty() ? QStringLiteral("it could not be started") : reason;
+        return Error{"", reason.isEmpty() ? std::string("it could not be started")
+                                          : reason.toStdString()};
     }
     startedPrograms().insert(p);
     QTimer::singleShot(watchMs, p, [watch] {
@@ -364,7 +366,7 @@ QString QtProcessLauncher::start(const ProgramCommand& cmd, const QString& folde
     });
     std::erase_if(watches_, [](const std::weak_ptr<Watch>& w) { return w.expired(); });
     watches_.push_back(watch);
-    return {};
+    return Done{};
 }
 
 void QtProcessLauncher::shutDown() {

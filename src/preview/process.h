@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "rts/error.h"
+
 namespace vorlix {
 
 struct ProgramCommand {
@@ -47,12 +49,12 @@ public:
     virtual ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode,
                               int timeoutMs) = 0;
 
-    // Starts the program in folder and returns at once: empty text, or why it
-    // could not start. Should it end with an error within watchMs of its start,
+    // Starts the program in folder and returns at once; the Error's reason
+    // says why it could not start. Should it end with an error within watchMs of its start,
     // onEarlyFailure is called later from the event loop; after that window
     // how it ends is of no interest.
-    virtual QString start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
-                          std::function<void(const ProgramEnding&)> onEarlyFailure) = 0;
+    virtual Status start(const ProgramCommand& cmd, const QString& folder, int windowMode,
+                         int watchMs, std::function<void(const ProgramEnding&)> onEarlyFailure) = 0;
 
     // Shut-down has begun: a program being waited for is ended now, with
     // everything it started, and its run returns Aborted; no started program
@@ -77,8 +79,8 @@ public:
     ~QtProcessLauncher() override;
 
     ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode, int timeoutMs) override;
-    QString start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
-                  std::function<void(const ProgramEnding&)> onEarlyFailure) override;
+    Status start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
+                 std::function<void(const ProgramEnding&)> onEarlyFailure) override;
     void shutDown() override;
 
 private:

@@ -23,11 +23,6 @@ void FileListBox::setFileName(const std::string& folderAndPattern) {
     refresh();
 }
 
-void FileListBox::setPath(const std::string& folder) {
-    path_ = folder;
-    refresh();
-}
-
 void FileListBox::setPattern(const std::string& patterns) {
     pattern_ = patterns;
     refresh();

@@ -18,7 +18,6 @@ public:
 
     // A folder followed by a pattern ("/tmp/RTSTemp/*.*"): folder and pattern.
     void setFileName(const std::string& folderAndPattern);
-    void setPath(const std::string& folder);
     void setPattern(const std::string& patterns);
     const std::string& path() const { return path_; }
     const std::string& pattern() const { return pattern_; }

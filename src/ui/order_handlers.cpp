@@ -1,6 +1,6 @@
 // The order list edited in place: a sound removed, or moved by key, by its
-// context menu or by dragging. The core keeps both lists in step; the widgets
-// follow it.
+// context menu or by dragging. The command flow keeps both lists in step; the
+// widgets follow it.
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -8,11 +8,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <exception>
 
 #include "ui/controls.h"
 #include "ui/game_marks.h"
-#include "ui/plain_text.h"
 #include "ui/vorlix_window.h"
 
 namespace vorlix::ui {
@@ -83,14 +81,8 @@ void Vorlix::buildOrderListMenu(QMenu& menu, int row) {
 }
 
 void Vorlix::removeOrderRow(int row) {
-    std::optional<Error> err;
-    try {
-        err = removeSound(folders_, order_, buttons_, row);
-    } catch (const std::exception& e) {
-        err = Error{"", std::string("The sound cannot be removed: ") + e.what()};
-    }
-    if (err) {
-        showMessage(printableMessage(*err), "Damn!");
+    if (const std::optional<Message> m = flow_.removeSound(row)) {
+        showMessage(*m);
         return;
     }
     delete SoundNames->takeItem(row);
@@ -109,7 +101,7 @@ void Vorlix::moveOrderRow(int row, int to) {
 }
 
 void Vorlix::SoundNames_RowMoved(int from, int to) {
-    if (!moveSound(order_, from, to)) return;
+    if (!flow_.moveSound(from, to)) return;
     Container->insertItem(to, Container->takeItem(from));
     showOrderKeys();
 }

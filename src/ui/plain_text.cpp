@@ -19,13 +19,6 @@ QString messageText(const QString& text) {
     return lines.join(QLatin1Char('\n'));
 }
 
-std::string printableMessage(const Error& e) {
-    Error shown = e;
-    shown.file = printable(e.file);
-    shown.reason = printable(e.reason);
-    return shown.message();
-}
-
 QString plainToolTip(std::string_view utf8) {
     return plainToolTip(std::vector<std::string>{std::string(utf8)});
 }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rts/error.h"
+#include "flow/message.h"
 
 namespace vorlix::ui {
 
@@ -20,9 +20,7 @@ QString printableText(std::string_view utf8);
 // A message's text: each line made printable, the line breaks kept.
 QString messageText(const QString& text);
 
-// A failure's message with its file and reason made printable, so that a
-// line break in a file name cannot split it.
-std::string printableMessage(const Error& e);
+using vorlix::printableMessage; // flow/message.h
 
 // A tooltip that shows the text literally. Qt guesses whether a tooltip is
 // rich text, so the text is escaped and wrapped, blanks kept as they are.

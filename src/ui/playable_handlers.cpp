@@ -6,27 +6,24 @@
 #include <QMenu>
 #include <exception>
 
-#include "order/playable_entry.h"
+#include "rts/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
-#include "rts/text.h"
 #include "ui/game_marks.h"
-#include "ui/plain_text.h"
 #include "ui/vorlix_window.h"
 
 namespace vorlix::ui {
 
 namespace {
 
-constexpr std::string_view kFailedTitle = "Damn!";
-
 QString qt(const std::string& s) { return QString::fromStdString(s); }
 
 } // namespace
 
 void Vorlix::addOrderListMenuActions(QMenu& menu, int row) {
-    if (row < 0 || row >= order_.count()) return;
-    const std::string& copy = order_.Container[static_cast<std::size_t>(row)];
+    const OrderList& order = flow_.orderList();
+    if (row < 0 || row >= order.count()) return;
+    const std::string& copy = order.workingCopies[static_cast<std::size_t>(row)];
     // Judged on the working copy as it is now, as the mark was.
     std::optional<std::string> refusal;
     try {
@@ -43,28 +40,16 @@ void Vorlix::addOrderListMenuActions(QMenu& menu, int row) {
 }
 
 void Vorlix::SoundNames_MakePlayable(int row) {
-    if (row < 0 || row >= order_.count()) return;
+    if (row < 0 || row >= flow_.orderList().count()) return;
+    if (const std::optional<Message> m = flow_.makePlayable(row)) {
+        showMessage(*m);
+        return;
+    }
     const auto at = static_cast<std::size_t>(row);
-    // A working folder swapped meanwhile is not written into.
-    if (const std::string gone = folders_.replaced(); !gone.empty()) {
-        showMessage("The folder " + gone +
-                        " was removed while Vorlix was running.\n\nThe sound was not changed.",
-                    kFailedTitle);
-        return;
-    }
-    std::optional<Error> err;
-    try {
-        err = makeListedSoundPlayable(v_, order_, row);
-    } catch (const std::exception& e) {
-        err = Error{order_.SoundNames[at], std::string("cannot be made playable: ") + e.what()};
-    }
-    if (err) {
-        showMessage(printableMessage(*err) + "\n\nThe sound was not changed.", kFailedTitle);
-        return;
-    }
-    SoundNames->item(row)->setText(qt(order_.SoundNames[at]));
-    Container->item(row)->setText(qt(order_.Container[at]));
-    markGamePlayability(*SoundNames->item(row), order_.Container[at], true);
+    const OrderList& order = flow_.orderList();
+    SoundNames->item(row)->setText(qt(order.names[at]));
+    Container->item(row)->setText(qt(order.workingCopies[at]));
+    markGamePlayability(*SoundNames->item(row), order.workingCopies[at], true);
 }
 
 } // namespace vorlix::ui

@@ -3,11 +3,9 @@
 
 #include <functional>
 
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/settings.h"
 #include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
@@ -22,20 +20,23 @@ namespace {
 // The window as the locate command sees it.
 class WindowLocateSite final : public LocateSoundSite {
 public:
-    WindowLocateSite(Vorlix& w, std::function<std::optional<QString>()> play, std::function<void(const QString&, const QString&)> message,
-                     const Vorlix::SoundChooser& choose)
-        : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
+  WindowLocateSite(Vorlix& w, std::function<Status()> play,
+                   std::function<void(const QString&, const QString&)> message,
+                   const Vorlix::SoundChooser& choose)
+      : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
 
-    SoundDialogChoice showSoundDialog(const QString& initialFileName) override { return choose_(initialFileName); }
+  SoundDialogChoice showSoundDialog(const QString& initialFileName) override {
+      return choose_(initialFileName); }
     void setSoundFilterIndex(int index) override { w_.cdLocateSound.FilterIndex = index; }
     void showMessage(const QString& text, const QString& title) override { message_(text, title); }
-    void setWVFilename(const QString& text) override { w_.WVFilename->setText(text); }
-    QString WVFilenameText() const override { return w_.WVFilename->text(); }
-    std::optional<QString> playSound() override { return play_(); }
+    // Runs WVFilename_Change.
+    void setLocatedName(const QString& text) override { w_.WVFilename->setText(text); }
+    QString locatedName() const override { return w_.WVFilename->text(); }
+    Status playSound() override { return play_(); }
 
-private:
+  private:
     Vorlix& w_;
-    std::function<std::optional<QString>()> play_;
+    std::function<Status()> play_;
     std::function<void(const QString&, const QString&)> message_;
     const Vorlix::SoundChooser& choose_;
 };
@@ -43,21 +44,13 @@ private:
 } // namespace
 
 void Vorlix::setUpPreview() {
-    if (!platform_.processes) {
-        ownLauncher_ = new QtProcessLauncher(this);
-        platform_.processes = ownLauncher_;
-    }
-    preview_ = new SoundPreview(*platform_.processes, this);
-    PreviewOptions o;
-    o.appDir = QCoreApplication::applicationDirPath();
-    preview_->setOptions(o);
     // Nothing is shown once shut-down has begun.
-    connect(preview_, &SoundPreview::playerFailed, this, [this](const QString& message) {
-        if (!unloaded_) showMessage(message.toStdString(), kPreviewFailedTitle);
+    connect(&flow_.preview(), &SoundPreview::playerFailed, this, [this](const QString& message) {
+        if (!flow_.ended()) showMessage(message.toStdString(), kPreviewFailedTitle);
     });
-    connect(preview_, &SoundPreview::notice, this,
+    connect(&flow_.preview(), &SoundPreview::notice, this,
             [this](const QString& text, const QString& title) {
-                if (!unloaded_) showMessage(text.toStdString(), title.toStdString());
+                if (!flow_.ended()) showMessage(text.toStdString(), title.toStdString());
             });
     connect(Command4, &QPushButton::clicked, this, &Vorlix::Command4_Click);
     connect(LocateVocWav, &QPushButton::clicked, this, &Vorlix::LocateVocWav_Click);
@@ -65,45 +58,26 @@ void Vorlix::setUpPreview() {
     for (ImageControl* image : ImageVoc2Wav) connect(image, &ImageControl::clicked, this, &Vorlix::ImageVoc2Wav_Click);
 }
 
-std::optional<QString> Vorlix::PlaySound() {
-    // Read at every preview, so a changed "Converter" or "Player" counts at once.
-    PreviewOptions o = preview_->options();
-    o.converterSetting = platform_.settings ? QString::fromStdString(converterSetting(*platform_.settings)) : QString();
-    o.playerSetting = platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
-    preview_->setOptions(o);
-    auto failure = preview_->PlaySound(v_, startFolder_);
-    // The window closed while the sound was converted: nothing more to say.
-    if (unloaded_) return std::nullopt;
-    return failure;
-}
-
-void Vorlix::stopPreview() {
-    if (preview_) preview_->shutDown();
-}
-
 void Vorlix::Command4_Click() {
-    const std::string selected = File1->fileName();
-    if (selected.empty()) {
-        showMessage("What sound file do you want to hear?", "This really pisses me off!");
-        return;
-    }
-    v_.SoundPath = withSep(File1->path()) + selected;
-    if (auto failure = PlaySound()) showMessage(failure->toStdString(), kPreviewFailedTitle);
+    if (const std::optional<Message> m = flow_.listen(File1->path(), File1->fileName()))
+        showMessage(*m);
 }
 
 void Vorlix::File1_DblClick() { Command4_Click(); }
 
 namespace {
 void showSwitch(std::array<ImageControl*, 2>& images, const SwitchState& s) {
-    images[0]->setVisible(s.image0Visible);
-    images[1]->setVisible(s.image1Visible);
+    images[0]->setVisible(s.offVisible);
+    images[1]->setVisible(s.onVisible);
 }
 } // namespace
 
-void Vorlix::ImageSndRec_Click(int) { showSwitch(ImageSndRec, vorlix::ImageSndRec_Click(v_, !ImageSndRec[0]->isHidden())); }
+void Vorlix::ImageSndRec_Click(int) {
+    showSwitch(ImageSndRec, toggleMode(flow_.vars().SndRecMode, !ImageSndRec[0]->isHidden()));
+}
 
 void Vorlix::ImageVoc2Wav_Click(int) {
-    showSwitch(ImageVoc2Wav, vorlix::ImageVoc2Wav_Click(v_, !ImageVoc2Wav[0]->isHidden()));
+    showSwitch(ImageVoc2Wav, toggleMode(flow_.vars().Voc2WavMode, !ImageVoc2Wav[0]->isHidden()));
 }
 
 void Vorlix::LocateVocWav_Click() {
@@ -123,9 +97,12 @@ void Vorlix::LocateVocWav_Click() {
 
 void Vorlix::locateSound(const SoundChooser& choose) {
     WindowLocateSite site(
-        *this, [this] { return PlaySound(); },
-        [this](const QString& text, const QString& title) { platform_.messages->show(this, text, title); }, choose);
-    vorlix::LocateVocWav_Click(v_, site);
+        *this, [this] { return flow_.play(); },
+        [this](const QString& text, const QString& title) {
+            platform_.messages->show(this, text, title);
+        },
+        choose);
+    flow_.locateLooseSound(site);
 }
 
 } // namespace vorlix::ui

@@ -5,19 +5,14 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
-#include <cstdlib>
-#include <exception>
+#include <QWindow>
 
-#include "app/instance_lock.h"
-#include "order/playable_entry.h"
 #include "rts/text.h"
-#include "rts/writer.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
@@ -30,7 +25,6 @@ namespace vorlix::ui {
 
 namespace {
 
-constexpr std::string_view kDamn = "Damn!";
 constexpr const char* kDefaultBankName = "MyCool.rts";
 
 void place(QWidget* w, int left, int top, int width, int height) {
@@ -69,19 +63,11 @@ QFont arial12Bold() { return face(QStringLiteral("Arial"), 16, true); }
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString qt(const std::string& s) { return QString::fromStdString(s); }
 
-// The folder of a chosen file, with its trailing separator. Qt's dialogs leave
-// the current folder alone, so the folder comes from the path itself.
-std::string folderOf(const std::string& path) {
-    std::filesystem::path parent = toPath(path).parent_path();
-    if (parent.empty()) return withSep(currentFolderText());
-    return withSep(fromPath(parent));
-}
-
 } // namespace
 
-Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(platform) {
+Vorlix::Vorlix(Platform platform, QWidget* parent)
+    : QWidget(parent), platform_(platform), flow_(platform, currentFolderText()) {
     initResources();
-    startFolder_ = currentFolderText();
     buildControls();
     setTabOrderAsDesigned();
     wireEvents();
@@ -251,82 +237,27 @@ bool Vorlix::Form_Load() {
     // A saved position wins, unclamped, axis by axis, unless it leaves no part
     // of the window on any screen. Where the window system places windows
     // itself (Wayland) it would be ignored anyway.
-    const LoadedSettings stored = platform_.settings
-                                      ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
-                                      : LoadedSettings{};
+    const LoadedSettings stored = flow_.loadSettings();
     if (programPlacesWindows()) {
         if (stored.formLeft) setWindowLeftTwips(*this, *stored.formLeft);
         if (stored.formTop) setWindowTopTwips(*this, *stored.formTop);
         centreWhenOffEveryScreen(*this);
     }
+    showModeImages();
+    Text2->setText(qt(stored.bankName));
 
-    // The scratch folders follow windir.
-    deriveFolders(v_, std::getenv("windir"));
-
-    // Window modes, the name of the bank to create, last-used folders.
-    loadSettings(stored);
-
-    // The rest of the program needs both folders and the folder it
-    // was started in; without them nothing is started and nothing is touched.
-    // Deletions go through the folders opened here, whatever their names lead
-    // to later. Two copies on one temp folder would delete each other's
-    // sounds: the lock beside it comes first.
-    std::optional<Error> err;
-    if (startFolder_.empty()) err = Error{"", "The folder Vorlix was started in no longer exists."};
-    if (!err) err = createTempParent(v_);
-    if (err) return refuseStart(*err);
-    lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
-    if (const InstanceLock::State got = lock_->acquire(); got != InstanceLock::State::Held) {
-        const std::string why = lock_->failure().message();
-        lock_.reset();
-        if (got == InstanceLock::State::HeldByAnother)
-            showMessage("Vorlix is already running and using " + v_.TempFolder +
-                            "\n\nClose it first; this copy will close now.",
-                        "Vorlix BETA");
-        else
-            showMessage("Vorlix cannot make sure that no other copy of it uses " + v_.TempFolder +
-                            ":\n" + why + "\n\nThis copy will close now.",
-                        "Vorlix BETA");
+    if (const std::optional<Message> refusal = flow_.start()) {
+        showMessage(*refusal);
         return false;
     }
-    err = createFolders(v_);
-    if (!err) err = folders_.open(v_, startFolder_);
-    if (err) {
-        lock_.reset();
-        return refuseStart(*err);
-    }
-    // What writes cut short by an earlier run left behind; no other copy can
-    // be writing here now.
-    for (const std::string& note : removeLeftovers(folders_))
-        qWarning("vorlix: %s", note.c_str());
-
     // The contents list shows the temp folder's sounds.
-    File1->setFileName(v_.TempFolder + "*.*");
+    File1->setFileName(flow_.vars().TempFolder + "*.*");
     File1->setPattern("*.VOC;*.WAV");
 
     // Sounds left over by an earlier run can be heard at once.
     if (File1->listCount() > 0) Command4->setEnabled(true);
     markContents();
-
-    loaded_ = true;
     return true;
-}
-
-bool Vorlix::refuseStart(const Error& err) {
-    showMessage(err.message() + "\n\nVorlix cannot work without this folder and will close.",
-                "Vorlix BETA");
-    return false;
-}
-
-// The window modes, the bank name and the last-used folders, from what the
-// store held (its defaults when there is no store).
-void Vorlix::loadSettings(const LoadedSettings& stored) {
-    if (!platform_.settings) {
-        v_.SndRecMode = v_.Voc2WavMode = "1";
-        v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
-    }
-    showModeImages();
-    Text2->setText(QString::fromStdString(stored.text2.empty() ? std::string(kDefaultBankName) : stored.text2));
 }
 
 // Image 0 pictures the switch OFF (mode "0"), image 1 ON (mode "1").
@@ -336,47 +267,28 @@ void Vorlix::showModeImages() {
         images[visible]->show();
         images[1 - visible]->hide();
     };
-    show(ImageSndRec, v_.SndRecMode);
-    show(ImageVoc2Wav, v_.Voc2WavMode);
+    show(ImageSndRec, flow_.vars().SndRecMode);
+    show(ImageVoc2Wav, flow_.vars().Voc2WavMode);
 }
 
 // Shut-down, however the window closes; runs once, and never after a start-up
 // that did not finish.
 void Vorlix::Form_Unload() {
-    if (!loaded_ || unloaded_) return;
-    unloaded_ = true;
-    stopPreview();
-    // The settings first; a store that cannot be written must not keep the
-    // scratch files from being deleted.
-    if (platform_.settings) {
-        std::optional<float> left, top; // not ours to save where the system places the window
-        if (programPlacesWindows()) {
-            const TwipsPoint pos = windowPositionTwips(*this);
-            left = pos.x;
-            top = pos.y;
-        }
-        if (auto err = vorlix::saveSettings(*platform_.settings, v_, utf8(Text2->text()), left, top))
-            qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
+    if (!flow_.started() || flow_.ended()) return;
+    std::optional<float> left, top; // not ours to save where the system places the window
+    if (programPlacesWindows()) {
+        const TwipsPoint pos = windowPositionTwips(*this);
+        left = pos.x;
+        top = pos.y;
     }
-
-    // A lock whose file was taken away may be another copy's by now: the
-    // folders are its to empty then.
-    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
-        qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
-                 lock_->fileName().c_str(), v_.TempFolder.c_str());
-        return;
-    }
-    // The folders stay, empty, for the next run.
-    for (const std::string& note : clearScratch(folders_))
-        qWarning("vorlix: %s", note.c_str());
-    if (lock_) lock_->release();
+    flow_.shutDown(utf8(Text2->text()), left, top);
 }
 
 void Vorlix::Quit_Click() { close(); }
 
 void Vorlix::Command1_Click() {
     locateRts([this](QString& path, QString& title) {
-        cdLocateRTS.FileName = qt(v_.LastRtsFolder + "*.rts");
+        cdLocateRTS.FileName = qt(flow_.vars().LastRtsFolder + "*.rts");
         if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
         path = cdLocateRTS.FileName;
         title = cdLocateRTS.FileTitle;
@@ -385,51 +297,18 @@ void Vorlix::Command1_Click() {
 }
 
 void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
-    try {
-        // A temp folder removed meanwhile held nothing worth a word: the old
-        // bank's sounds go now anyway.
-        std::optional<Error> failure;
-        remakeScratchFolders(failure);
-        if (failure) {
-            showMessage(printableMessage(*failure), kDamn);
-            refreshContents();
-            return;
-        }
-        v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
-        clearBankSounds(folders_);
-        bankFiles_.clear();
+    const auto chosen = [&]() -> std::optional<std::string> {
         QString path, title;
-        if (!choose(path, title)) {
-            refreshContents(); // the previous bank's sounds are gone already
-            return;
-        }
-        v_.RtsPath = rawPath.empty() ? utf8(path) : rawPath;
+        if (!choose(path, title)) return std::nullopt;
         Text1->setText(title);
-
-        const ExtractResult r = ExtractRts(v_);
-        bankFiles_ = r.written;
-        if (r.status == ReadStatus::NotRts)
-            showMessage("This is not an RTS file", kDamn);
-        else if (r.status == ReadStatus::Failed && r.written.empty())
-            showMessage(printableMessage(r.error), kDamn);
-        else if (r.status == ReadStatus::Failed)
-            showMessage(
-                printableMessage(r.error) + "\n\nOnly " +
-                    (r.written.size() == 1
-                         ? std::string("the first sound was")
-                         : "the first " + std::to_string(r.written.size()) + " sounds were") +
-                    " opened.",
-                kDamn);
-        refreshContents();
-        if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
-    } catch (const std::exception& e) {
-        showMessage(e.what(), kDamn);
-        refreshContents();
-    }
+        return rawPath.empty() ? utf8(path) : rawPath;
+    };
+    if (const std::optional<Message> m = flow_.openBank(chosen)) showMessage(*m);
+    refreshContents();
 }
 
 void Vorlix::openBankAtStart(const QString& path) {
-    const QFileInfo chosen(QDir(qt(startFolder_)), path);
+    const QFileInfo chosen(QDir(qt(flow_.startFolder())), path);
     locateRts([&chosen](QString& file, QString& title) {
         file = QDir::toNativeSeparators(chosen.absoluteFilePath());
         title = chosen.fileName();
@@ -444,7 +323,7 @@ void Vorlix::openBankAtStart(const std::string& path) {
         openBankAtStart(shown);
         return;
     }
-    const std::string raw = path.starts_with('/') ? path : withSep(startFolder_) + path;
+    const std::string raw = path.starts_with('/') ? path : withSep(flow_.startFolder()) + path;
     locateRts(
         [&](QString& file, QString& title) {
             file = QString::fromStdString(raw);
@@ -467,89 +346,28 @@ void Vorlix::markContents() {
         QListWidgetItem* item = File1->item(i);
         markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
         // Sounds left from an earlier run have no entry to tell.
-        const int entry = entryOfFile(bankFiles_, utf8(item->text()));
+        const int entry = entryOfFile(flow_.bankFiles(), utf8(item->text()));
         setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
     }
 }
 
 void Vorlix::Command2_Click() {
-    const std::string selected = File1->fileName();
-    if (selected.empty()) {
-        showMessage(std::string(kNothingSelectedText), kNothingSelectedTitle);
-        return;
-    }
-    if (isListed(order_, selected)) {
-        showMessage(duplicateMessage(selected), kDuplicateTitle);
-        return;
-    }
-    addCurrentSound(withSep(File1->path()) + selected, selected);
+    showSending(flow_.sendFromBank(File1->path(), File1->fileName()));
 }
 
-// The name judged is the one that will be listed: SoundName may still hold a
-// sound whose send failed.
 void Vorlix::AddVocWav_Click() {
-    const std::string located = utf8(WVFilename->text());
-    if (isListed(order_, located)) {
-        showMessage(duplicateMessage(located), kDuplicateTitle);
-        return;
-    }
-    addCurrentSound(v_.LocatedPath, located);
+    showSending(flow_.addLocated(utf8(WVFilename->text())));
 }
 
-// The scratch folders can go while the program runs (a temp cleaner, the
-// user). They are made again and held anew, under the lock; what they held is
-// lost. One swapped for a link is refused. The folder that had gone, "" when
-// both are still the folders held.
-std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
-    const std::string gone = folders_.replaced();
-    if (gone.empty()) return {};
-    // A removal wide enough to take the lock lets another copy start on these
-    // folders: they are never taken from it.
-    failure = createTempParent(v_);
-    if (!failure && lock_ && !lock_->stillHeld()) {
-        const InstanceLock::State got = lock_->retake();
-        if (got == InstanceLock::State::HeldByAnother)
-            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
-                                           "of Vorlix uses it now: quit this copy"};
-        else if (got == InstanceLock::State::Failed)
-            failure = lock_->failure();
-    }
-    if (!failure) failure = createFolders(v_);
-    if (!failure) failure = folders_.reopenScratch(v_);
-    return gone;
-}
-
-// AddToOrderList, and the controls brought in step with the lists. The
-// current sound becomes path and name only once the copy is made.
-void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
-    std::optional<Error> err;
-    if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
-        std::string text = err ? printableMessage(*err) + "\n\nThe sound was not added."
-                               : "The folder " + gone +
-                                     " was removed while Vorlix was running. It has " +
-                                     "been made again: send the sound once more.";
-        if (const int lost = order_.count(); lost > 0 && !err)
-            text += "\n\nThe working copies of the " + std::to_string(lost) +
-                    (lost == 1 ? " sound" : " sounds") +
-                    " already listed went with it, so no bank can be made of them: quit and start "
-                    "Vorlix again to list them anew.";
-        showMessage(text, kDamn);
-        if (gone == v_.TempFolder) refreshContents(); // the bank's sounds went too
-        return;
-    }
-    try {
-        err = addSound(v_, order_, buttons_, path, name);
-    } catch (const std::exception& e) {
-        err = Error{path, std::string("cannot be added: ") + e.what()};
-    }
-    if (err) {
-        showMessage(printableMessage(*err), kDamn);
-        return;
-    }
-    Container->addItem(qt(order_.Container.back()));
-    SoundNames->addItem(qt(order_.SoundNames.back()));
+void Vorlix::showSending(const Sending& sent) {
+    if (sent.message) showMessage(*sent.message);
+    if (sent.bankSoundsGone) refreshContents();
+    if (!sent.added) return;
+    const OrderList& order = flow_.orderList();
+    Container->addItem(qt(order.workingCopies.back()));
+    SoundNames->addItem(qt(order.names.back()));
     // Checked on the working copy: that is what the bank will hold.
-    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order_.Container.back(),
+    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order.workingCopies.back(),
                         true);
     showOrderKeys();
     WVFilename->clear();
@@ -557,41 +375,22 @@ void Vorlix::addCurrentSound(const std::string& path, const std::string& name) {
 }
 
 void Vorlix::WVFilename_Change() {
-    locatedNameChanged(buttons_, utf8(WVFilename->text()));
+    flow_.locatedNameChanged(utf8(WVFilename->text()));
     applyButtons();
 }
 
 void Vorlix::applyButtons() {
-    CreateRTS->setEnabled(buttons_.CreateRTS);
-    Command2->setEnabled(buttons_.Command2);
-    LocateVocWav->setEnabled(buttons_.LocateVocWav);
-    AddVocWav->setEnabled(buttons_.AddVocWav);
+    const OrderButtons& b = flow_.buttons();
+    CreateRTS->setEnabled(b.createBank);
+    Command2->setEnabled(b.sendFromBank);
+    LocateVocWav->setEnabled(b.locate);
+    AddVocWav->setEnabled(b.addLocated);
 }
 
 void Vorlix::CreateRTS_Click() {
-    // A removed start folder has no name any more; "" must not become the root.
-    const std::string folder = currentFolderText();
-    if (folder.empty()) {
-        showMessage("The folder Vorlix was started in no longer exists:\n" + startFolder_ +
-                        "\n\nNo bank was written.",
-                    kDamn);
-        return;
-    }
-    const std::string name = withRtsSuffix(utf8(Text2->text()));
-    if (qt(name) != Text2->text()) Text2->setText(qt(name));
-    std::optional<Error> err;
-    std::vector<std::string> silent; // what the bank holds that the original would not play
-    try {
-        silent = unplayableSounds(order_);
-        err = writeOrderList(order_, name, folder);
-    } catch (const std::exception& e) {
-        err = Error{name, std::string("cannot be created: ") + e.what()};
-    }
-    if (err) {
-        showMessage(err->message() + "\n\nNo bank was written.", kDamn);
-        return;
-    }
-    showMessage(reportWithUnplayable(savedReport(name, folder), silent), "Groovy!");
+    const BankCreation r = flow_.createBank(utf8(Text2->text()));
+    if (!r.name.empty() && qt(r.name) != Text2->text()) Text2->setText(qt(r.name));
+    showMessage(r.message);
 }
 
 void Vorlix::showMessage(const std::string& text, std::string_view title) {
@@ -632,15 +431,15 @@ void Vorlix::SoundNames_MouseMove() { setHelpLine(help::kSoundNames); }
 void Vorlix::BackGround_MouseMove() { setHelpLine(help::kBackGround); }
 
 void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
-    v_.DragMouseX = X;
-    v_.DragMouseY = Y;
+    flow_.vars().DragMouseX = X;
+    flow_.vars().DragMouseY = Y;
     // Where a program cannot place its window, the system moves it.
     if (!programPlacesWindows() && windowHandle()) windowHandle()->startSystemMove();
 }
 
 void Vorlix::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     if (!programPlacesWindows()) return;
-    dropWindow(*this, {v_.DragMouseX, v_.DragMouseY}, {X, Y});
+    dropWindow(*this, {flow_.vars().DragMouseX, flow_.vars().DragMouseY}, {X, Y});
 }
 
 // The control a mouse movement was reported for: the lists report it on their

@@ -2,7 +2,8 @@
 // The one window of the program: a borderless, skinned panel with three
 // columns (the opened bank, previews and sending, the new bank) and a help
 // line. Handlers are named after control and event and stay short: they ask,
-// return when cancelled, and leave the rules to the core.
+// return when cancelled, call the command flow (flow/command_flow.h) and show
+// what it returns.
 
 #include <QWidget>
 #include <array>
@@ -14,6 +15,7 @@
 
 #include "app/settings.h"
 #include "app/workspace.h"
+#include "flow/command_flow.h"
 #include "order/order_list.h"
 #include "preview/locate.h"
 #include "ui/drop.h"
@@ -23,14 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QListWidget;
-class QMenu;
 class QPushButton;
-
-namespace vorlix {
-class InstanceLock;
-class QtProcessLauncher;
-class SoundPreview;
-}
 
 namespace vorlix::ui {
 
@@ -43,44 +38,44 @@ constexpr int twips(int t) { return (t + 7) / 15; }
 class Vorlix : public QWidget {
     Q_OBJECT
 public:
-    // Builds the controls in their designed state, then runs Form_Load. Check
-    // loaded() before showing the window.
-    explicit Vorlix(Platform platform, QWidget* parent = nullptr);
-    ~Vorlix() override;
+  // Builds the controls in their designed state, then starts up. Check
+  // loaded() before showing the window.
+  explicit Vorlix(Platform platform, QWidget* parent = nullptr);
+  ~Vorlix() override;
 
-    // False when start-up could not prepare the scratch folders: the reason
-    // was shown and nothing was touched; the program should end.
-    bool loaded() const { return loaded_; }
+  // False when start-up could not prepare the scratch folders: the reason
+  // was shown and nothing was touched; the program should end.
+  bool loaded() const { return flow_.started(); }
 
-    VorlixVariables& vars() { return v_; }
-    const OrderList& orderList() const { return order_; }
-    // The process's current folder at start-up; new banks and the preview's
-    // scratch files go there.
-    const std::string& startFolder() const { return startFolder_; }
+  VorlixVariables& vars() { return flow_.vars(); }
+  const OrderList& orderList() const { return flow_.orderList(); }
+  // The process's current folder at start-up; new banks and the preview's
+  // scratch files go there.
+  const std::string& startFolder() const { return flow_.startFolder(); }
 
-    // The controls, by their names. Layering follows the order of creation:
-    // background, then help line and switches, then everything that takes input.
-    QLabel* BackGround = nullptr;
-    QLabel* Label1 = nullptr;
-    std::array<ImageControl*, 2> ImageSndRec{};
-    std::array<ImageControl*, 2> ImageVoc2Wav{};
-    FileListBox* File1 = nullptr;
-    QPushButton* Command1 = nullptr;
-    QLineEdit* Text1 = nullptr;
-    QListWidget* SoundNames = nullptr;
-    QLineEdit* Text2 = nullptr;
-    QPushButton* CreateRTS = nullptr;
-    QPushButton* Command4 = nullptr;
-    QPushButton* Quit = nullptr;
-    QListWidget* Container = nullptr;
-    QPushButton* LocateVocWav = nullptr;
-    QLineEdit* WVFilename = nullptr;
-    QPushButton* AddVocWav = nullptr;
-    QPushButton* Command2 = nullptr;
+  // The controls, by their names. Layering follows the order of creation:
+  // background, then help line and switches, then everything that takes input.
+  QLabel* BackGround = nullptr;
+  QLabel* Label1 = nullptr;
+  std::array<ImageControl*, 2> ImageSndRec{};
+  std::array<ImageControl*, 2> ImageVoc2Wav{};
+  FileListBox* File1 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QLineEdit* Text1 = nullptr;
+  QListWidget* SoundNames = nullptr;
+  QLineEdit* Text2 = nullptr;
+  QPushButton* CreateRTS = nullptr;
+  QPushButton* Command4 = nullptr;
+  QPushButton* Quit = nullptr;
+  QListWidget* Container = nullptr;
+  QPushButton* LocateVocWav = nullptr;
+  QLineEdit* WVFilename = nullptr;
+  QPushButton* AddVocWav = nullptr;
+  QPushButton* Command2 = nullptr;
 
-    // The two file-open dialogs' settings, kept between uses.
-    OpenFileDialog cdLocateSound;
-    OpenFileDialog cdLocateRTS;
+  // The two file-open dialogs' settings, kept between uses.
+  OpenFileDialog cdLocateSound;
+  OpenFileDialog cdLocateRTS;
 
 public slots:
     bool Form_Load();
@@ -160,21 +155,16 @@ private:
     void buildControls();
     void setTabOrderAsDesigned();
     void wireEvents();
-    void loadSettings(const LoadedSettings& stored);
-    bool refuseStart(const Error& err);
     void setHelpLine(const std::string& text);
     void hover(QObject* control);
     void showModeImages();
     void refreshContents();
-    std::string remakeScratchFolders(std::optional<Error>& failure);
-    void addCurrentSound(const std::string& path, const std::string& name);
+    // The lists and buttons brought in step with a sound sent.
+    void showSending(const Sending& sent);
     void applyButtons();
     void showMessage(const std::string& text, std::string_view title);
+    void showMessage(const Message& m) { showMessage(m.text, m.title); }
     void setUpPreview();
-    // PlaySound on the shared state: the failure text, if any.
-    std::optional<QString> PlaySound();
-    // Ends a conversion in progress at shut-down; players keep playing.
-    void stopPreview();
     // "Locate RTS..." around its one varying step, the choice of the file:
     // true with the chosen full path and its file name, false when cancelled.
     using RtsChooser = std::function<bool(QString& path, QString& title)>;
@@ -191,20 +181,9 @@ private:
     void showOrderKeys();
 
     Platform platform_;
-    VorlixVariables v_;
-    OrderList order_;
-    OrderButtons buttons_;
-    std::string startFolder_;
-    OpenedFolders folders_;
-    std::unique_ptr<InstanceLock> lock_;
-    QtProcessLauncher* ownLauncher_ = nullptr; // when the platform brings none
-    SoundPreview* preview_ = nullptr;
-    bool loaded_ = false;
-    bool unloaded_ = false;
+    CommandFlow flow_;
     bool shownOnce_ = false;
     DropTarget* drops_ = nullptr;
-    // The files the bank opened last was written into, with their entries.
-    std::vector<ExtractedFile> bankFiles_;
 };
 
 } // namespace vorlix::ui

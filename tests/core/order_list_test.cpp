@@ -28,10 +28,10 @@ struct Workbench {
         writeFile(tmp / "src" / name, bytes);
         return fromPath(tmp / "src" / name);
     }
-    std::optional<Error> add(const std::string& name, std::string_view bytes) {
+    Status add(const std::string& name, std::string_view bytes) {
         v.SoundPath = source(name, bytes);
         v.SoundName = name;
-        return AddToOrderList(v, list, buttons);
+        return addCurrentSound(v, list, buttons);
     }
 };
 
@@ -45,8 +45,8 @@ struct ListedCase {
 class Uniqueness : public testing::TestWithParam<ListedCase> {};
 TEST_P(Uniqueness, ComparesUpperCasedOverAllTenPositions) {
     OrderList list;
-    list.SoundNames = GetParam().names;
-    list.Container = GetParam().names;
+    list.names = GetParam().names;
+    list.workingCopies = GetParam().names;
     EXPECT_EQ(isListed(list, GetParam().candidate), GetParam().listed);
 }
 INSTANTIATE_TEST_SUITE_P(
@@ -70,45 +70,45 @@ TEST(Uniqueness, RefusalShowsTheCandidateAsTyped) {
         "You already have a file named a\\x0ab.wav!  All sounds must have a unique filename.");
 }
 
-TEST(AddToOrderList, CopiesFirstThenAppendsToBothLists) {
+TEST(AddSound, CopiesFirstThenAppendsToBothLists) {
     Workbench w;
     const std::string bytes("RIFF\0\x01\x02\xff", 8);
-    ASSERT_FALSE(w.add("Boom.wav", bytes));
+    ASSERT_TRUE(w.add("Boom.wav", bytes).ok());
     const std::string copy = w.v.WorkingFolder + "Boom.wav";
-    EXPECT_EQ(w.list.SoundNames, std::vector<std::string>{"Boom.wav"});
-    EXPECT_EQ(w.list.Container, std::vector<std::string>{copy});
+    EXPECT_EQ(w.list.names, std::vector<std::string>{"Boom.wav"});
+    EXPECT_EQ(w.list.workingCopies, std::vector<std::string>{copy});
     EXPECT_EQ(readFile(toPath(copy)), bytes);
 }
 
-TEST(AddToOrderList, ReplacesAStaleWorkingCopyOfThatName) {
+TEST(AddSound, ReplacesAStaleWorkingCopyOfThatName) {
     Workbench w;
     writeFile(w.tmp / "work" / "a.voc", "stale and longer");
-    ASSERT_FALSE(w.add("a.voc", "new"));
+    ASSERT_TRUE(w.add("a.voc", "new").ok());
     EXPECT_EQ(readFile(w.tmp / "work" / "a.voc"), "new");
 }
 
-TEST(AddToOrderList, TenthSoundEnablesCreateAndSwitchesAddingOff) {
+TEST(AddSound, TenthSoundEnablesCreateAndSwitchesAddingOff) {
     Workbench w;
-    w.buttons.AddVocWav = true; // a located file was waiting
+    w.buttons.addLocated = true; // a located file was waiting
     for (int i = 0; i < 9; ++i) {
-        ASSERT_FALSE(w.add("s" + std::to_string(i) + ".wav", "x"));
+        ASSERT_TRUE(w.add("s" + std::to_string(i) + ".wav", "x").ok());
         EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, false})) << "after " << i + 1;
     }
-    w.buttons.AddVocWav = true;
-    ASSERT_FALSE(w.add("last.voc", "y"));
+    w.buttons.addLocated = true;
+    ASSERT_TRUE(w.add("last.voc", "y").ok());
     EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false}));
     EXPECT_TRUE(w.list.full());
-    EXPECT_EQ(w.list.SoundNames.size(), 10u);
-    EXPECT_EQ(w.list.Container.size(), 10u);
+    EXPECT_EQ(w.list.names.size(), 10u);
+    EXPECT_EQ(w.list.workingCopies.size(), 10u);
 
     // A full list takes nothing more, whatever a caller does.
-    auto err = w.add("eleven.wav", "z");
-    ASSERT_TRUE(err);
+    const Status result = w.add("eleven.wav", "z");
+    ASSERT_FALSE(result.ok());
     EXPECT_EQ(w.list.count(), 10);
     EXPECT_FALSE(fs::exists(w.tmp / "work" / "eleven.wav"));
 }
 
-TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
+TEST(AddSound, FailedCopyNamesFileAndReasonAndChangesNothing) {
     struct Case {
         const char* what;
         bool removeSource;
@@ -116,8 +116,8 @@ TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
     };
     for (const Case& c : {Case{"source gone", true, false}, Case{"working folder gone", false, true}}) {
         Workbench w;
-        ASSERT_FALSE(w.add("first.wav", "1"));
-        w.buttons.AddVocWav = true;
+        ASSERT_TRUE(w.add("first.wav", "1").ok());
+        w.buttons.addLocated = true;
         const OrderList before = w.list;
         const OrderButtons buttonsBefore = w.buttons;
 
@@ -125,39 +125,41 @@ TEST(AddToOrderList, FailedCopyNamesFileAndReasonAndChangesNothing) {
         if (c.removeSource) fs::remove(w.tmp / "src" / "second.wav");
         if (c.removeWorkingFolder) fs::remove_all(w.tmp / "work");
 
-        auto err = addSound(w.v, w.list, w.buttons, second, "second.wav");
-        ASSERT_TRUE(err) << c.what;
-        EXPECT_EQ(err->file, second) << c.what;
+        const Status result = addSound(w.v, w.list, w.buttons, second, "second.wav");
+        ASSERT_FALSE(result.ok()) << c.what;
+        const Error& err = result.error();
+        EXPECT_EQ(err.file, second) << c.what;
         // The current sound is still the one that was added last.
         EXPECT_EQ(w.v.SoundName, "first.wav") << c.what;
         EXPECT_EQ(w.v.SoundPath, fromPath(w.tmp / "src" / "first.wav")) << c.what;
-        EXPECT_NE(err->message().find("second.wav"), std::string::npos) << c.what;
-        EXPECT_NE(err->reason.find("No such file"), std::string::npos) << c.what << ": " << err->reason;
-        EXPECT_EQ(w.list.SoundNames, before.SoundNames) << c.what;
-        EXPECT_EQ(w.list.Container, before.Container) << c.what;
+        EXPECT_NE(err.message().find("second.wav"), std::string::npos) << c.what;
+        EXPECT_NE(err.reason.find("No such file"), std::string::npos)
+            << c.what << ": " << err.reason;
+        EXPECT_EQ(w.list.names, before.names) << c.what;
+        EXPECT_EQ(w.list.workingCopies, before.workingCopies) << c.what;
         EXPECT_EQ(w.buttons, buttonsBefore) << c.what;
         EXPECT_FALSE(fs::exists(w.tmp / "work" / "second.wav")) << c.what;
     }
 }
 
-TEST(AddToOrderList, AListedNameIsRefusedWhateverTheCallerChecked) {
+TEST(AddSound, AListedNameIsRefusedWhateverTheCallerChecked) {
     Workbench w;
-    ASSERT_FALSE(w.add("Boom.wav", "bank's own"));
+    ASSERT_TRUE(w.add("Boom.wav", "bank's own").ok());
     const std::string loose = w.source("BOOM.WAV", "loose");
-    auto err = addSound(w.v, w.list, w.buttons, loose, "BOOM.WAV");
-    ASSERT_TRUE(err);
-    EXPECT_EQ(w.list.SoundNames, std::vector<std::string>{"Boom.wav"});
+    const Status result = addSound(w.v, w.list, w.buttons, loose, "BOOM.WAV");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(w.list.names, std::vector<std::string>{"Boom.wav"});
     EXPECT_EQ(w.v.SoundName, "Boom.wav");
     for (const auto& e : fs::directory_iterator(w.tmp / "work"))
         EXPECT_EQ(readFile(e.path()), "bank's own");
 }
 
-TEST(AddToOrderList, NameThatLeavesTheWorkingFolderIsRefused) {
+TEST(AddSound, NameThatLeavesTheWorkingFolderIsRefused) {
     for (const char* name : {"../escape.wav", "sub/x.wav", "..", ""}) {
         Workbench w;
         w.v.SoundPath = w.source("x.wav", "x");
         w.v.SoundName = name;
-        EXPECT_TRUE(AddToOrderList(w.v, w.list, w.buttons)) << name;
+        EXPECT_FALSE(addCurrentSound(w.v, w.list, w.buttons).ok()) << name;
         EXPECT_EQ(w.list.count(), 0) << name;
         EXPECT_FALSE(fs::exists(w.tmp / "escape.wav")) << name;
     }
@@ -166,11 +168,11 @@ TEST(AddToOrderList, NameThatLeavesTheWorkingFolderIsRefused) {
 TEST(LocatedNameChanged, ANameEnablesSendingAnEmptyTextChangesNothing) {
     OrderButtons b;
     locatedNameChanged(b, "");
-    EXPECT_FALSE(b.AddVocWav);
+    EXPECT_FALSE(b.addLocated);
     locatedNameChanged(b, "loose.wav");
-    EXPECT_TRUE(b.AddVocWav);
+    EXPECT_TRUE(b.addLocated);
     locatedNameChanged(b, "");
-    EXPECT_TRUE(b.AddVocWav);
+    EXPECT_TRUE(b.addLocated);
 }
 
 namespace {
@@ -180,7 +182,7 @@ void fillTen(Workbench& w) {
     const char* names[] = {"Explosion01.wav", "Explosion02.wav", "BOOM.WAV", "a.wav", "HELLO   .wav",
                            "b.voc",           "c.voc",           "d.voc",    "e.voc", "Ding____.voc"};
     for (int i = 0; i < 10; ++i)
-        ASSERT_FALSE(w.add(names[i], std::string(10 * (i + 1), static_cast<char>('a' + i))));
+        ASSERT_TRUE(w.add(names[i], std::string(10 * (i + 1), static_cast<char>('a' + i))).ok());
 }
 
 } // namespace
@@ -189,7 +191,7 @@ TEST(WriteOrderList, WritesTheListedSoundsInOrderWithDerivedNames) {
     Workbench w;
     fillTen(w);
     fs::create_directories(w.tmp / "out");
-    ASSERT_FALSE(writeOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")));
+    ASSERT_TRUE(writeOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")).ok());
 
     std::string data;
     std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
@@ -213,19 +215,20 @@ TEST(WriteOrderList, RefusesWhatCannotBeWrittenAndLeavesNoFile) {
     const std::string out = fromPath(w.tmp / "out");
     writeFile(w.tmp / "out" / "old.rts", "old bank");
 
-    EXPECT_TRUE(writeOrderList(w.list, "../up.rts", out));
-    EXPECT_TRUE(writeOrderList(w.list, "a:b.rts", out));
+    EXPECT_FALSE(writeOrderList(w.list, "../up.rts", out).ok());
+    EXPECT_FALSE(writeOrderList(w.list, "a:b.rts", out).ok());
     EXPECT_FALSE(fs::exists(w.tmp / "up.rts"));
 
     OrderList nine = w.list;
-    nine.SoundNames.pop_back();
-    nine.Container.pop_back();
-    EXPECT_TRUE(writeOrderList(nine, "old.rts", out));
+    nine.names.pop_back();
+    nine.workingCopies.pop_back();
+    EXPECT_FALSE(writeOrderList(nine, "old.rts", out).ok());
 
-    fs::remove(w.list.Container[7]);
-    auto err = writeOrderList(w.list, "old.rts", out);
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->message().find("d.voc"), std::string::npos) << err->message();
+    fs::remove(w.list.workingCopies[7]);
+    const Status result = writeOrderList(w.list, "old.rts", out);
+    ASSERT_FALSE(result.ok());
+    const Error& err = result.error();
+    EXPECT_NE(err.message().find("d.voc"), std::string::npos) << err.message();
     EXPECT_EQ(readFile(w.tmp / "out" / "old.rts"), "old bank");
     EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "out"), fs::directory_iterator()), 1);
 }
@@ -240,7 +243,7 @@ struct HeldBench : Workbench {
     HeldBench() {
         v.TempFolder = withSep(fromPath(tmp.path()));
         fillTen(*this);
-        names = list.SoundNames;
+        names = list.names;
         if (auto err = folders.open(v, v.TempFolder)) ADD_FAILURE() << err->message();
     }
     std::vector<std::string> copies() const {
@@ -250,9 +253,10 @@ struct HeldBench : Workbench {
     }
     // The lists as they should be now, and each copy still holding its sound.
     void expectInStep() const {
-        EXPECT_EQ(list.SoundNames, names);
-        EXPECT_EQ(list.Container, copies());
-        for (const std::string& c : list.Container) EXPECT_TRUE(fs::is_regular_file(toPath(c))) << c;
+        EXPECT_EQ(list.names, names);
+        EXPECT_EQ(list.workingCopies, copies());
+        for (const std::string& c : list.workingCopies)
+            EXPECT_TRUE(fs::is_regular_file(toPath(c))) << c;
     }
 };
 
@@ -262,7 +266,7 @@ TEST(RemoveSound, TakesTheEntryAndItsCopyAndReopensAdding) {
     for (int row : {0, 4, 9}) {
         HeldBench w;
         const std::string gone = w.names[static_cast<std::size_t>(row)];
-        ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, row)) << row;
+        ASSERT_TRUE(removeSound(w.folders, w.list, w.buttons, row).ok()) << row;
         w.names.erase(w.names.begin() + row);
         w.expectInStep();
         EXPECT_FALSE(fs::exists(w.tmp / "work" / gone)) << row;
@@ -270,17 +274,17 @@ TEST(RemoveSound, TakesTheEntryAndItsCopyAndReopensAdding) {
         EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, false})) << row;
 
         // The name is free again, and a tenth add switches over as ever.
-        ASSERT_FALSE(w.add(gone, "back")) << row;
-        EXPECT_EQ(w.list.SoundNames.back(), gone);
+        ASSERT_TRUE(w.add(gone, "back").ok()) << row;
+        EXPECT_EQ(w.list.names.back(), gone);
         EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false})) << row;
     }
 }
 
 TEST(RemoveSound, BelowTenALocatedNameStaysSendable) {
     HeldBench w;
-    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 0));
-    w.buttons.AddVocWav = true;
-    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 0));
+    ASSERT_TRUE(removeSound(w.folders, w.list, w.buttons, 0).ok());
+    w.buttons.addLocated = true;
+    ASSERT_TRUE(removeSound(w.folders, w.list, w.buttons, 0).ok());
     EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, true}));
     EXPECT_EQ(w.list.count(), 8);
 }
@@ -292,17 +296,19 @@ TEST(RemoveSound, ACopyThatCannotBeDeletedKeepsTheEntry) {
     fs::remove(copy);
     fs::create_directory(copy);
     writeFile(copy / "keep", "k");
-    auto err = removeSound(w.folders, w.list, w.buttons, 2);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->file, w.v.WorkingFolder + "BOOM.WAV");
-    EXPECT_NE(err->message().find("BOOM.WAV stays in the order list"), std::string::npos) << err->message();
-    EXPECT_EQ(w.list.SoundNames, w.names);
-    EXPECT_EQ(w.list.Container, w.copies());
+    const Status result = removeSound(w.folders, w.list, w.buttons, 2);
+    ASSERT_FALSE(result.ok());
+    const Error& err = result.error();
+    EXPECT_EQ(err.file, w.v.WorkingFolder + "BOOM.WAV");
+    EXPECT_NE(err.message().find("BOOM.WAV stays in the order list"), std::string::npos)
+        << err.message();
+    EXPECT_EQ(w.list.names, w.names);
+    EXPECT_EQ(w.list.workingCopies, w.copies());
     EXPECT_EQ(w.buttons, (OrderButtons{true, false, false, false}));
     EXPECT_EQ(readFile(copy / "keep"), "k");
 
     for (int row : {-1, 10}) {
-        EXPECT_TRUE(removeSound(w.folders, w.list, w.buttons, row)) << row;
+        EXPECT_FALSE(removeSound(w.folders, w.list, w.buttons, row).ok()) << row;
         EXPECT_EQ(w.list.count(), 10) << row;
     }
 }
@@ -310,7 +316,7 @@ TEST(RemoveSound, ACopyThatCannotBeDeletedKeepsTheEntry) {
 TEST(RemoveSound, ACopyGoneAlreadyStillLeavesTheList) {
     HeldBench w;
     fs::remove(w.tmp / "work" / "a.wav");
-    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 3));
+    ASSERT_TRUE(removeSound(w.folders, w.list, w.buttons, 3).ok());
     w.names.erase(w.names.begin() + 3);
     w.expectInStep();
 }
@@ -322,7 +328,7 @@ TEST(RemoveSound, NeverDeletesInAFolderPutInTheWorkingFoldersPlace) {
     fs::rename(w.tmp / "work", w.tmp / "moved");
     fs::create_directory(w.tmp / "work");
     writeFile(w.tmp / "work" / "a.wav", "someone else's");
-    removeSound(w.folders, w.list, w.buttons, 3);
+    (void)removeSound(w.folders, w.list, w.buttons, 3);
     EXPECT_EQ(readFile(w.tmp / "work" / "a.wav"), "someone else's");
 }
 
@@ -357,12 +363,12 @@ INSTANTIATE_TEST_SUITE_P(
 // move, the bytes and the entry names follow the list.
 TEST(WriteOrderList, WritesTheEditedOrder) {
     HeldBench w;
-    ASSERT_FALSE(removeSound(w.folders, w.list, w.buttons, 4)); // HELLO   .wav
-    ASSERT_FALSE(w.add("new.voc", "NEWSOUND"));
+    ASSERT_TRUE(removeSound(w.folders, w.list, w.buttons, 4).ok()); // HELLO   .wav
+    ASSERT_TRUE(w.add("new.voc", "NEWSOUND").ok());
     ASSERT_TRUE(moveSound(w.list, 9, 0));
     ASSERT_TRUE(moveSound(w.list, 3, 4));
     fs::create_directories(w.tmp / "out");
-    ASSERT_FALSE(writeOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")));
+    ASSERT_TRUE(writeOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")).ok());
 
     // Old positions 0..9 of fillTen, with 4 gone and "new" first.
     const int old[] = {-1, 0, 1, 3, 2, 5, 6, 7, 8, 9};

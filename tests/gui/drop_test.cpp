@@ -56,10 +56,10 @@ public:
         }
         return e;
     }
-    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                  std::function<void(const ProgramEnding&)>) override {
+    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                 std::function<void(const ProgramEnding&)>) override {
         calls << QStringLiteral("start|%1 %2 @%3 %4").arg(cmd.program, cmd.arguments.join(QLatin1Char(' ')), folder).arg(mode);
-        return {};
+        return Done{};
     }
 };
 

@@ -48,15 +48,16 @@ public:
     }
     void setSoundFilterIndex(int index) override { filterIndex = index; }
     void showMessage(const QString& text, const QString& title) override { messages.append({text, title}); }
-    void setWVFilename(const QString& text) override {
+    void setLocatedName(const QString& text) override {
         wv = text;
-        if (!text.isEmpty()) addEnabled = true; // WVFilename_Change
+        if (!text.isEmpty()) addEnabled = true; // as locatedNameChanged does
     }
-    QString WVFilenameText() const override { return wv; }
-    std::optional<QString> playSound() override {
+    QString locatedName() const override { return wv; }
+    Status playSound() override {
         atPlay = AtPlay{wv, addEnabled, v_.SoundPath, v_.SoundName, v_.LocatedPath, v_.LastSoundFolder, filterIndex,
                         QDir::currentPath()};
-        return playFailure;
+        if (playFailure) return Error{"", playFailure->toStdString()};
+        return Done{};
     }
 
 private:
@@ -142,7 +143,7 @@ private slots:
 #endif
         FakeSite site(v_);
         site.next = chosen(root_ + "/" + path);
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QCOMPARE(site.messages.size(), 1);
         QCOMPARE(site.messages[0].first,
                  QStringLiteral("This file is stored only temporarily, and will be overwritten by this program.  "
@@ -178,7 +179,7 @@ private slots:
         FakeSite site(v_);
         site.addEnabled = false;
         site.next = chosen(full);
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QVERIFY(site.messages.isEmpty());
         QVERIFY(site.atPlay);
         const auto& at = *site.atPlay;
@@ -206,7 +207,7 @@ private slots:
         QFETCH(QString, expected);
         FakeSite site(v_);
         site.next = SoundDialogChoice{false, {}, {}, folderAtEnd.isEmpty() ? QString() : root_ + nat("/" + folderAtEnd)};
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown, QStringList{other_ + nat("/*.wav")});
         QVERIFY(site.messages.isEmpty());
         QVERIFY(site.addEnabled);
@@ -218,12 +219,12 @@ private slots:
         v_.LastSoundFolder = withSlash(root_ + nat("/gone"));
         FakeSite site(v_);
         site.next.confirmed = false;
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown, QStringList{start_ + nat("/*.wav")});
         QCOMPARE(v_.LastSoundFolder, withSlash(start_));
 
         v_.LastSoundFolder.clear(); // never set
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown.back(), start_ + nat("/*.wav"));
     }
 
@@ -234,7 +235,7 @@ private slots:
         QCOMPARE(soundFolderState(v_.LastSoundFolder), FolderState::Unreadable);
         FakeSite site(v_);
         site.filterIndex = 1;
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QVERIFY(site.dialogsShown.isEmpty());
         QCOMPARE(v_.LastSoundFolder, withSlash(start_));
         verifyUntouched(site);
@@ -249,7 +250,7 @@ private slots:
         FakeSite site(v_);
         site.next = chosen(full);
         site.playFailure = QStringLiteral("The VOC converter failed");
-        LocateVocWav_Click(v_, site);
+        locateLooseSound(v_, site);
         QCOMPARE(site.messages.size(), 1);
         QCOMPARE(site.messages[0].first, QStringLiteral("The VOC converter failed"));
         QCOMPARE(site.messages[0].second, QString::fromLatin1(kPreviewFailedTitle));

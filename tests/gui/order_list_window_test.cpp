@@ -61,9 +61,9 @@ void locate(ui::Vorlix& w, const QString& path) {
 class QuietLauncher final : public ProcessLauncher {
   public:
     ProgramEnding run(const ProgramCommand&, const QString&, int, int) override { return {}; }
-    QString start(const ProgramCommand&, const QString&, int, int,
-                  std::function<void(const ProgramEnding&)>) override {
-        return {};
+    Status start(const ProgramCommand&, const QString&, int, int,
+                 std::function<void(const ProgramEnding&)>) override {
+        return Done{};
     }
 };
 
@@ -94,9 +94,9 @@ void expectListed(const Session& s, const ui::Vorlix& w, const std::vector<int>&
     QCOMPARE(itemsOf(w.Container), copies);
     std::vector<std::string> shown, held;
     for (const QString& n : names) shown.push_back(n.toStdString());
-    QCOMPARE(w.orderList().SoundNames, shown);
+    QCOMPARE(w.orderList().names, shown);
     for (const QString& c : copies) held.push_back(c.toStdString());
-    QCOMPARE(w.orderList().Container, held);
+    QCOMPARE(w.orderList().workingCopies, held);
     QStringList sorted = names;
     sorted.sort();
     QCOMPARE(filesIn(s.working()), sorted);

@@ -112,10 +112,10 @@ void PlayableWindow::marksAreMadePlayable() {
 
         const Expect& e = expected[static_cast<std::size_t>(row)];
         QCOMPARE(w.SoundNames->item(row)->text(), e.shownAfter);
-        QCOMPARE(w.orderList().SoundNames[static_cast<std::size_t>(row)], e.shownAfter.toStdString());
+        QCOMPARE(w.orderList().names[static_cast<std::size_t>(row)], e.shownAfter.toStdString());
         const QString copy = w.Container->item(row)->text();
         QCOMPARE(copy, s.working() + e.shownAfter);
-        QCOMPARE(w.orderList().Container[static_cast<std::size_t>(row)], copy.toStdString());
+        QCOMPARE(w.orderList().workingCopies[static_cast<std::size_t>(row)], copy.toStdString());
         const SoundCheck c = checkSoundFile(toPath(copy.toStdString()));
         QVERIFY2(c.original.plays, c.original.reason.c_str());
         QCOMPARE(c.kind, std::string("WAV"));
@@ -236,7 +236,7 @@ void PlayableWindow::refusalsChangeNothing() {
     QCOMPARE(s.script.boxes.size(), std::size_t(2));
     QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("cannot be opened")), qPrintable(s.script.boxes[1].text));
     QCOMPARE(itemsOf(w.SoundNames), names);
-    QCOMPARE(w.orderList().Container[1], w.Container->item(1)->text().toStdString());
+    QCOMPARE(w.orderList().workingCopies[1], w.Container->item(1)->text().toStdString());
 }
 
 void PlayableWindow::theReportNamesSilentSounds() {

@@ -38,12 +38,18 @@ public:
         if (onRun) onRun();
         return {};
     }
-    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                  std::function<void(const ProgramEnding&)>) override {
+    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                 std::function<void(const ProgramEnding&)>) override {
         calls.append({false, cmd, folder, mode});
-        return {};
+        return Done{};
     }
 };
+
+// The preview's failure text; nothing when it played.
+std::optional<QString> failureOf(const Status& played) {
+    if (played) return std::nullopt;
+    return QString::fromStdString(played.error().message());
+}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -168,7 +174,7 @@ private slots:
         l.onRun = [&] { writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF"); };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(p.PlaySound(vars(path), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(path), startText())), std::nullopt);
         QCOMPARE(isVocPath(path.toStdString()), voc);
         if (voc) {
             QCOMPARE(l.calls.size(), 2);
@@ -200,7 +206,7 @@ private slots:
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
         settle();
@@ -231,7 +237,7 @@ private slots:
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 1, 5000);
         settle();
         QCOMPARE(standin::read(log_)[0].args, QStringList{sound});
@@ -343,7 +349,7 @@ private slots:
         SoundPreview p(launcher);
         p.setOptions(o);
         setProgramPointer(Qt::IBeamCursor);
-        const auto failure = p.PlaySound(vars(sound), startText());
+        const auto failure = failureOf(p.play(vars(sound), startText()));
         QVERIFY(failure);
         QVERIFY2(failure->contains(expected), qPrintable(*failure));
         QCOMPARE(pointer(), Qt::ArrowCursor);
@@ -380,7 +386,7 @@ private slots:
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(o);
-        const auto failure = p.PlaySound(vars(sound), startText());
+        const auto failure = failureOf(p.play(vars(sound), startText()));
         QVERIFY(failure);
         QCOMPARE(failure->section(QLatin1Char('\n'), 1), expected);
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
@@ -408,7 +414,7 @@ private slots:
         p.setOptions(o);
         QElapsedTimer took;
         took.start();
-        const auto failure = p.PlaySound(vars(sound), startText());
+        const auto failure = failureOf(p.play(vars(sound), startText()));
         QVERIFY(failure && failure->contains("did not finish"));
         QVERIFY2(took.elapsed() < 6000, "the converter was not stopped in time");
         const qint64 child = standin::numberIn(childPid);
@@ -435,7 +441,7 @@ private slots:
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy notices(&p, &SoundPreview::notice);
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(),
                  QStringLiteral("Only the first ten minutes of Long One.voc are played."));
@@ -473,7 +479,8 @@ private slots:
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt); // returns before the player ends
+        QCOMPARE(failureOf(p.play(vars(sound), startText())),
+                 std::nullopt); // returns before the player ends
         if (expected.isEmpty()) {
             QTest::qWait(2500);
             QCOMPARE(spy.count(), 0);
@@ -498,9 +505,9 @@ private slots:
         };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
         QCOMPARE(during, Qt::WaitCursor);
-        QCOMPARE(p.PlaySound(vars(sound), startText()), std::nullopt);
+        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QGuiApplication::restoreOverrideCursor();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -523,9 +530,10 @@ private slots:
         QFETCH(QString, mode);
         VorlixVariables v;
         v.SndRecMode = v.Voc2WavMode = "x";
-        const SwitchState s = soundRecorder ? ImageSndRec_Click(v, image0Visible) : ImageVoc2Wav_Click(v, image0Visible);
-        QCOMPARE(s.image0Visible, image0After);
-        QCOMPARE(s.image1Visible, !image0After);
+        const SwitchState s =
+            toggleMode(soundRecorder ? v.SndRecMode : v.Voc2WavMode, image0Visible);
+        QCOMPARE(s.offVisible, image0After);
+        QCOMPARE(s.onVisible, !image0After);
         QCOMPARE(QString::fromStdString(s.mode), mode);
         QCOMPARE(QString::fromStdString(soundRecorder ? v.SndRecMode : v.Voc2WavMode), mode);
         QCOMPARE(soundRecorder ? v.Voc2WavMode : v.SndRecMode, std::string("x"));
@@ -552,7 +560,7 @@ private slots:
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        const auto failure = p.PlaySound(vars(sound), startText());
+        const auto failure = failureOf(p.play(vars(sound), startText()));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         const QByteArray wav = readAll(QDir(start_).filePath("Sample.wav"));
         QVERIFY(wav.startsWith("RIFF"));
@@ -563,7 +571,7 @@ private slots:
         // Its refusal reaches the user as its own line.
         const QString junk = QDir(tmp_->path()).filePath("junk.voc");
         QVERIFY(writeBytes(junk, "not a voice file"));
-        const auto refused = p.PlaySound(vars(junk), startText());
+        const auto refused = failureOf(p.play(vars(junk), startText()));
         QVERIFY(refused);
         QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
@@ -584,7 +592,7 @@ private slots:
         const QString fastSound = QDir(tmp_->path()).filePath("Fast.voc");
         QVERIFY(writeBytes(fastSound, fast));
         QSignalSpy notices(&p, &SoundPreview::notice);
-        const auto capped = p.PlaySound(vars(fastSound), startText());
+        const auto capped = failureOf(p.play(vars(fastSound), startText()));
         QVERIFY2(!capped, capped ? qPrintable(*capped) : "");
         QCOMPARE(QFileInfo(QDir(start_).filePath("Sample.wav")).size(), 44 + kPreviewMaxBytes);
         QCOMPARE(notices.size(), 1);

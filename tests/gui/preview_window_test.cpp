@@ -39,12 +39,12 @@ public:
         writeFile(folder + "/Sample.wav", "RIFF converted");
         return converterEnding;
     }
-    QString start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                  std::function<void(const ProgramEnding&)> onEarlyFailure) override {
+    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
+                 std::function<void(const ProgramEnding&)> onEarlyFailure) override {
         calls.push_back({false, cmd, folder, mode});
         lastWatch = std::move(onEarlyFailure);
         if (onStart) onStart();
-        return {};
+        return Done{};
     }
     // The file the last player was given.
     QString played() const {

@@ -59,7 +59,7 @@ private slots:
         QVERIFY(!s.formTop);
         QCOMPARE(v.SndRecMode, std::string("1"));
         QCOMPARE(v.Voc2WavMode, std::string("1"));
-        QCOMPARE(s.text2, std::string("MyCool.rts"));
+        QCOMPARE(s.bankName, std::string("MyCool.rts"));
         QCOMPARE(v.LastSoundFolder, std::string("/start/here") + kSep);
         QCOMPARE(v.LastRtsFolder, std::string("/start/here") + kSep);
         QVERIFY(!QFile::exists(ini("none.ini"))); // reading creates nothing
@@ -82,7 +82,7 @@ private slots:
         SettingsStore again(path + ".read");
         VorlixVariables in;
         LoadedSettings s = loadSettings(again, in, "/elsewhere");
-        QCOMPARE(s.text2, name);
+        QCOMPARE(s.bankName, name);
         QCOMPARE(in.LastSoundFolder, out.LastSoundFolder);
         QCOMPARE(in.LastRtsFolder, out.LastRtsFolder);
         QCOMPARE(in.SndRecMode, std::string("0"));
@@ -223,7 +223,8 @@ private slots:
         VorlixVariables v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         std::string got;
-        if (k == "Text2.text") got = s.text2;
+        if (k == "Text2.text")
+            got = s.bankName;
         else if (k == "LastOpened") got = v.LastSoundFolder;
         else if (k == "RTSLastOpened") got = v.LastRtsFolder;
         else if (k == "ImageSndRec Visiblity") got = v.SndRecMode;
@@ -300,7 +301,7 @@ private slots:
         QVERIFY(QFile::copy(written, copy));
         SettingsStore store(copy);
         VorlixVariables in;
-        QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").text2), text2);
+        QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").bankName), text2);
     }
 
     void unwritableStoreIsReported() {

@@ -11,7 +11,6 @@
 #include <memory>
 
 #include <windows.h>
-#undef PlaySound // windows.h's, not the preview's
 
 #include "app/workspace.h"
 #include "preview/preview.h"
@@ -22,6 +21,12 @@ using namespace vorlix;
 namespace {
 
 const QString kSndRec = QStringLiteral("C:\\WINDOWS\\SNDREC32.EXE");
+
+// The preview's failure text; nothing when it played.
+std::optional<QString> failureOf(const Status& played) {
+    if (played) return std::nullopt;
+    return QString::fromStdString(played.error().message());
+}
 
 QString standinPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("vorlix_windows_standin.exe"); }
 
@@ -104,7 +109,7 @@ private slots:
         VorlixVariables v;
         v.SoundPath = native(wav).toStdString();
         v.SndRecMode = v.Voc2WavMode = "1";
-        const auto failure = preview.PlaySound(v, native(start_).toStdString() + "\\");
+        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
         QVERIFY(failure);
         QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec), qPrintable(*failure));
 
@@ -112,7 +117,7 @@ private slots:
         PreviewOptions o;
         o.playerSetting = QStringLiteral("\"%1\" {file}").arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
         preview.setOptions(o);
-        QCOMPARE(preview.PlaySound(v, native(start_).toStdString() + "\\"), std::nullopt);
+        QCOMPARE(failureOf(preview.play(v, native(start_).toStdString() + "\\")), std::nullopt);
     }
 
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
@@ -148,7 +153,7 @@ private slots:
         v.SoundPath = native(sound).toStdString();
         v.SndRecMode = sndRecMode.toStdString();
         v.Voc2WavMode = voc2wavMode.toStdString();
-        const auto failure = preview.PlaySound(v, native(start_).toStdString() + "\\");
+        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
 
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
@@ -173,7 +178,7 @@ private slots:
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
         QVERIFY(QFile::copy(sound, wav));
         v.SoundPath = native(wav).toStdString();
-        QVERIFY(!preview.PlaySound(v, native(start_).toStdString() + "\\"));
+        QVERIFY(!failureOf(preview.play(v, native(start_).toStdString() + "\\")));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
         QCOMPARE(readLog(kSndRec)[1].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
         QCOMPARE(readLog(kSndRec)[1].job, 1);

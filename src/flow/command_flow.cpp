@@ -1,0 +1,326 @@
+#include "flow/command_flow.h"
+
+#include <QCoreApplication>
+#include <QtGlobal>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+
+#include "app/instance_lock.h"
+#include "order/playable_entry.h"
+#include "preview/preview.h"
+#include "preview/process.h"
+#include "rts/text.h"
+#include "rts/writer.h"
+
+namespace vorlix {
+
+namespace {
+
+constexpr const char* kDamn = "Damn!";
+constexpr const char* kProgramTitle = "Vorlix BETA";
+
+// The folder of a chosen file, with its trailing separator. Qt's dialogs leave
+// the current folder alone, so the folder comes from the path itself.
+std::string folderOf(const std::string& path) {
+    std::filesystem::path parent = toPath(path).parent_path();
+    if (parent.empty()) return withSep(currentFolderText());
+    return withSep(fromPath(parent));
+}
+
+Message refusedStart(const Error& err) {
+    return {err.message() + "\n\nVorlix cannot work without this folder and will close.",
+            kProgramTitle};
+}
+
+// What reading a bank has to tell: nothing when every sound came out.
+std::optional<Message> openingMessage(const ExtractResult& r) {
+    if (r.status == ReadStatus::NotRts) return Message{"This is not an RTS file", kDamn};
+    if (r.status != ReadStatus::Failed) return std::nullopt;
+    if (r.written.empty()) return Message{printableMessage(r.error), kDamn};
+    const std::string opened =
+        r.written.size() == 1 ? std::string("the first sound was")
+                              : "the first " + std::to_string(r.written.size()) + " sounds were";
+    return Message{printableMessage(r.error) + "\n\nOnly " + opened + " opened.", kDamn};
+}
+
+Sending refused(std::string text, std::string_view title) {
+    return Sending{Message{std::move(text), std::string(title)}};
+}
+
+} // namespace
+
+CommandFlow::CommandFlow(Platform platform, std::string startFolder)
+    : platform_(platform), startFolder_(std::move(startFolder)) {
+    ProcessLauncher* launcher = platform_.processes;
+    if (!launcher) {
+        ownLauncher_ = std::make_unique<QtProcessLauncher>();
+        launcher = ownLauncher_.get();
+    }
+    preview_ = std::make_unique<SoundPreview>(*launcher);
+    PreviewOptions o;
+    o.appDir = QCoreApplication::applicationDirPath();
+    preview_->setOptions(o);
+}
+
+CommandFlow::~CommandFlow() = default;
+
+LoadedSettings CommandFlow::loadSettings() {
+    LoadedSettings stored = platform_.settings
+                                ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
+                                : LoadedSettings{};
+    // The scratch folders follow windir.
+    deriveFolders(v_, std::getenv("windir"));
+    if (!platform_.settings) {
+        v_.SndRecMode = v_.Voc2WavMode = "1";
+        v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
+    }
+    if (stored.bankName.empty()) stored.bankName = kDefaultRtsName;
+    return stored;
+}
+
+std::optional<Message> CommandFlow::start() {
+    // The rest of the program needs both folders and the folder it was started
+    // in; without them nothing is started and nothing is touched. Deletions go
+    // through the folders opened here, whatever their names lead to later. Two
+    // copies on one temp folder would delete each other's sounds: the lock
+    // beside it comes first.
+    std::optional<Error> err;
+    if (startFolder_.empty()) err = Error{"", "The folder Vorlix was started in no longer exists."};
+    if (!err) err = createTempParent(v_);
+    if (err) return refusedStart(*err);
+    lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
+    if (const InstanceLock::State got = lock_->acquire(); got != InstanceLock::State::Held) {
+        const std::string why = lock_->failure().message();
+        lock_.reset();
+        if (got == InstanceLock::State::HeldByAnother)
+            return Message{"Vorlix is already running and using " + v_.TempFolder +
+                               "\n\nClose it first; this copy will close now.",
+                           kProgramTitle};
+        return Message{"Vorlix cannot make sure that no other copy of it uses " + v_.TempFolder +
+                           ":\n" + why + "\n\nThis copy will close now.",
+                       kProgramTitle};
+    }
+    err = createFolders(v_);
+    if (!err) err = folders_.open(v_, startFolder_);
+    if (err) {
+        lock_.reset();
+        return refusedStart(*err);
+    }
+    // What writes cut short by an earlier run left behind; no other copy can
+    // be writing here now.
+    for (const std::string& note : removeLeftovers(folders_))
+        qWarning("vorlix: %s", note.c_str());
+    started_ = true;
+    return std::nullopt;
+}
+
+void CommandFlow::shutDown(const std::string& bankName, std::optional<float> formLeft,
+                           std::optional<float> formTop) {
+    if (!started_ || ended_) return;
+    ended_ = true;
+    // Players keep playing.
+    preview_->shutDown();
+    // The settings first; a store that cannot be written must not keep the
+    // scratch files from being deleted.
+    if (platform_.settings) {
+        if (auto err = vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop))
+            qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
+    }
+    // A lock whose file was taken away may be another copy's by now: the
+    // folders are its to empty then.
+    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
+        qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
+                 lock_->fileName().c_str(), v_.TempFolder.c_str());
+        return;
+    }
+    // The folders stay, empty, for the next run.
+    for (const std::string& note : clearScratch(folders_))
+        qWarning("vorlix: %s", note.c_str());
+    if (lock_) lock_->release();
+}
+
+std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
+    try {
+        // A temp folder removed meanwhile held nothing worth a word: the old
+        // bank's sounds go now anyway.
+        std::optional<Error> failure;
+        remakeScratchFolders(failure);
+        if (failure) return Message{printableMessage(*failure), kDamn};
+        v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
+        clearBankSounds(folders_);
+        bankFiles_.clear();
+        const std::optional<std::string> chosen = choose();
+        if (!chosen) return std::nullopt; // the previous bank's sounds are gone already
+        v_.RtsPath = *chosen;
+
+        const ExtractResult r = ExtractRts(v_);
+        bankFiles_ = r.written;
+        if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
+        return openingMessage(r);
+    } catch (const std::exception& e) {
+        return Message{e.what(), kDamn};
+    }
+}
+
+std::optional<Message> CommandFlow::listen(const std::string& folder, const std::string& fileName) {
+    if (fileName.empty())
+        return Message{"What sound file do you want to hear?", "This really pisses me off!"};
+    v_.SoundPath = withSep(folder) + fileName;
+    if (const Status played = play(); !played)
+        return Message{played.error().message(), kPreviewFailedTitle};
+    return std::nullopt;
+}
+
+Status CommandFlow::play() {
+    // Read at every preview, so a changed "Converter" or "Player" counts at once.
+    PreviewOptions o = preview_->options();
+    o.converterSetting = platform_.settings
+                             ? QString::fromStdString(converterSetting(*platform_.settings))
+                             : QString();
+    o.playerSetting =
+        platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
+    preview_->setOptions(o);
+    Status played = preview_->play(v_, startFolder_);
+    // Shut-down began while the sound was converted: nothing more to say.
+    if (ended_) return Done{};
+    return played;
+}
+
+// The scratch folders can go while the program runs (a temp cleaner, the
+// user). They are made again and held anew, under the lock; what they held is
+// lost. One swapped for a link is refused. The folder that had gone, "" when
+// both are still the folders held.
+std::string CommandFlow::remakeScratchFolders(std::optional<Error>& failure) {
+    const std::string gone = folders_.replaced();
+    if (gone.empty()) return {};
+    // A removal wide enough to take the lock lets another copy start on these
+    // folders: they are never taken from it.
+    failure = createTempParent(v_);
+    if (!failure && lock_ && !lock_->stillHeld()) {
+        const InstanceLock::State got = lock_->retake();
+        if (got == InstanceLock::State::HeldByAnother)
+            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
+                                           "of Vorlix uses it now: quit this copy"};
+        else if (got == InstanceLock::State::Failed)
+            failure = lock_->failure();
+    }
+    if (!failure) failure = createFolders(v_);
+    if (!failure) failure = folders_.reopenScratch(v_);
+    return gone;
+}
+
+Sending CommandFlow::sendFromBank(const std::string& folder, const std::string& fileName) {
+    if (fileName.empty()) return refused(std::string(kNothingSelectedText), kNothingSelectedTitle);
+    if (isListed(order_, fileName)) return refused(duplicateMessage(fileName), kDuplicateTitle);
+    return add(withSep(folder) + fileName, fileName);
+}
+
+// The name judged is the one that will be listed: SoundName may still hold a
+// sound whose send failed.
+Sending CommandFlow::addLocated(const std::string& shownName) {
+    if (isListed(order_, shownName)) return refused(duplicateMessage(shownName), kDuplicateTitle);
+    return add(v_.LocatedPath, shownName);
+}
+
+// The current sound becomes path and name only once the copy is made.
+Sending CommandFlow::add(const std::string& path, const std::string& name) {
+    std::optional<Error> err;
+    if (const std::string gone = remakeScratchFolders(err); !gone.empty()) {
+        std::string text = err ? printableMessage(*err) + "\n\nThe sound was not added."
+                               : "The folder " + gone +
+                                     " was removed while Vorlix was running. It has " +
+                                     "been made again: send the sound once more.";
+        if (const int lost = order_.count(); lost > 0 && !err)
+            text += "\n\nThe working copies of the " + std::to_string(lost) +
+                    (lost == 1 ? " sound" : " sounds") +
+                    " already listed went with it, so no bank can be made of them: quit and start "
+                    "Vorlix again to list them anew.";
+        Sending s = refused(std::move(text), kDamn);
+        s.bankSoundsGone = gone == v_.TempFolder;
+        return s;
+    }
+    try {
+        if (const Status added = addSound(v_, order_, buttons_, path, name); !added)
+            return refused(printableMessage(added.error()), kDamn);
+    } catch (const std::exception& e) {
+        return refused(printableMessage(Error{path, std::string("cannot be added: ") + e.what()}),
+                       kDamn);
+    }
+    Sending s;
+    s.added = true;
+    return s;
+}
+
+void CommandFlow::locatedNameChanged(const std::string& shownName) {
+    vorlix::locatedNameChanged(buttons_, shownName);
+}
+
+std::optional<Message> CommandFlow::removeSound(int row) {
+    try {
+        if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
+            return Message{printableMessage(removed.error()), kDamn};
+    } catch (const std::exception& e) {
+        return Message{
+            printableMessage(Error{"", std::string("The sound cannot be removed: ") + e.what()}),
+            kDamn};
+    }
+    return std::nullopt;
+}
+
+bool CommandFlow::moveSound(int from, int to) {
+    return vorlix::moveSound(order_, from, to);
+}
+
+std::optional<Message> CommandFlow::makePlayable(int row) {
+    if (row < 0 || row >= order_.count()) return std::nullopt;
+    const auto at = static_cast<std::size_t>(row);
+    // A working folder swapped meanwhile is not written into.
+    if (const std::string gone = folders_.replaced(); !gone.empty())
+        return Message{"The folder " + gone +
+                           " was removed while Vorlix was running.\n\nThe sound was not changed.",
+                       kDamn};
+    std::optional<Error> err;
+    try {
+        if (Status made = makeListedSoundPlayable(v_, order_, row); !made) err = made.error();
+    } catch (const std::exception& e) {
+        err = Error{order_.names[at], std::string("cannot be made playable: ") + e.what()};
+    }
+    if (err) return Message{printableMessage(*err) + "\n\nThe sound was not changed.", kDamn};
+    return std::nullopt;
+}
+
+BankCreation CommandFlow::createBank(const std::string& typedName) {
+    BankCreation r;
+    // A removed start folder has no name any more; "" must not become the root.
+    const std::string folder = currentFolderText();
+    if (folder.empty()) {
+        r.message = {"The folder Vorlix was started in no longer exists:\n" + startFolder_ +
+                         "\n\nNo bank was written.",
+                     kDamn};
+        return r;
+    }
+    r.name = withRtsSuffix(typedName);
+    std::optional<Error> err;
+    std::vector<std::string> silent; // what the bank holds that the original would not play
+    try {
+        silent = unplayableSounds(order_);
+        if (const Status written = writeOrderList(order_, r.name, folder); !written)
+            err = written.error();
+    } catch (const std::exception& e) {
+        err = Error{r.name, std::string("cannot be created: ") + e.what()};
+    }
+    if (err) {
+        r.message = {err->message() + "\n\nNo bank was written.", kDamn};
+        return r;
+    }
+    r.written = true;
+    r.message = {reportWithUnplayable(savedReport(r.name, folder), silent), "Groovy!"};
+    return r;
+}
+
+void CommandFlow::locateLooseSound(LocateSoundSite& site) {
+    vorlix::locateLooseSound(v_, site);
+}
+
+} // namespace vorlix

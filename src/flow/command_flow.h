@@ -1,0 +1,134 @@
+#pragma once
+// The window's commands without the window: start-up and shut-down, opening a
+// bank, listening, sending a sound to the order list and editing that list,
+// creating the new bank, locating a loose sound. The window asks (dialogs),
+// calls these, and shows what they return; tests drive them with no widget.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "app/workspace.h"
+#include "flow/message.h"
+#include "flow/platform.h"
+#include "order/order_list.h"
+#include "preview/locate.h"
+#include "rts/error.h"
+#include "rts/reader.h"
+
+namespace vorlix {
+
+class InstanceLock;
+class QtProcessLauncher;
+class SoundPreview;
+
+// A sound sent to the order list, or why not.
+struct Sending {
+    std::optional<Message> message; // set when the sound was not added
+    bool added = false;
+    // The temp folder was made anew meanwhile: the bank's sounds are gone.
+    bool bankSoundsGone = false;
+};
+
+struct BankCreation {
+    // The file name the bank was written under, its suffix added; "" when
+    // the command stopped before looking at the name.
+    std::string name;
+    Message message; // what was written, or why nothing was
+    bool written = false;
+};
+
+class CommandFlow {
+  public:
+    // startFolder: the process's current folder at start-up; new banks and
+    // the preview's scratch files go there.
+    CommandFlow(Platform platform, std::string startFolder);
+    ~CommandFlow();
+    CommandFlow(const CommandFlow&) = delete;
+    CommandFlow& operator=(const CommandFlow&) = delete;
+
+    VorlixVariables& vars() { return v_; }
+    const OrderList& orderList() const { return order_; }
+    const OrderButtons& buttons() const { return buttons_; }
+    const std::string& startFolder() const { return startFolder_; }
+    // The files the bank opened last was written into, with their entries.
+    const std::vector<ExtractedFile>& bankFiles() const { return bankFiles_; }
+    // Its signals report players that fail later, and long sounds cut short.
+    SoundPreview& preview() { return *preview_; }
+
+    // Start-up, first part: the stored settings into the shared state (the
+    // defaults without a store), and the scratch folders' names. The bank name
+    // returned is never empty.
+    LoadedSettings loadSettings();
+    // Start-up, second part: the scratch folders made, locked and opened, and
+    // what an earlier run's cut-short writes left removed. Nothing when the
+    // program can run; otherwise what to tell the user before it ends, with
+    // nothing touched.
+    std::optional<Message> start();
+    bool started() const { return started_; }
+    // Shut-down has begun: nothing more is reported to the user.
+    bool ended() const { return ended_; }
+    // Shut-down, once, and only after a start that succeeded: the preview's
+    // conversion ended, the settings saved (a position given as nothing keeps
+    // its stored value), the scratch folders emptied and the lock released.
+    void shutDown(const std::string& bankName, std::optional<float> formLeft,
+                  std::optional<float> formTop);
+
+    // The bank the user chose; nothing when the choice was cancelled.
+    using BankChooser = std::function<std::optional<std::string>()>;
+    // The old bank's sounds go first, then the chosen bank is read into the
+    // temp folder. What to tell the user, if anything; either way the
+    // contents list is to be read again.
+    std::optional<Message> openBank(const BankChooser& choose);
+
+    // Plays the contents list's file fileName in folder; what went wrong.
+    std::optional<Message> listen(const std::string& folder, const std::string& fileName);
+    // Plays the current sound (v.SoundPath) with the preview commands the
+    // store holds now. Once shut-down began there is nothing to report.
+    Status play();
+
+    // The contents list's file fileName in folder, to the end of the order list.
+    Sending sendFromBank(const std::string& folder, const std::string& fileName);
+    // The located sound, under the name shown for it.
+    Sending addLocated(const std::string& shownName);
+    // The located name shown changed.
+    void locatedNameChanged(const std::string& shownName);
+    // The sound at row out of the order list, its working copy with it.
+    std::optional<Message> removeSound(int row);
+    // The sound at from moved to to; false when nothing moved.
+    bool moveSound(int from, int to);
+    // The working copy of the sound at row replaced by one the original game
+    // plays.
+    std::optional<Message> makePlayable(int row);
+
+    // The bank of the ten listed sounds, named typedName (".rts" added when
+    // missing), written into the current folder.
+    BankCreation createBank(const std::string& typedName);
+
+    // "Locate voc or wav file...", the window standing in for its dialog,
+    // messages and located name.
+    void locateLooseSound(LocateSoundSite& site);
+
+  private:
+    std::string remakeScratchFolders(std::optional<Error>& failure);
+    Sending add(const std::string& path, const std::string& name);
+    std::optional<Message> readBank();
+
+    Platform platform_;
+    VorlixVariables v_;
+    OrderList order_;
+    OrderButtons buttons_;
+    std::string startFolder_;
+    OpenedFolders folders_;
+    std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
+    std::unique_ptr<SoundPreview> preview_;
+    std::vector<ExtractedFile> bankFiles_;
+    bool started_ = false;
+    bool ended_ = false;
+};
+
+} // namespace vorlix
