@@ -159,7 +159,7 @@ void Drop::bankDropMatchesTheDialog_data() {
     QTest::newRow("not a bank") << bytes("PWAD" + std::string(20, '\0'));
     QTest::newRow("directory past the end") << bytes("IWAD" + le32(1) + le32(4000));
     std::vector<RawEntry> bad{{12, 4, "A\\B"}};
-    QTest::newRow("name with a backslash") << bytes(bankBytes(bad, "RIFF"));
+    QTest::newRow("name with a backslash") << bytes(buildBank(bad, "RIFF"));
 }
 
 void Drop::bankDropMatchesTheDialog() {

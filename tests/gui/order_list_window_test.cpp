@@ -527,7 +527,7 @@ void OrderListWindow::tooltipsNameTheKeys() {
     entry("SND0", 0);
     entry("PAD", -1);
     for (int i = 2; i <= 8; ++i) entry("SND" + std::to_string(i), i);
-    s.openBank(QStringLiteral("bare.rts"), bankBytes(dir, data));
+    s.openBank(QStringLiteral("bare.rts"), buildBank(dir, data));
     QCOMPARE(itemsOf(w.File1), namesIn({0, 1, 2, 3, 4, 5, 6, 7, 8}));
     QCOMPARE(keyLine(w.File1->item(0)), QStringLiteral("Entry 3: ALT+F3 in the game"));
     QCOMPARE(keyLine(w.File1->item(1)), QStringLiteral("Entry 0: no key plays it in the game"));
