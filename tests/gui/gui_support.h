@@ -110,6 +110,14 @@ public:
         return *window;
     }
 
+    // The window with this launcher in place of the outside programs.
+    ui::Vorlix& open(ProcessLauncher& processes) {
+        ui::Platform p = script.platform();
+        p.processes = &processes;
+        window = std::make_unique<ui::Vorlix>(p);
+        return *window;
+    }
+
     // Writes a bank file and lets the window open it through the dialog.
     void openBank(const QString& fileName, const std::string& bytes) {
         const QString path = banks() + QLatin1Char('/') + fileName;

@@ -11,6 +11,7 @@
 
 #include "gui_support.h"
 #include "preview/process.h"
+#include "recording_launcher.h"
 #include "ui/game_marks.h"
 
 using namespace vorlix;
@@ -56,16 +57,6 @@ void locate(ui::Vorlix& w, const QString& path) {
     w.WVFilename->setText(QFileInfo(path).fileName());
     w.vars().SoundName = w.WVFilename->text().toStdString();
 }
-
-// Starts nothing; every program "runs" fine.
-class QuietLauncher final : public ProcessLauncher {
-  public:
-    ProgramEnding run(const ProgramCommand&, const QString&, int, int) override { return {}; }
-    QString start(const ProgramCommand&, const QString&, int, int,
-                  std::function<void(const ProgramEnding&)>) override {
-        return {};
-    }
-};
 
 // A tooltip's text as shown: Qt takes the program's tooltips for rich text.
 QString shownTip(const QListWidgetItem* item) {
@@ -270,11 +261,8 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd_data() {
 void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     QFETCH(bool, removeWorkingFolder);
     Session s;
-    QuietLauncher launcher;
-    ui::Platform platform = s.script.platform();
-    platform.processes = &launcher;
-    s.window = std::make_unique<ui::Vorlix>(platform);
-    ui::Vorlix& w = *s.window;
+    RecordingLauncher launcher;
+    ui::Vorlix& w = s.open(launcher);
     const auto sounds = tenSounds();
     s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
     w.File1->setCurrentRow(0);
