@@ -276,6 +276,24 @@ void coupling(QPainter& p, QPointF c, bool horizontal, double radius, double len
     p.drawRect(QRectF(c.x() - radius, a.y(), 2 * radius, length));
 }
 
+// One pass of a box blur over a w by h grid, along its rows or its columns;
+// the box is cut short at the edges.
+void boxPass(const std::vector<double>& in, std::vector<double>& out, int w, int h, int blur, bool alongRows) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double s = 0;
+      int n = 0;
+      for (int k = -blur; k <= blur; ++k) {
+        const int xx = alongRows ? x + k : x, yy = alongRows ? y : y + k;
+        if (xx >= 0 && xx < w && yy >= 0 && yy < h) {
+          s += in[yy * w + xx];
+          ++n;
+        }
+      }
+      out[y * w + x] = s / n;
+    }
+}
+
 // Soft shadow of a set of rectangles, offset down and to the right.
 void dropShadows(QImage& img, const std::vector<QRect>& rects, QPoint offset, int blur, double strength) {
   const int w = img.width(), h = img.height();
@@ -288,32 +306,8 @@ void dropShadows(QImage& img, const std::vector<QRect>& rects, QPoint offset, in
   // Three box passes make a near-Gaussian blur.
   std::vector<double> tmp(mask.size());
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        double s = 0;
-        int n = 0;
-        for (int k = -blur; k <= blur; ++k) {
-          const int xx = x + k;
-          if (xx >= 0 && xx < w) {
-            s += mask[y * w + xx];
-            ++n;
-          }
-        }
-        tmp[y * w + x] = s / n;
-      }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        double s = 0;
-        int n = 0;
-        for (int k = -blur; k <= blur; ++k) {
-          const int yy = y + k;
-          if (yy >= 0 && yy < h) {
-            s += tmp[yy * w + x];
-            ++n;
-          }
-        }
-        mask[y * w + x] = s / n;
-      }
+    boxPass(mask, tmp, w, h, blur, true);
+    boxPass(tmp, mask, w, h, blur, false);
   }
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));

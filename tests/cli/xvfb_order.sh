@@ -14,6 +14,7 @@ rts="$build/vorlix-rts"
 [ -x "$prog" ] && [ -x "$rts" ] || { echo "xvfb_order: $prog or $rts not built" >&2; exit 1; }
 source "$(dirname "$0")/lib/xvfb_session.sh"
 xvfb_need
+# Each step builds on the one before: the first failure ends the test.
 fail() {
   echo "xvfb_order: FAIL: $*" >&2
   cat "$work/app.log" >&2 2>/dev/null || true

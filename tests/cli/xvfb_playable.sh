@@ -13,8 +13,6 @@ rts="$build/vorlix-rts"
 [ -x "$prog" ] || { echo "xvfb_playable: $prog not built" >&2; exit 1; }
 source "$(dirname "$0")/lib/xvfb_session.sh"
 xvfb_need import convert
-fail() { echo "xvfb_playable: FAIL: $*" >&2; failures=$((failures + 1)); }
-failures=0
 
 xvfb_start
 xvfb_private_home
@@ -98,9 +96,4 @@ fi
 click 282 228 # Quit!
 xvfb_ended || fail "$xvfb_why"
 
-if [ "$failures" -ne 0 ]; then
-  cat "$work/app.log" >&2
-  echo "xvfb_playable: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "xvfb_playable: two sounds made playable by the context menu, and the bank written plays"
+xvfb_verdict "two sounds made playable by the context menu, and the bank written plays"

@@ -12,8 +12,6 @@ prog="$build/vorlix"
 [ -x "$prog" ] || { echo "xvfb_window: $prog not built" >&2; exit 1; }
 source "$(dirname "$0")/lib/xvfb_session.sh"
 xvfb_need import convert
-fail() { echo "xvfb_window: FAIL: $*" >&2; failures=$((failures + 1)); }
-failures=0
 
 xvfb_start
 xvfb_private_home
@@ -90,9 +88,4 @@ grep -qx "Form Left=$((wx * 15))" "$ini" || fail "Form Left not saved as $((wx *
 grep -qx "Form Top=$((wy * 15))" "$ini" || fail "Form Top not saved as $((wy * 15)): $(cat "$ini")"
 grep -qx "Text2.text=MyCool.rts" "$ini" || fail "Text2.text not saved"
 
-if [ "$failures" -ne 0 ]; then
-  cat "$work/app.log" >&2
-  echo "xvfb_window: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "xvfb_window: placement, drag, help line and saving checked"
+xvfb_verdict "placement, drag, help line and saving checked"

@@ -9,6 +9,9 @@
 #                       $work/app.log; $wid is its window once shown
 #   xvfb_ended          the program ended, with status 0, within five seconds;
 #                       else false with the reason in $xvfb_why
+#   fail TEXT           counts a failed check and goes on
+#   xvfb_verdict WHAT   after the last check: ends the test on any failure,
+#                       with the program's output; else says WHAT was checked
 
 me=$(basename "$0" .sh)
 work=$(mktemp -d /tmp/vorlix-xvfb.XXXXXX)
@@ -21,6 +24,8 @@ xvfb_cleanup() {
   rm -rf "$work"
 }
 trap xvfb_cleanup EXIT
+failures=0
+fail() { echo "$me: FAIL: $*" >&2; failures=$((failures + 1)); }
 
 xvfb_need() {
   local tool
@@ -67,4 +72,13 @@ xvfb_ended() {
   wait "$app_pid" || rc=$?
   app_pid=""
   [ "$rc" -eq 0 ] || { xvfb_why="the program ended with status $rc"; return 1; }
+}
+
+xvfb_verdict() {
+  if [ "$failures" -ne 0 ]; then
+    cat "$work/app.log" >&2
+    echo "$me: $failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "$me: $*"
 }
