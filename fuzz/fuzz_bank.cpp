@@ -30,7 +30,7 @@ namespace {
 }
 
 using fuzz::openFds;
-using fuzz::readAll;
+using fuzz::readFile;
 
 // A private scratch root per process, on tmpfs where there is one:
 //   root/in/input.rts   the bank
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::remove_all(s.out, ec);
     fs::create_directory(s.out);
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    if (!fuzz::writeAll(s.bank, input)) fault("cannot write the input file " + s.bank.string());
+    if (!fuzz::writeFile(s.bank, input)) fault("cannot write the input file " + s.bank.string());
 
     const int fdsBefore = openFds();
     EntryTables tables;
@@ -102,8 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fault("not a plain file in the target folder: " + p);
         files.insert(p.substr(4));
     }
-    if (readAll(s.keep) != Scratch::kKeep) fault("the neighbouring file changed");
-    if (readAll(s.bank) != input) fault("the bank itself changed");
+    if (readFile(s.keep) != Scratch::kKeep) fault("the neighbouring file changed");
+    if (readFile(s.bank) != input) fault("the bank itself changed");
     if (files.size() > static_cast<std::size_t>(kSounds)) fault("more than ten files written");
 
     // What was reported written matches the directory entry by entry; a later
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.size() != files.size()) fault("files on disk differ from the files reported");
     for (const auto& [name, bytes] : expected) {
         if (!files.count(name)) fault("reported file missing: " + name);
-        if (readAll(s.out / toPath(name)) != bytes) fault("file differs from its entry's bytes: " + name);
+        if (readFile(s.out / toPath(name)) != bytes) fault("file differs from its entry's bytes: " + name);
     }
     return 0;
 }

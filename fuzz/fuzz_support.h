@@ -1,32 +1,23 @@
 #pragma once
-// Shared by the fuzz targets: whole-file I/O, the count of open files, and a
-// private scratch root per process.
+// Shared by the fuzz targets: whole-file I/O (the tests' own), the count of
+// open files, and a private scratch root per process.
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
 #include <unistd.h>
 
+#include "whole_files.h"
+
 namespace vorlix::fuzz {
+
+using test::readFile;
+using test::writeFile;
 
 [[noreturn]] inline void fault(const char* target, const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", target, what.c_str());
     std::abort();
-}
-
-inline std::string readAll(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-// False when the file could not be written.
-inline bool writeAll(const std::filesystem::path& p, std::string_view bytes) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(f);
 }
 
 inline int openFds() {

@@ -39,10 +39,10 @@ constexpr std::uint64_t kMaxWalked = 200000;
 }
 
 using fuzz::openFds;
-using fuzz::readAll;
+using fuzz::readFile;
 
 void writeAll(const fs::path& p, std::string_view bytes) {
-    if (!fuzz::writeAll(p, bytes)) fault("cannot write " + p.string());
+    if (!fuzz::writeFile(p, bytes)) fault("cannot write " + p.string());
 }
 
 struct Scratch {
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!sameInfo(info, infoInside)) fault("the analysis of an entry reads outside its bytes");
     if (!sameCheck(check, checkInside)) fault("the check of an entry reads outside its bytes");
-    if (readAll(s.in) != input) fault("the input changed");
+    if (readFile(s.in) != input) fault("the input changed");
 
     if (!r.ok) {
         if (r.error.empty() || r.error.find('\n') != std::string::npos) fault("failure without a one-line reason");
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t frameBytes = std::uint64_t{r.channels} * (r.bits / 8);
     const std::uint64_t dataBytes = r.frames * frameBytes;
     if (dataBytes > kMaxData) fault("the output exceeds its limit");
-    const std::string wav = readAll(s.out);
+    const std::string wav = readFile(s.out);
     if (wav.size() != 44 + dataBytes + (dataBytes & 1)) fault("WAV size differs from its frames");
     const auto h = voc::wavHeader(r.channels, r.rate, r.bits, dataBytes);
     if (std::memcmp(wav.data(), h.data(), h.size()) != 0) fault("WAV header differs from its data");
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) fault("cannot write " + s.stream.string());
     const voc::ConvertResult rs = voc::convertToStream(s.in, f, "stream", options);
     std::fclose(f);
-    if (!rs.ok || readAll(s.stream) != wav) fault("the stream differs from the file: " + rs.error);
+    if (!rs.ok || readFile(s.stream) != wav) fault("the stream differs from the file: " + rs.error);
     fs::remove(s.stream, ec);
     return 0;
 }

@@ -12,10 +12,14 @@
 
 #include <unistd.h>
 
+#include "bank_bytes.h"
 #include "rts/writer.h"
+#include "voc_wav_bytes.h"
+#include "whole_files.h"
 
 namespace fs = std::filesystem;
 using namespace vorlix;
+using namespace vorlix::test;
 
 namespace {
 
@@ -23,35 +27,10 @@ fs::path corpus;
 
 void seed(const std::string& target, const std::string& name, const std::string& bytes) {
     fs::create_directories(corpus / target);
-    std::ofstream f(corpus / target / name, std::ios::binary | std::ios::trunc);
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::string le32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 255);
-    return s;
-}
-
-struct Raw {
-    std::uint32_t offset, size;
-    std::string name; // NUL-filled to eight
-};
-
-std::string rawBank(const std::vector<Raw>& entries, const std::string& data) {
-    std::string dir;
-    for (const auto& e : entries) {
-        std::string n = e.name;
-        n.resize(8, '\0');
-        dir += le32(e.offset) + le32(e.size) + n;
+    if (!writeFile(corpus / target / name, bytes)) {
+        std::fprintf(stderr, "vorlix-fuzz-seeds: cannot write %s\n", (corpus / target / name).string().c_str());
+        std::exit(1);
     }
-    return "IWAD" + le32(static_cast<std::uint32_t>(entries.size())) +
-           le32(static_cast<std::uint32_t>(12 + data.size())) + data + dir;
 }
 
 // A bank from ten sounds through the writer itself.
@@ -69,28 +48,21 @@ std::string writtenBank(const fs::path& tmp, const std::array<std::string, kSoun
         std::fprintf(stderr, "vorlix-fuzz-seeds: %s\n", err->message().c_str());
         std::exit(1);
     }
-    return readAll(out);
+    return readFile(out);
 }
 
-// A tiny but well-formed VOC: header, one 8-bit sound block, terminator.
+// A tiny but well-formed VOC: header, one 8-bit sound block at 10 kHz, terminator.
 std::string tinyVoc(int samples) {
-    std::string v = "Creative Voice File\x1A";
-    v += std::string("\x1A\x00\x0A\x01\x29\x11", 6);
-    std::uint32_t len = static_cast<std::uint32_t>(samples + 2);
-    v += '\x01';
-    v += le32(len).substr(0, 3);
-    v += '\x9C'; // 10 kHz
-    v += '\x00'; // 8-bit unsigned
-    for (int i = 0; i < samples; ++i) v += static_cast<char>(128 + (i % 16) * 4);
-    v += '\x00';
-    return v;
+    std::string d;
+    for (int i = 0; i < samples; ++i) d += static_cast<char>(128 + (i % 16) * 4);
+    return header() + sound1(0x9C, 0, d) + kEnd;
 }
 
 std::string tinyWav(int samples) {
     std::string d;
     for (int i = 0; i < samples; ++i) d += static_cast<char>(128 + (i % 8) * 8);
     std::string w = "RIFF" + le32(static_cast<std::uint32_t>(36 + d.size())) + "WAVEfmt " + le32(16);
-    w += std::string("\x01\x00\x01\x00", 4) + le32(11025) + le32(11025) + std::string("\x01\x00\x08\x00", 4);
+    w += le16(1) + le16(1) + le32(11025) + le32(11025) + le16(1) + le16(8);
     return w + "data" + le32(static_cast<std::uint32_t>(d.size())) + d;
 }
 
@@ -115,30 +87,22 @@ void bankSeeds(const fs::path& tmp) {
     seed("fuzz_bank", "sizes-10-to-100", b754);
     for (std::size_t cut : {3u, 11u, 300u, 600u, 753u}) seed("fuzz_bank", "cut-" + std::to_string(cut), b754.substr(0, cut));
 
-    seed("fuzz_bank", "hello-nul", rawBank({{12, 8, "HELLO"}}, "RIFFdata"));
-    seed("fuzz_bank", "inner-nul", rawBank({{12, 3, std::string("AB\0CD", 5)}}, "xyz"));
-    seed("fuzz_bank", "short-data", rawBank({{12, 2, "RI"}, {14, 2, "FF"}}, "RIFF"));
-    seed("fuzz_bank", "same-name", rawBank({{12, 4, "TWIN"}, {16, 4, "TWIN"}, {20, 4, "TWIN"}}, "RIFFaaaaRIFF"));
+    seed("fuzz_bank", "hello-nul", buildBank({{12, 8, "HELLO"}}, "RIFFdata"));
+    seed("fuzz_bank", "inner-nul", buildBank({{12, 3, std::string("AB\0CD", 5)}}, "xyz"));
+    seed("fuzz_bank", "short-data", buildBank({{12, 2, "RI"}, {14, 2, "FF"}}, "RIFF"));
+    seed("fuzz_bank", "same-name", buildBank({{12, 4, "TWIN"}, {16, 4, "TWIN"}, {20, 4, "TWIN"}}, "RIFFaaaaRIFF"));
     seed("fuzz_bank", "markers-anywhere",
-         rawBank({{0, 0, "REMOSTOP"}, {12, 4, "A"}, {0, 0, "REMOSTRT"}, {16, 0, "EMPTY"}, {16, 4, "B"}}, "1234RIFF"));
-    std::vector<Raw> eleven;
+         buildBank({{0, 0, "REMOSTOP"}, {12, 4, "A"}, {0, 0, "REMOSTRT"}, {16, 0, "EMPTY"}, {16, 4, "B"}}, "1234RIFF"));
+    std::vector<RawEntry> eleven;
     for (std::uint32_t i = 0; i < 11; ++i) eleven.push_back({12 + i, 1, "E" + std::to_string(i)});
-    seed("fuzz_bank", "eleven", rawBank(eleven, "abcdefghijk"));
-    seed("fuzz_bank", "bad-names", rawBank({{12, 1, "..\\x"}, {13, 1, "a:b"}, {14, 1, "../up"}}, "123"));
+    seed("fuzz_bank", "eleven", buildBank(eleven, "abcdefghijk"));
+    seed("fuzz_bank", "bad-names", buildBank({{12, 1, "..\\x"}, {13, 1, "a:b"}, {14, 1, "../up"}}, "123"));
     seed("fuzz_bank", "not-iwad", "PWAD" + le32(0) + le32(12));
     seed("fuzz_bank", "empty-dir", "IWAD" + le32(0) + le32(12));
     seed("fuzz_bank", "top-bit", "IWAD" + le32(1) + le32(0x80000000u) + le32(12) + le32(1) + "X\0\0\0\0\0\0\0");
-    seed("fuzz_bank", "past-end", rawBank({{12, 1000, "LONG"}, {2000, 1, "FAR"}}, "ab"));
+    seed("fuzz_bank", "past-end", buildBank({{12, 1000, "LONG"}, {2000, 1, "FAR"}}, "ab"));
 }
 
-std::string le16(unsigned v) { return std::string{char(v & 255), char((v >> 8) & 255)}; }
-
-std::string vocHeader(unsigned version = 0x010A) {
-    return "Creative Voice File\x1A" + le16(26) + le16(version) + le16((~version + 0x1234) & 0xFFFF);
-}
-std::string vocBlock(unsigned type, const std::string& body) {
-    return char(type) + le32(static_cast<std::uint32_t>(body.size())).substr(0, 3) + body;
-}
 std::string ramp(std::size_t n, int step) {
     std::string d;
     for (std::size_t i = 0; i < n; ++i) d += static_cast<char>(static_cast<int>(i) * step);
@@ -146,28 +110,21 @@ std::string ramp(std::size_t n, int step) {
 }
 
 void vocSeeds() {
-    const std::string end(1, '\0');
-    auto t1 = [](unsigned tc, unsigned codec, const std::string& d) {
-        return vocBlock(1, std::string{char(tc), char(codec)} + d);
-    };
-    auto t9 = [](std::uint32_t rate, unsigned bits, unsigned ch, unsigned codec, const std::string& d) {
-        return vocBlock(9, le32(rate) + char(bits) + char(ch) + le16(codec) + std::string(4, '\0') + d);
-    };
     seed("fuzz_voc", "pcm8", tinyVoc(24));
-    seed("fuzz_voc", "pcm8-continued", vocHeader() + t1(0x9C, 0, ramp(9, 7)) + vocBlock(2, ramp(7, 3)) + end);
-    seed("fuzz_voc", "adpcm", vocHeader() + t1(0xA6, 1, ramp(12, 5)) + t1(0xA6, 2, ramp(10, 9)) +
-                                  t1(0xA6, 3, ramp(8, 11)) + end);
-    seed("fuzz_voc", "new-format", vocHeader(0x0114) + t9(22050, 16, 2, 4, ramp(16, 13)) +
-                                       t9(8000, 8, 1, 6, ramp(6, 17)) + t9(8000, 8, 1, 7, ramp(6, 19)) +
-                                       t9(11025, 4, 1, 0x200, ramp(9, 23)) + end);
-    seed("fuzz_voc", "silence-loop", vocHeader() + vocBlock(3, le16(99) + "\x9C") + vocBlock(6, le16(3)) +
-                                         t1(0x9C, 0, ramp(5, 1)) + vocBlock(4, le16(7)) + vocBlock(7, "") +
-                                         vocBlock(5, std::string("text\0", 5)) + end);
-    seed("fuzz_voc", "extended-stereo", vocHeader() + vocBlock(8, le16(0xD234) + std::string("\x00\x01", 2)) +
-                                            t1(0x9C, 0, ramp(10, 3)) + end);
-    seed("fuzz_voc", "endless-loop", vocHeader() + vocBlock(6, le16(0xFFFF)) + t1(0x9C, 0, "ab") + vocBlock(7, ""));
-    seed("fuzz_voc", "cut-short", (vocHeader() + t1(0x9C, 0, ramp(30, 1))).substr(0, 40));
-    seed("fuzz_voc", "header-only", vocHeader());
+    seed("fuzz_voc", "pcm8-continued", header() + sound1(0x9C, 0, ramp(9, 7)) + block(2, ramp(7, 3)) + kEnd);
+    seed("fuzz_voc", "adpcm", header() + sound1(0xA6, 1, ramp(12, 5)) + sound1(0xA6, 2, ramp(10, 9)) +
+                                  sound1(0xA6, 3, ramp(8, 11)) + kEnd);
+    seed("fuzz_voc", "new-format", header(26, 0x0114) + sound9(22050, 16, 2, 4, ramp(16, 13)) +
+                                       sound9(8000, 8, 1, 6, ramp(6, 17)) + sound9(8000, 8, 1, 7, ramp(6, 19)) +
+                                       sound9(11025, 4, 1, 0x200, ramp(9, 23)) + kEnd);
+    seed("fuzz_voc", "silence-loop", header() + block(3, le16(99) + "\x9C") + block(6, le16(3)) +
+                                         sound1(0x9C, 0, ramp(5, 1)) + block(4, le16(7)) + block(7, "") +
+                                         block(5, std::string("text\0", 5)) + kEnd);
+    seed("fuzz_voc", "extended-stereo", header() + block(8, le16(0xD234) + std::string("\x00\x01", 2)) +
+                                            sound1(0x9C, 0, ramp(10, 3)) + kEnd);
+    seed("fuzz_voc", "endless-loop", header() + block(6, le16(0xFFFF)) + sound1(0x9C, 0, "ab") + block(7, ""));
+    seed("fuzz_voc", "cut-short", (header() + sound1(0x9C, 0, ramp(30, 1))).substr(0, 40));
+    seed("fuzz_voc", "header-only", header());
     seed("fuzz_voc", "wav", tinyWav(10));
 }
 

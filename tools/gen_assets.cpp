@@ -31,7 +31,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/layout.h"
+
 namespace {
+
+using namespace vorlix::ui::layout;
+using vorlix::ui::twips;
 
 constexpr double kPi = std::numbers::pi;
 constexpr int kBgWidth = 573;
@@ -97,40 +102,20 @@ int clamp255(double v) { return std::clamp(static_cast<int>(std::lround(v)), 0, 
 
 // ---------------------------------------------------------------- layout
 
-// Control places in twips; 15 twips make a pixel.
-struct Place {
-  const char* name;
-  int left, top, width, height;
-  QRect px() const { return {left / 15, top / 15, width / 15, height / 15}; }
-};
-
-constexpr Place kFile1{"File1", 540, 1365, 2055, 2250};
-constexpr Place kCommand1{"Command1", 540, 405, 2055, 375};
-constexpr Place kText1{"Text1", 540, 885, 2055, 375};
-constexpr Place kSoundNames{"SoundNames", 5925, 1365, 2055, 2460};
-constexpr Place kText2{"Text2", 5925, 885, 2055, 375};
-constexpr Place kCreateRTS{"CreateRTS", 5925, 405, 2055, 375};
-constexpr Place kCommand4{"Command4", 2880, 1440, 2715, 375};
-constexpr Place kQuit{"Quit", 2880, 3240, 2715, 375};
-constexpr Place kLocateVocWav{"LocateVocWav", 2820, 420, 2835, 375};
-constexpr Place kWVFilename{"WVFilename", 2820, 900, 2175, 375};
-constexpr Place kAddVocWav{"AddVocWav", 4980, 900, 615, 375};
-constexpr Place kCommand2{"Command2", 2880, 1860, 2715, 375};
-constexpr Place kLabel1{"Label1", 1500, 3900, 5415, 1275};
-constexpr Place kImageSndRec{"ImageSndRec", 3060, 2400, 1005, 615};
-constexpr Place kImageVoc2Wav{"ImageVoc2Wav", 4380, 2400, 1005, 615};
+// A control's place in pixels.
+QRect px(const Control& c) { return {twips(c.left), twips(c.top), twips(c.width), twips(c.height)}; }
 
 std::vector<QRect> redBlocks() {
   std::vector<QRect> r;
-  for (const Place& p : {kFile1, kCommand1, kText1, kSoundNames, kText2, kCreateRTS, kCommand4,
+  for (const Control& p : {kFile1, kCommand1, kText1, kSoundNames, kText2, kCreateRTS, kCommand4,
                          kQuit, kLocateVocWav, kCommand2})
-    r.push_back(p.px());
+    r.push_back(px(p));
   // The file name box and its send button sit on one shared block.
-  r.push_back(kWVFilename.px().united(kAddVocWav.px()));
+  r.push_back(px(kWVFilename).united(px(kAddVocWav)));
   return r;
 }
 
-std::vector<QRect> switchPlaces() { return {kImageSndRec.px(), kImageVoc2Wav.px()}; }
+std::vector<QRect> switchPlaces() { return {px(kImageSndRec), px(kImageVoc2Wav)}; }
 
 // Frame and panel geometry.
 constexpr double kFrameRadius = 26;
@@ -156,7 +141,7 @@ std::vector<QRectF> keepOutZones() {
   std::vector<QRectF> z;
   for (const QRect& r : redBlocks()) z.push_back(QRectF(r).adjusted(-4, -4, 7, 8));
   for (const QRect& r : switchPlaces()) z.push_back(QRectF(r).adjusted(-4, -4, 7, 8));
-  z.push_back(QRectF(kLabel1.px()).adjusted(-2, -2, 2, 2));
+  z.push_back(QRectF(px(kLabel1)).adjusted(-2, -2, 2, 2));
   z.push_back(kLeftGrille.adjusted(-3, -3, 3, 3));
   z.push_back(kHazard.adjusted(-3, -3, 3, 3));
   z.push_back(kRightGrille.adjusted(-3, -3, 3, 3));
@@ -291,6 +276,24 @@ void coupling(QPainter& p, QPointF c, bool horizontal, double radius, double len
     p.drawRect(QRectF(c.x() - radius, a.y(), 2 * radius, length));
 }
 
+// One pass of a box blur over a w by h grid, along its rows or its columns;
+// the box is cut short at the edges.
+void boxPass(const std::vector<double>& in, std::vector<double>& out, int w, int h, int blur, bool alongRows) {
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double s = 0;
+      int n = 0;
+      for (int k = -blur; k <= blur; ++k) {
+        const int xx = alongRows ? x + k : x, yy = alongRows ? y : y + k;
+        if (xx >= 0 && xx < w && yy >= 0 && yy < h) {
+          s += in[yy * w + xx];
+          ++n;
+        }
+      }
+      out[y * w + x] = s / n;
+    }
+}
+
 // Soft shadow of a set of rectangles, offset down and to the right.
 void dropShadows(QImage& img, const std::vector<QRect>& rects, QPoint offset, int blur, double strength) {
   const int w = img.width(), h = img.height();
@@ -303,32 +306,8 @@ void dropShadows(QImage& img, const std::vector<QRect>& rects, QPoint offset, in
   // Three box passes make a near-Gaussian blur.
   std::vector<double> tmp(mask.size());
   for (int pass = 0; pass < 3; ++pass) {
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        double s = 0;
-        int n = 0;
-        for (int k = -blur; k <= blur; ++k) {
-          const int xx = x + k;
-          if (xx >= 0 && xx < w) {
-            s += mask[y * w + xx];
-            ++n;
-          }
-        }
-        tmp[y * w + x] = s / n;
-      }
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        double s = 0;
-        int n = 0;
-        for (int k = -blur; k <= blur; ++k) {
-          const int yy = y + k;
-          if (yy >= 0 && yy < h) {
-            s += tmp[yy * w + x];
-            ++n;
-          }
-        }
-        mask[y * w + x] = s / n;
-      }
+    boxPass(mask, tmp, w, h, blur, true);
+    boxPass(tmp, mask, w, h, blur, false);
   }
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
@@ -373,14 +352,8 @@ void redBlock(QImage& img, const QRect& r, std::uint32_t seed) {
 
 // ---------------------------------------------------------------- background
 
-QImage drawBackground() {
-  QImage img(kBgWidth, kBgHeight, QImage::Format_ARGB32);
-  img.fill(QColor(9, 9, 11));
-
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-
-  // The frame: a heavier, darker cast rim.
+// The frame: a heavier, darker cast rim.
+void drawFrame(QPainter& p) {
   const QImage frameTex = metalTexture(kBgWidth, kBgHeight, QColor(128, 130, 134), QColor(70, 72, 76), 11, 0.7);
   const QPainterPath outer = roundedRect(kOuter.adjusted(0.5, 0.5, -0.5, -0.5), kFrameRadius);
   p.fillPath(outer, QBrush(frameTex));
@@ -397,266 +370,275 @@ QImage drawBackground() {
   p.drawPath(outer);
   p.setPen(QPen(QColor(255, 255, 255, 80), 1.0));
   p.drawRoundedRect(kOuter.adjusted(1.8, 1.8, -1.8, -1.8), kFrameRadius - 1.5, kFrameRadius - 1.5);
+}
 
-  // The panel sits a step below the rim.
+// The panel sits a step below the rim.
+void drawPanel(QPainter& p, const QPainterPath& panel) {
   const QImage panelTex = metalTexture(kBgWidth, kBgHeight, QColor(124, 126, 129), QColor(86, 88, 92), 23, 1.0);
-  const QPainterPath panel = roundedRect(kPanel, kPanelRadius);
   p.fillPath(panel, QBrush(panelTex));
-  {
-    // Darken towards the rim so the panel looks set in.
-    for (int i = 0; i < 6; ++i) {
-      p.setPen(QPen(QColor(0, 0, 0, 70 - i * 11), 1.0));
-      p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(kPanel.adjusted(0.5 + i, 0.5 + i, -0.5 - i, -0.5 - i), kPanelRadius - i, kPanelRadius - i);
-    }
-    p.setPen(QPen(QColor(0, 0, 0, 200), 1.2));
-    p.drawPath(panel);
-    p.setPen(QPen(QColor(255, 255, 255, 50), 1.0));
-    p.drawRoundedRect(kPanel.adjusted(-1.2, -1.2, 1.2, 1.2), kPanelRadius + 1, kPanelRadius + 1);
+  // Darken towards the rim so the panel looks set in.
+  for (int i = 0; i < 6; ++i) {
+    p.setPen(QPen(QColor(0, 0, 0, 70 - i * 11), 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(kPanel.adjusted(0.5 + i, 0.5 + i, -0.5 - i, -0.5 - i), kPanelRadius - i, kPanelRadius - i);
   }
+  p.setPen(QPen(QColor(0, 0, 0, 200), 1.2));
+  p.drawPath(panel);
+  p.setPen(QPen(QColor(255, 255, 255, 50), 1.0));
+  p.drawRoundedRect(kPanel.adjusted(-1.2, -1.2, 1.2, 1.2), kPanelRadius + 1, kPanelRadius + 1);
+}
 
-  // Seams between the plates: a dark groove with a light edge below it.
+// A dark groove with a light edge below it.
+void seam(QPainter& p, QPointF a, QPointF b) {
+  p.setPen(QPen(QColor(18, 18, 20, 210), 1.2));
+  p.drawLine(a, b);
+  const QPointF off = std::abs(a.x() - b.x()) > 1 ? QPointF(0, 1.2) : QPointF(1.2, 0);
+  p.setPen(QPen(QColor(255, 255, 255, 55), 1.0));
+  p.drawLine(a + off, b + off);
+}
+
+// Seams between the plates.
+void drawSeams(QPainter& p, const QPainterPath& panel) {
   p.setClipPath(panel);
-  auto seam = [&](QPointF a, QPointF b) {
-    p.setPen(QPen(QColor(18, 18, 20, 210), 1.2));
-    p.drawLine(a, b);
-    const QPointF off = std::abs(a.x() - b.x()) > 1 ? QPointF(0, 1.2) : QPointF(1.2, 0);
-    p.setPen(QPen(QColor(255, 255, 255, 55), 1.0));
-    p.drawLine(a + off, b + off);
-  };
-  seam(QPointF(kSeamLeftX, kPanel.top()), QPointF(kSeamLeftX, kSeamY));
-  seam(QPointF(kSeamRightX, kPanel.top()), QPointF(kSeamRightX, kSeamY));
-  seam(QPointF(kPanel.left(), kSeamY), QPointF(kPanel.right(), kSeamY));
-  seam(QPointF(kLeftGrille.right() + 4.5, kPanel.top()), QPointF(kLeftGrille.right() + 4.5, kPanel.bottom()));
-  seam(QPointF(kRightGrille.left() - 5.5, kPanel.top()), QPointF(kRightGrille.left() - 5.5, kPanel.bottom()));
+  seam(p, QPointF(kSeamLeftX, kPanel.top()), QPointF(kSeamLeftX, kSeamY));
+  seam(p, QPointF(kSeamRightX, kPanel.top()), QPointF(kSeamRightX, kSeamY));
+  seam(p, QPointF(kPanel.left(), kSeamY), QPointF(kPanel.right(), kSeamY));
+  seam(p, QPointF(kLeftGrille.right() + 4.5, kPanel.top()), QPointF(kLeftGrille.right() + 4.5, kPanel.bottom()));
+  seam(p, QPointF(kRightGrille.left() - 5.5, kPanel.top()), QPointF(kRightGrille.left() - 5.5, kPanel.bottom()));
   p.setClipping(false);
+}
 
-  // Grilles: ribbed louvres in a dark recess.
-  auto grille = [&](const QRectF& r) {
-    recess(p, r, 3, QColor(14, 14, 16));
-    for (double y = r.top() + 3; y + 3 <= r.bottom() - 2; y += 5) {
-      QLinearGradient g(0, y, 0, y + 3);
-      g.setColorAt(0.0, QColor(168, 170, 172));
-      g.setColorAt(0.4, QColor(118, 120, 124));
-      g.setColorAt(1.0, QColor(40, 40, 44));
-      p.setPen(Qt::NoPen);
-      p.setBrush(g);
-      p.drawRoundedRect(QRectF(r.left() + 2.5, y, r.width() - 5, 3), 1.2, 1.2);
-    }
-    rivet(p, QPointF(r.center().x(), r.top() - 6), 2.6);
-    rivet(p, QPointF(r.center().x(), r.bottom() + 6), 2.6);
+// A grille: ribbed louvres in a dark recess.
+void grille(QPainter& p, const QRectF& r) {
+  recess(p, r, 3, QColor(14, 14, 16));
+  for (double y = r.top() + 3; y + 3 <= r.bottom() - 2; y += 5) {
+    QLinearGradient g(0, y, 0, y + 3);
+    g.setColorAt(0.0, QColor(168, 170, 172));
+    g.setColorAt(0.4, QColor(118, 120, 124));
+    g.setColorAt(1.0, QColor(40, 40, 44));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(r.left() + 2.5, y, r.width() - 5, 3), 1.2, 1.2);
+  }
+  rivet(p, QPointF(r.center().x(), r.top() - 6), 2.6);
+  rivet(p, QPointF(r.center().x(), r.bottom() + 6), 2.6);
+}
+
+// Hazard stripe: yellow and black, clipped to a small rounded plate.
+void drawHazard(QPainter& p) {
+  const QPainterPath plate = roundedRect(kHazard, 2.5);
+  p.save();
+  p.setClipPath(plate);
+  p.fillRect(kHazard, QColor(226, 178, 22));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(22, 20, 18));
+  for (double y0 = kHazard.top() - 30; y0 < kHazard.bottom() + 30; y0 += 14) {
+    QPolygonF band;
+    band << QPointF(kHazard.left() - 1, y0) << QPointF(kHazard.right() + 1, y0 - 18)
+         << QPointF(kHazard.right() + 1, y0 - 11) << QPointF(kHazard.left() - 1, y0 + 7);
+    p.drawPolygon(band);
+  }
+  QLinearGradient g(kHazard.left(), 0, kHazard.right(), 0);
+  g.setColorAt(0.0, QColor(255, 255, 255, 70));
+  g.setColorAt(0.3, QColor(255, 255, 255, 0));
+  g.setColorAt(1.0, QColor(0, 0, 0, 80));
+  p.fillRect(kHazard, g);
+  p.restore();
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
+  p.drawPath(plate);
+  screw(p, QPointF(kHazard.center().x(), kHazard.top() + 5), 2.4, 30);
+  screw(p, QPointF(kHazard.center().x(), kHazard.bottom() - 5), 2.4, -60);
+}
+
+// Pipe work along the bottom: a main line with couplings and the risers to
+// the valve and the gauge.
+void drawPipes(QPainter& p) {
+  const QColor steel(132, 134, 138);
+  const QColor copper(170, 104, 62);
+  // Shadow under the main line.
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 90));
+  p.drawRoundedRect(QRectF(kPanel.left() + 14, kPipeY - kPipeR + 2.5, kPanel.width() - 28, 2 * kPipeR), 3, 3);
+  // Risers to the valve and the gauge, with their shadows.
+  p.setBrush(QColor(0, 0, 0, 80));
+  p.drawRect(QRectF(kValve.x() - 3 + 2, kValve.y(), 7, kPipeY - kValve.y()));
+  p.drawRect(QRectF(kGauge.x() - 3 + 2, kGauge.y(), 7, kPipeY - kGauge.y()));
+  pipe(p, QPointF(kValve.x(), kValve.y() - 26), QPointF(kValve.x(), kPipeY), 3.5, copper);
+  pipe(p, QPointF(kGauge.x(), kGauge.y()), QPointF(kGauge.x(), kPipeY), 3.5, copper);
+  coupling(p, QPointF(kValve.x(), kValve.y() - 27), false, 5, 6, steel);
+  pipe(p, QPointF(kPanel.left() + 12, kPipeY), QPointF(kPanel.right() - 12, kPipeY), kPipeR, steel);
+  // End caps where the line enters the rim.
+  coupling(p, QPointF(kPanel.left() + 14, kPipeY), true, kPipeR + 1.5, 7, steel);
+  coupling(p, QPointF(kPanel.right() - 14, kPipeY), true, kPipeR + 1.5, 7, steel);
+  // Tees under the risers and a few couplings along the run.
+  coupling(p, QPointF(kValve.x(), kPipeY), true, kPipeR + 1.2, 12, steel);
+  coupling(p, QPointF(kGauge.x(), kPipeY), true, kPipeR + 1.2, 12, steel);
+  for (double x : {170.0, 286.0, 402.0}) coupling(p, QPointF(x, kPipeY), true, kPipeR + 1, 6, steel);
+  for (double x : {kValve.x(), kGauge.x()}) {
+    rivet(p, QPointF(x - 3.2, kPipeY), 1.3);
+    rivet(p, QPointF(x + 3.2, kPipeY), 1.3);
+  }
+  coupling(p, QPointF(kValve.x(), kPipeY - 12), false, 4.6, 5, steel);
+  coupling(p, QPointF(kGauge.x(), kPipeY - 12), false, 4.6, 5, steel);
+}
+
+// Hand wheel of the valve: a red rim, four spokes, a hub.
+void drawValve(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 90));
+  p.drawEllipse(kValve + QPointF(2, 3), 18, 18);
+  p.setBrush(Qt::NoBrush);
+  for (int i = 0; i < 4; ++i) {
+    const double a = (i * 90 + 20) * kPi / 180;
+    const QPointF end = kValve + QPointF(std::cos(a) * 15, std::sin(a) * 15);
+    p.setPen(QPen(QColor(20, 10, 10, 160), 3.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(kValve + QPointF(1, 1.5), end + QPointF(1, 1.5));
+    p.setPen(QPen(QColor(120, 24, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(kValve, end);
+  }
+  QRadialGradient rim(kValve + QPointF(-6, -7), 26);
+  rim.setColorAt(0.0, QColor(236, 90, 70));
+  rim.setColorAt(0.45, QColor(168, 30, 24));
+  rim.setColorAt(1.0, QColor(70, 10, 8));
+  p.setPen(QPen(QBrush(rim), 4.2));
+  p.drawEllipse(kValve, 15, 15);
+  p.setPen(QPen(QColor(255, 190, 170, 110), 0.9));
+  p.drawArc(QRectF(kValve.x() - 16.2, kValve.y() - 16.2, 32.4, 32.4), 100 * 16, 70 * 16);
+  QRadialGradient hub(kValve + QPointF(-1.5, -1.5), 6);
+  hub.setColorAt(0.0, QColor(220, 220, 216));
+  hub.setColorAt(1.0, QColor(60, 60, 64));
+  p.setPen(QPen(QColor(20, 20, 22), 0.8));
+  p.setBrush(hub);
+  p.drawEllipse(kValve, 4.5, 4.5);
+}
+
+// Pressure gauge: steel bezel, cream face, ticks, red zone, needle, glass.
+void drawGauge(QPainter& p) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 110));
+  p.drawEllipse(kGauge + QPointF(2, 3), 21, 21);
+  QLinearGradient bezel(kGauge - QPointF(20, 20), kGauge + QPointF(20, 20));
+  bezel.setColorAt(0.0, QColor(230, 230, 228));
+  bezel.setColorAt(0.5, QColor(120, 122, 126));
+  bezel.setColorAt(1.0, QColor(40, 40, 44));
+  p.setBrush(bezel);
+  p.setPen(QPen(QColor(20, 20, 22), 0.8));
+  p.drawEllipse(kGauge, 20, 20);
+  QLinearGradient bezelIn(kGauge + QPointF(16, 16), kGauge - QPointF(16, 16));
+  bezelIn.setColorAt(0.0, QColor(220, 220, 218));
+  bezelIn.setColorAt(1.0, QColor(50, 50, 54));
+  p.setBrush(bezelIn);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(kGauge, 17, 17);
+  QRadialGradient face(kGauge + QPointF(-4, -5), 22);
+  face.setColorAt(0.0, QColor(238, 232, 210));
+  face.setColorAt(0.8, QColor(200, 192, 166));
+  face.setColorAt(1.0, QColor(150, 142, 118));
+  p.setBrush(face);
+  p.setPen(QPen(QColor(30, 30, 30), 0.7));
+  p.drawEllipse(kGauge, 15, 15);
+  // Red zone at the high end of the scale.
+  p.setPen(QPen(QColor(196, 30, 22), 2.6, Qt::SolidLine, Qt::FlatCap));
+  p.setBrush(Qt::NoBrush);
+  p.drawArc(QRectF(kGauge.x() - 12, kGauge.y() - 12, 24, 24), -45 * 16, 50 * 16);
+  for (int i = 0; i <= 10; ++i) {
+    const double a = (225 - i * 27) * kPi / 180;
+    const double inner = (i % 5 == 0) ? 9.0 : 10.8;
+    p.setPen(QPen(QColor(30, 28, 26), (i % 5 == 0) ? 1.3 : 0.8, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(kGauge + QPointF(std::cos(a) * inner, -std::sin(a) * inner),
+               kGauge + QPointF(std::cos(a) * 13.4, -std::sin(a) * 13.4));
+  }
+  const double na = 38 * kPi / 180;
+  p.setPen(QPen(QColor(0, 0, 0, 90), 1.6, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(kGauge + QPointF(0.8, 1.2), kGauge + QPointF(std::cos(na) * 12 + 0.8, -std::sin(na) * 12 + 1.2));
+  p.setPen(QPen(QColor(170, 20, 16), 1.4, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(kGauge - QPointF(std::cos(na) * 3, -std::sin(na) * 3),
+             kGauge + QPointF(std::cos(na) * 12, -std::sin(na) * 12));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 40, 42));
+  p.drawEllipse(kGauge, 2, 2);
+  QLinearGradient glass(kGauge - QPointF(12, 14), kGauge + QPointF(4, 4));
+  glass.setColorAt(0.0, QColor(255, 255, 255, 120));
+  glass.setColorAt(1.0, QColor(255, 255, 255, 0));
+  p.setBrush(glass);
+  QPainterPath glint;
+  glint.addEllipse(kGauge + QPointF(-4, -5), 9, 7);
+  p.drawPath(glint.intersected([&] {
+    QPainterPath c;
+    c.addEllipse(kGauge, 14.5, 14.5);
+    return c;
+  }()));
+}
+
+// Rivets along the seams and round the panel's edge, wherever nothing is
+// mounted, and in the rim itself.
+void drawRivets(QPainter& p) {
+  const std::vector<QRectF> keepOut = keepOutZones();
+  std::vector<QPointF> placed;
+  auto tryRivet = [&](QPointF c) {
+    const QRectF r(c.x() - 4, c.y() - 4, 8, 8);
+    if (nearAny(r, keepOut) || !kPanel.adjusted(4, 4, -4, -4).contains(r)) return;
+    for (const QPointF& q : placed)
+      if (std::hypot(q.x() - c.x(), q.y() - c.y()) < 11) return;
+    placed.push_back(c);
+    rivet(p, c, 2.6);
   };
-  grille(kLeftGrille);
-  grille(kRightGrille);
-
-  // Hazard stripe: yellow and black, clipped to a small rounded plate.
-  {
-    const QPainterPath plate = roundedRect(kHazard, 2.5);
-    p.save();
-    p.setClipPath(plate);
-    p.fillRect(kHazard, QColor(226, 178, 22));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(22, 20, 18));
-    for (double y0 = kHazard.top() - 30; y0 < kHazard.bottom() + 30; y0 += 14) {
-      QPolygonF band;
-      band << QPointF(kHazard.left() - 1, y0) << QPointF(kHazard.right() + 1, y0 - 18)
-           << QPointF(kHazard.right() + 1, y0 - 11) << QPointF(kHazard.left() - 1, y0 + 7);
-      p.drawPolygon(band);
-    }
-    QLinearGradient g(kHazard.left(), 0, kHazard.right(), 0);
-    g.setColorAt(0.0, QColor(255, 255, 255, 70));
-    g.setColorAt(0.3, QColor(255, 255, 255, 0));
-    g.setColorAt(1.0, QColor(0, 0, 0, 80));
-    p.fillRect(kHazard, g);
-    p.restore();
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
-    p.drawPath(plate);
-    screw(p, QPointF(kHazard.center().x(), kHazard.top() + 5), 2.4, 30);
-    screw(p, QPointF(kHazard.center().x(), kHazard.bottom() - 5), 2.4, -60);
+  for (double y = 20; y < kSeamY - 4; y += 18) {
+    tryRivet(QPointF(kSeamLeftX - 5, y));
+    tryRivet(QPointF(kSeamRightX + 5, y));
   }
-
-  // Pipe work along the bottom: a main line with couplings, a valve and a gauge.
-  {
-    const QColor steel(132, 134, 138);
-    const QColor copper(170, 104, 62);
-    // Shadow under the main line.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 90));
-    p.drawRoundedRect(QRectF(kPanel.left() + 14, kPipeY - kPipeR + 2.5, kPanel.width() - 28, 2 * kPipeR), 3, 3);
-    // Risers to the valve and the gauge, with their shadows.
-    p.setBrush(QColor(0, 0, 0, 80));
-    p.drawRect(QRectF(kValve.x() - 3 + 2, kValve.y(), 7, kPipeY - kValve.y()));
-    p.drawRect(QRectF(kGauge.x() - 3 + 2, kGauge.y(), 7, kPipeY - kGauge.y()));
-    pipe(p, QPointF(kValve.x(), kValve.y() - 26), QPointF(kValve.x(), kPipeY), 3.5, copper);
-    pipe(p, QPointF(kGauge.x(), kGauge.y()), QPointF(kGauge.x(), kPipeY), 3.5, copper);
-    coupling(p, QPointF(kValve.x(), kValve.y() - 27), false, 5, 6, steel);
-    pipe(p, QPointF(kPanel.left() + 12, kPipeY), QPointF(kPanel.right() - 12, kPipeY), kPipeR, steel);
-    // End caps where the line enters the rim.
-    coupling(p, QPointF(kPanel.left() + 14, kPipeY), true, kPipeR + 1.5, 7, steel);
-    coupling(p, QPointF(kPanel.right() - 14, kPipeY), true, kPipeR + 1.5, 7, steel);
-    // Tees under the risers and a few couplings along the run.
-    coupling(p, QPointF(kValve.x(), kPipeY), true, kPipeR + 1.2, 12, steel);
-    coupling(p, QPointF(kGauge.x(), kPipeY), true, kPipeR + 1.2, 12, steel);
-    for (double x : {170.0, 286.0, 402.0}) coupling(p, QPointF(x, kPipeY), true, kPipeR + 1, 6, steel);
-    for (double x : {kValve.x(), kGauge.x()}) {
-      rivet(p, QPointF(x - 3.2, kPipeY), 1.3);
-      rivet(p, QPointF(x + 3.2, kPipeY), 1.3);
-    }
-    coupling(p, QPointF(kValve.x(), kPipeY - 12), false, 4.6, 5, steel);
-    coupling(p, QPointF(kGauge.x(), kPipeY - 12), false, 4.6, 5, steel);
-
-    // Hand wheel of the valve: a red rim, four spokes, a hub.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 90));
-    p.drawEllipse(kValve + QPointF(2, 3), 18, 18);
-    p.setBrush(Qt::NoBrush);
-    for (int i = 0; i < 4; ++i) {
-      const double a = (i * 90 + 20) * kPi / 180;
-      const QPointF end = kValve + QPointF(std::cos(a) * 15, std::sin(a) * 15);
-      p.setPen(QPen(QColor(20, 10, 10, 160), 3.6, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(kValve + QPointF(1, 1.5), end + QPointF(1, 1.5));
-      p.setPen(QPen(QColor(120, 24, 20), 2.6, Qt::SolidLine, Qt::RoundCap));
-      p.drawLine(kValve, end);
-    }
-    QRadialGradient rim(kValve + QPointF(-6, -7), 26);
-    rim.setColorAt(0.0, QColor(236, 90, 70));
-    rim.setColorAt(0.45, QColor(168, 30, 24));
-    rim.setColorAt(1.0, QColor(70, 10, 8));
-    p.setPen(QPen(QBrush(rim), 4.2));
-    p.drawEllipse(kValve, 15, 15);
-    p.setPen(QPen(QColor(255, 190, 170, 110), 0.9));
-    p.drawArc(QRectF(kValve.x() - 16.2, kValve.y() - 16.2, 32.4, 32.4), 100 * 16, 70 * 16);
-    QRadialGradient hub(kValve + QPointF(-1.5, -1.5), 6);
-    hub.setColorAt(0.0, QColor(220, 220, 216));
-    hub.setColorAt(1.0, QColor(60, 60, 64));
-    p.setPen(QPen(QColor(20, 20, 22), 0.8));
-    p.setBrush(hub);
-    p.drawEllipse(kValve, 4.5, 4.5);
-
-    // Pressure gauge: steel bezel, cream face, ticks, red zone, needle, glass.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 110));
-    p.drawEllipse(kGauge + QPointF(2, 3), 21, 21);
-    QLinearGradient bezel(kGauge - QPointF(20, 20), kGauge + QPointF(20, 20));
-    bezel.setColorAt(0.0, QColor(230, 230, 228));
-    bezel.setColorAt(0.5, QColor(120, 122, 126));
-    bezel.setColorAt(1.0, QColor(40, 40, 44));
-    p.setBrush(bezel);
-    p.setPen(QPen(QColor(20, 20, 22), 0.8));
-    p.drawEllipse(kGauge, 20, 20);
-    QLinearGradient bezelIn(kGauge + QPointF(16, 16), kGauge - QPointF(16, 16));
-    bezelIn.setColorAt(0.0, QColor(220, 220, 218));
-    bezelIn.setColorAt(1.0, QColor(50, 50, 54));
-    p.setBrush(bezelIn);
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(kGauge, 17, 17);
-    QRadialGradient face(kGauge + QPointF(-4, -5), 22);
-    face.setColorAt(0.0, QColor(238, 232, 210));
-    face.setColorAt(0.8, QColor(200, 192, 166));
-    face.setColorAt(1.0, QColor(150, 142, 118));
-    p.setBrush(face);
-    p.setPen(QPen(QColor(30, 30, 30), 0.7));
-    p.drawEllipse(kGauge, 15, 15);
-    // Red zone at the high end of the scale.
-    p.setPen(QPen(QColor(196, 30, 22), 2.6, Qt::SolidLine, Qt::FlatCap));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(kGauge.x() - 12, kGauge.y() - 12, 24, 24), -45 * 16, 50 * 16);
-    for (int i = 0; i <= 10; ++i) {
-      const double a = (225 - i * 27) * kPi / 180;
-      const double inner = (i % 5 == 0) ? 9.0 : 10.8;
-      p.setPen(QPen(QColor(30, 28, 26), (i % 5 == 0) ? 1.3 : 0.8, Qt::SolidLine, Qt::FlatCap));
-      p.drawLine(kGauge + QPointF(std::cos(a) * inner, -std::sin(a) * inner),
-                 kGauge + QPointF(std::cos(a) * 13.4, -std::sin(a) * 13.4));
-    }
-    const double na = 38 * kPi / 180;
-    p.setPen(QPen(QColor(0, 0, 0, 90), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(kGauge + QPointF(0.8, 1.2), kGauge + QPointF(std::cos(na) * 12 + 0.8, -std::sin(na) * 12 + 1.2));
-    p.setPen(QPen(QColor(170, 20, 16), 1.4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(kGauge - QPointF(std::cos(na) * 3, -std::sin(na) * 3),
-               kGauge + QPointF(std::cos(na) * 12, -std::sin(na) * 12));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(40, 40, 42));
-    p.drawEllipse(kGauge, 2, 2);
-    QLinearGradient glass(kGauge - QPointF(12, 14), kGauge + QPointF(4, 4));
-    glass.setColorAt(0.0, QColor(255, 255, 255, 120));
-    glass.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setBrush(glass);
-    QPainterPath glint;
-    glint.addEllipse(kGauge + QPointF(-4, -5), 9, 7);
-    p.drawPath(glint.intersected([&] {
-      QPainterPath c;
-      c.addEllipse(kGauge, 14.5, 14.5);
-      return c;
-    }()));
+  for (double x = 44; x < kBgWidth - 40; x += 20) {
+    tryRivet(QPointF(x, kSeamY + 6));
+    tryRivet(QPointF(x, 16.5));
   }
-
-  // Rivets along the seams and round the panel's edge, wherever nothing is mounted.
-  {
-    const std::vector<QRectF> keepOut = keepOutZones();
-    std::vector<QPointF> placed;
-    auto tryRivet = [&](QPointF c) {
-      const QRectF r(c.x() - 4, c.y() - 4, 8, 8);
-      if (nearAny(r, keepOut) || !kPanel.adjusted(4, 4, -4, -4).contains(r)) return;
-      for (const QPointF& q : placed)
-        if (std::hypot(q.x() - c.x(), q.y() - c.y()) < 11) return;
-      placed.push_back(c);
-      rivet(p, c, 2.6);
-    };
-    for (double y = 20; y < kSeamY - 4; y += 18) {
-      tryRivet(QPointF(kSeamLeftX - 5, y));
-      tryRivet(QPointF(kSeamRightX + 5, y));
-    }
-    for (double x = 44; x < kBgWidth - 40; x += 20) {
-      tryRivet(QPointF(x, kSeamY + 6));
-      tryRivet(QPointF(x, 16.5));
-    }
-    for (double y = 36; y < kBgHeight - 30; y += 20) {
-      tryRivet(QPointF(kLeftGrille.right() + 10, y));
-      tryRivet(QPointF(kRightGrille.left() - 11, y));
-    }
-    // Rivets in the rim itself.
-    for (double x = 40; x < kBgWidth - 30; x += 34) {
-      rivet(p, QPointF(x, 4.2), 1.8);
-      rivet(p, QPointF(x, kBgHeight - 4.2), 1.8);
-    }
-    for (double y = 40; y < kBgHeight - 30; y += 34) {
-      rivet(p, QPointF(4.2, y), 1.8);
-      rivet(p, QPointF(kBgWidth - 4.2, y), 1.8);
-    }
+  for (double y = 36; y < kBgHeight - 30; y += 20) {
+    tryRivet(QPointF(kLeftGrille.right() + 10, y));
+    tryRivet(QPointF(kRightGrille.left() - 11, y));
   }
-
-  // Scratches and rust runs, kept away from the mounted parts.
-  {
-    Rng rng(77);
-    p.setClipPath(panel);
-    for (int i = 0; i < 140; ++i) {
-      const QPointF a(rng.range(kPanel.left(), kPanel.right()), rng.range(kPanel.top(), kPanel.bottom()));
-      const double ang = rng.range(0, kPi);
-      const double len = rng.range(3, 22);
-      const QPointF b = a + QPointF(std::cos(ang) * len, std::sin(ang) * len);
-      const bool light = rng.next() < 0.6;
-      p.setPen(QPen(light ? QColor(230, 230, 226, static_cast<int>(rng.range(18, 50)))
-                          : QColor(20, 18, 16, static_cast<int>(rng.range(25, 60))),
-                    rng.range(0.4, 0.9)));
-      p.drawLine(a, b);
-    }
-    for (int i = 0; i < 26; ++i) {
-      const double x = rng.range(kPanel.left() + 20, kPanel.right() - 20);
-      const double y = rng.range(kPanel.top() + 10, kPanel.bottom() - 60);
-      const double len = rng.range(12, 46);
-      QLinearGradient g(0, y, 0, y + len);
-      g.setColorAt(0.0, QColor(88, 52, 28, 70));
-      g.setColorAt(1.0, QColor(88, 52, 28, 0));
-      p.setPen(Qt::NoPen);
-      p.setBrush(g);
-      p.drawRect(QRectF(x, y, rng.range(1.0, 2.6), len));
-    }
-    p.setClipping(false);
+  // Rivets in the rim itself.
+  for (double x = 40; x < kBgWidth - 30; x += 34) {
+    rivet(p, QPointF(x, 4.2), 1.8);
+    rivet(p, QPointF(x, kBgHeight - 4.2), 1.8);
   }
-  p.end();
+  for (double y = 40; y < kBgHeight - 30; y += 34) {
+    rivet(p, QPointF(4.2, y), 1.8);
+    rivet(p, QPointF(kBgWidth - 4.2, y), 1.8);
+  }
+}
 
-  // Mounted parts last: shadows, then the red blocks on top of them.
+// Scratches and rust runs, kept away from the mounted parts.
+void drawWear(QPainter& p, const QPainterPath& panel) {
+  Rng rng(77);
+  p.setClipPath(panel);
+  for (int i = 0; i < 140; ++i) {
+    const QPointF a(rng.range(kPanel.left(), kPanel.right()), rng.range(kPanel.top(), kPanel.bottom()));
+    const double ang = rng.range(0, kPi);
+    const double len = rng.range(3, 22);
+    const QPointF b = a + QPointF(std::cos(ang) * len, std::sin(ang) * len);
+    const bool light = rng.next() < 0.6;
+    p.setPen(QPen(light ? QColor(230, 230, 226, static_cast<int>(rng.range(18, 50)))
+                        : QColor(20, 18, 16, static_cast<int>(rng.range(25, 60))),
+                  rng.range(0.4, 0.9)));
+    p.drawLine(a, b);
+  }
+  for (int i = 0; i < 26; ++i) {
+    const double x = rng.range(kPanel.left() + 20, kPanel.right() - 20);
+    const double y = rng.range(kPanel.top() + 10, kPanel.bottom() - 60);
+    const double len = rng.range(12, 46);
+    QLinearGradient g(0, y, 0, y + len);
+    g.setColorAt(0.0, QColor(88, 52, 28, 70));
+    g.setColorAt(1.0, QColor(88, 52, 28, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawRect(QRectF(x, y, rng.range(1.0, 2.6), len));
+  }
+  p.setClipping(false);
+}
+
+// Mounted parts last, on the finished metal: shadows, then the red blocks
+// on top of them.
+void drawMounts(QImage& img) {
   std::vector<QRect> shadowed = redBlocks();
   for (const QRect& r : switchPlaces()) shadowed.push_back(r);
   dropShadows(img, shadowed, QPoint(3, 4), 2, 0.72);
@@ -665,10 +647,31 @@ QImage drawBackground() {
 
   // The switch pictures cover their places exactly; a dark seat keeps any
   // edge pixel from showing bare metal.
-  {
-    QPainter q(&img);
-    for (const QRect& r : switchPlaces()) q.fillRect(r, QColor(24, 22, 20));
-  }
+  QPainter q(&img);
+  for (const QRect& r : switchPlaces()) q.fillRect(r, QColor(24, 22, 20));
+}
+
+QImage drawBackground() {
+  QImage img(kBgWidth, kBgHeight, QImage::Format_ARGB32);
+  img.fill(QColor(9, 9, 11));
+
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+
+  drawFrame(p);
+  const QPainterPath panel = roundedRect(kPanel, kPanelRadius);
+  drawPanel(p, panel);
+  drawSeams(p, panel);
+  grille(p, kLeftGrille);
+  grille(p, kRightGrille);
+  drawHazard(p);
+  drawPipes(p);
+  drawValve(p);
+  drawGauge(p);
+  drawRivets(p);
+  drawWear(p, panel);
+  p.end();
+  drawMounts(img);
   return img;
 }
 
@@ -1193,15 +1196,15 @@ int main(int argc, char** argv) {
     QImage composite = QImage(out("background.bmp")).convertToFormat(QImage::Format_RGB32);
     {
       QPainter p(&composite);
-      p.drawImage(kImageSndRec.px().topLeft(), QImage(out("switch_on.bmp")));
-      p.drawImage(kImageVoc2Wav.px().topLeft(), QImage(out("switch_off.bmp")));
+      p.drawImage(px(kImageSndRec).topLeft(), QImage(out("switch_on.bmp")));
+      p.drawImage(px(kImageVoc2Wav).topLeft(), QImage(out("switch_off.bmp")));
       QFont f(QStringLiteral("Liberation Sans"));
       f.setPixelSize(16);
       f.setBold(true);
       p.setFont(f);
       p.setPen(Qt::white);
-      p.drawText(kLabel1.px(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                 QStringLiteral("Vorlix BETA Release"));
+      p.drawText(px(kLabel1), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                 QString::fromLatin1(kLabel1.caption));
     }
     ok &= enlarge(composite, 2).save(preview("preview-composite.png"), "PNG");
     ok &= enlarge(composite.copy(0, 200, 240, 167), 4).save(preview("preview-detail-left.png"), "PNG");

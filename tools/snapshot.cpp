@@ -26,6 +26,7 @@
 #include "ui/controls.h"
 #include "ui/platform.h"
 #include "ui/vorlix_window.h"
+#include "voc_wav_bytes.h"
 
 namespace {
 
@@ -46,26 +47,13 @@ public:
     }
 };
 
-std::string le(std::uint32_t v, int bytes) {
-    std::string s;
-    for (int i = 0; i < bytes; ++i) s += static_cast<char>((v >> (8 * i)) & 255);
-    return s;
-}
-
 // n samples of silence as a WAV or a VOC file the game plays (8-bit mono
 // PCM); a stereo WAV and a 4-bit ADPCM VOC it would not play.
-std::string soundBytes(bool wav, int n, bool playable = true) {
+std::string soundBytes(bool isWav, int n, bool playable = true) {
+    using namespace vorlix::test;
     const std::string samples(static_cast<std::size_t>(n), '\x80');
-    if (wav) {
-        const unsigned channels = playable ? 1 : 2;
-        const std::string fmt = le(1, 2) + le(channels, 2) + le(11025, 4) + le(11025 * channels, 4) +
-                                le(channels, 2) + le(8, 2);
-        const std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(static_cast<std::uint32_t>(n), 4) + samples;
-        return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
-    }
-    const std::string block = std::string{static_cast<char>(166), playable ? '\0' : '\1'} + samples;
-    return std::string("Creative Voice File\x1a", 20) + le(26, 2) + le(0x010A, 2) + le(0x1129, 2) +
-           '\1' + le(static_cast<std::uint32_t>(block.size()), 3) + block + '\0';
+    if (isWav) return wav(1, playable ? 1 : 2, 11025, 8, samples);
+    return header() + sound1(166, playable ? 0 : 1, samples) + kEnd;
 }
 
 bool save(QWidget& w, const QString& file) {

@@ -1,11 +1,83 @@
 #include "ui/controls.h"
 
+#include <QFontDatabase>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "app/file_list.h"
 #include "rts/text.h"
 
 namespace vorlix::ui {
+
+namespace {
+
+// Sizes are the designed point sizes at 96 dots per inch, in pixels, so that
+// text fits the fixed boxes whatever the screen's font resolution.
+QFont face(const QString& designed, int pixels, bool bold) {
+    QStringList candidates{designed};
+    if (designed == QLatin1String("MS Sans Serif")) candidates << QStringLiteral("Microsoft Sans Serif");
+    candidates << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
+               << QStringLiteral("DejaVu Sans");
+    const QStringList installed = QFontDatabase::families();
+    QFont f;
+    for (const QString& c : candidates) {
+        if (installed.contains(c, Qt::CaseInsensitive)) {
+            f.setFamily(c);
+            break;
+        }
+    }
+    f.setPixelSize(pixels);
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setItalic(false);
+    f.setUnderline(false);
+    f.setStrikeOut(false);
+    return f;
+}
+
+} // namespace
+
+QFont designedFont(layout::Face f) {
+    const QString sans = QStringLiteral("MS Sans Serif");
+    switch (f) {
+    case layout::Sans825Bold: return face(sans, 11, true);
+    case layout::Sans975Bold: return face(sans, 13, true);
+    case layout::Arial12Bold: return face(QStringLiteral("Arial"), 16, true);
+    case layout::Sans825:
+    case layout::Inherited: break;
+    }
+    return face(sans, 11, false);
+}
+
+void applyLayout(QWidget& w, const layout::Control& c) {
+    w.setObjectName(QString::fromLatin1(c.name));
+    if (c.face != layout::Inherited) w.setFont(designedFont(c.face));
+    w.setGeometry(twips(c.left), twips(c.top), twips(c.width), twips(c.height));
+}
+
+QPushButton* makeButton(const layout::Control& c, bool enabled, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(c.caption), parent);
+    applyLayout(*b, c);
+    b->setEnabled(enabled);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent) {
+    auto* t = new QLineEdit(QString::fromLatin1(c.caption), parent);
+    applyLayout(*t, c);
+    t->setReadOnly(locked);
+    t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return t;
+}
+
+QListWidget* makeListBox(const layout::Control& c, QWidget* parent) {
+    auto* l = new QListWidget(parent);
+    applyLayout(*l, c);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setSortingEnabled(false);
+    return l;
+}
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);

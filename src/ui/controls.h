@@ -1,13 +1,33 @@
 #pragma once
 // The two kinds of control the toolkit does not have as such: a list bound to
 // a folder and name patterns, and a clickable picture that knows its index in
-// its control array.
+// its control array; and the window's controls made as the layout table says.
 
+#include <QFont>
 #include <QLabel>
 #include <QListWidget>
 #include <string>
 
+#include "ui/layout.h"
+
+class QLineEdit;
+class QPushButton;
+
 namespace vorlix::ui {
+
+// The designed face, or the nearest installed face of the same metrics.
+QFont designedFont(layout::Face face);
+
+// Name, face and place from the table; the caption is the maker's business.
+void applyLayout(QWidget& w, const layout::Control& c);
+
+// A button with the caption; never the default button: Enter is the window's.
+QPushButton* makeButton(const layout::Control& c, bool enabled, QWidget* parent);
+// A one-line text box with the caption as its text; a locked one still takes
+// the focus.
+QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent);
+// A list of at most one selected item, kept in the order it is filled.
+QListWidget* makeListBox(const layout::Control& c, QWidget* parent);
 
 // The plain, non-hidden files of one folder whose names match ";"-separated
 // patterns, ignoring case, in alphabetical order; at most one selected.

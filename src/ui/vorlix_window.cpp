@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/hover_help.h"
+#include "ui/layout.h"
 #include "ui/plain_text.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
@@ -25,40 +25,6 @@ namespace vorlix::ui {
 
 namespace {
 
-constexpr const char* kDefaultBankName = "MyCool.rts";
-
-void place(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(twips(left), twips(top), twips(width), twips(height));
-}
-
-// The designed faces, or the nearest installed face of the same metrics. Sizes
-// are the designed point sizes at 96 dots per inch, in pixels, so that text
-// fits the fixed boxes whatever the screen's font resolution.
-QFont face(const QString& designed, int pixels, bool bold) {
-    QStringList candidates{designed};
-    if (designed == QLatin1String("MS Sans Serif")) candidates << QStringLiteral("Microsoft Sans Serif");
-    candidates << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
-               << QStringLiteral("DejaVu Sans");
-    const QStringList installed = QFontDatabase::families();
-    QFont f;
-    for (const QString& c : candidates) {
-        if (installed.contains(c, Qt::CaseInsensitive)) {
-            f.setFamily(c);
-            break;
-        }
-    }
-    f.setPixelSize(pixels);
-    f.setWeight(bold ? QFont::Bold : QFont::Normal);
-    f.setItalic(false);
-    f.setUnderline(false);
-    f.setStrikeOut(false);
-    return f;
-}
-
-// 8.25 and 9.75 point "MS Sans Serif", 12 point "Arial", at 96 dots per inch.
-QFont sans825(bool bold) { return face(QStringLiteral("MS Sans Serif"), 11, bold); }
-QFont sans975Bold() { return face(QStringLiteral("MS Sans Serif"), 13, true); }
-QFont arial12Bold() { return face(QStringLiteral("Arial"), 16, true); }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString qt(const std::string& s) { return QString::fromStdString(s); }
@@ -78,129 +44,111 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
 
 Vorlix::~Vorlix() = default;
 
-void Vorlix::buildControls() {
-    setObjectName(QStringLiteral("Vorlix"));
-    setWindowTitle(QStringLiteral("Vorlix BETA"));
+namespace {
+
+// Borderless and fixed: no frame to resize by, no maximize button.
+void shapeWindow(QWidget& w) {
+    w.setObjectName(QString::fromLatin1(layout::kForm.name));
+    w.setWindowTitle(QString::fromLatin1(layout::kForm.caption));
     QIcon icon(QStringLiteral(":/vorlix.png"));
     icon.addFile(QStringLiteral(":/vorlix-256.png")); // for task bars that show it larger
-    setWindowIcon(icon);
-    // Borderless and fixed: no frame to resize by, no maximize button.
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
-    setFont(sans825(false));
-    setFixedSize(twips(8475), twips(5265));
+    w.setWindowIcon(icon);
+    w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
+    w.setFont(designedFont(layout::kForm.face));
+    w.setFixedSize(twips(layout::kForm.width), twips(layout::kForm.height));
+}
 
-    BackGround = new QLabel(this);
-    BackGround->setObjectName(QStringLiteral("BackGround"));
-    BackGround->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
-    BackGround->setScaledContents(true);
-    place(BackGround, 7200, 4320, 2895, 1455);
+QLabel* makeBackground(QWidget* parent) {
+    auto* b = new QLabel(parent);
+    applyLayout(*b, layout::kBackGround);
+    b->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
+    b->setScaledContents(true);
+    return b;
+}
 
-    Label1 = new QLabel(QStringLiteral("Vorlix BETA Release"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setFont(arial12Bold());
-    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label1->setWordWrap(true);
-    Label1->setTextFormat(Qt::PlainText); // it shows file names: never markup
-    Label1->setAutoFillBackground(false);
-    {
-        QPalette p = Label1->palette();
-        p.setColor(QPalette::WindowText, QColor(255, 255, 255));
-        Label1->setPalette(p);
-    }
-    place(Label1, 1500, 3900, 5415, 1275);
+// White text on the metal; it shows file names, so never markup.
+QLabel* makeHelpLine(QWidget* parent) {
+    auto* l = new QLabel(QString::fromLatin1(layout::kLabel1.caption), parent);
+    applyLayout(*l, layout::kLabel1);
+    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    l->setAutoFillBackground(false);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, QColor(255, 255, 255));
+    l->setPalette(p);
+    return l;
+}
 
+// Both pictures of each switch, hidden until the stored modes pick one.
+void makeSwitches(QWidget* parent, std::array<ImageControl*, 2>& sndRec,
+                  std::array<ImageControl*, 2>& voc2Wav) {
     const QPixmap off(QStringLiteral(":/switch_off.bmp"));
     const QPixmap on(QStringLiteral(":/switch_on.bmp"));
     for (int i = 0; i < 2; ++i) {
         const QPixmap& picture = i == 0 ? off : on;
-        ImageSndRec[i] = new ImageControl(QStringLiteral("ImageSndRec"), i, picture, this);
-        ImageSndRec[i]->move(twips(3060), twips(2400));
-        ImageSndRec[i]->hide();
-        ImageVoc2Wav[i] = new ImageControl(QStringLiteral("ImageVoc2Wav"), i, picture, this);
-        ImageVoc2Wav[i]->move(twips(4380), twips(2400));
-        ImageVoc2Wav[i]->hide();
+        for (auto [images, c] : {std::pair{&sndRec, &layout::kImageSndRec},
+                                 std::pair{&voc2Wav, &layout::kImageVoc2Wav}}) {
+            ImageControl* image = new ImageControl(QString::fromLatin1(c->name), i, picture, parent);
+            image->move(twips(c->left), twips(c->top));
+            image->hide();
+            (*images)[i] = image;
+        }
     }
+}
 
-    auto button = [this](const char* name, const char* text, const QFont& font, bool enabled) {
-        auto* b = new QPushButton(QString::fromLatin1(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setFont(font);
-        b->setEnabled(enabled);
-        b->setAutoDefault(false);
-        return b;
-    };
-    auto textBox = [this](const char* name, const char* text, bool locked) {
-        auto* t = new QLineEdit(QString::fromLatin1(text), this);
-        t->setObjectName(QString::fromLatin1(name));
-        t->setReadOnly(locked);
-        t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return t;
-    };
-    auto listBox = [this](const char* name) {
-        auto* l = new QListWidget(this);
-        l->setObjectName(QString::fromLatin1(name));
-        l->setSelectionMode(QAbstractItemView::SingleSelection);
-        l->setSortingEnabled(false);
-        return l;
-    };
+void setUpDialogs(OpenFileDialog& sound, OpenFileDialog& bank) {
+    sound.DialogTitle = QStringLiteral("Locate a Wav or Voc file...");
+    sound.FileName = QStringLiteral("*.wav");
+    sound.Filters = {QStringLiteral("Wav files (*.wav)"), QStringLiteral("Voc Files (*.voc)")};
+    sound.DefaultExt = QStringLiteral(".wav");
+    sound.FilterIndex = 0;
 
-    File1 = new FileListBox(this);
-    File1->setObjectName(QStringLiteral("File1"));
-    File1->setFont(sans975Bold());
-    File1->setPattern("*.voc;*.wav");
-    place(File1, 540, 1365, 2055, 2250);
+    bank.DialogTitle = QStringLiteral("Locate an RTS file...");
+    bank.FileName = QStringLiteral("*.rts");
+    bank.Filters = {QStringLiteral("*.rts")};
+    bank.DefaultExt = QStringLiteral(".rts");
+    bank.FilterIndex = 0;
+}
 
-    Command1 = button("Command1", "Locate RTS...", sans975Bold(), true);
-    place(Command1, 540, 405, 2055, 375);
+void buildBankColumn(Vorlix& w) {
+    w.File1 = new FileListBox(&w);
+    applyLayout(*w.File1, layout::kFile1);
+    w.File1->setPattern("*.voc;*.wav");
+    w.Command1 = makeButton(layout::kCommand1, true, &w);
+    w.Text1 = makeTextBox(layout::kText1, true, &w);
+}
 
-    Text1 = textBox("Text1", "RTS File", true);
-    Text1->setFont(sans975Bold());
-    place(Text1, 540, 885, 2055, 375);
+void buildOrderColumn(Vorlix& w) {
+    w.SoundNames = makeListBox(layout::kSoundNames, &w);
+    w.Text2 = makeTextBox(layout::kText2, false, &w);
+    w.CreateRTS = makeButton(layout::kCreateRTS, false, &w);
+}
 
-    SoundNames = listBox("SoundNames");
-    SoundNames->setFont(sans975Bold());
-    place(SoundNames, 5925, 1365, 2055, 2460);
+void buildMiddle(Vorlix& w) {
+    w.Command4 = makeButton(layout::kCommand4, false, &w);
+    w.Quit = makeButton(layout::kQuit, true, &w);
+    w.Container = makeListBox(layout::kContainer, &w);
+    w.Container->hide();
+    w.LocateVocWav = makeButton(layout::kLocateVocWav, true, &w);
+    w.WVFilename = makeTextBox(layout::kWVFilename, true, &w);
+    w.AddVocWav = makeButton(layout::kAddVocWav, false, &w);
+    w.Command2 = makeButton(layout::kCommand2, true, &w);
+}
 
-    Text2 = textBox("Text2", kDefaultBankName, false);
-    Text2->setFont(sans975Bold());
-    place(Text2, 5925, 885, 2055, 375);
+} // namespace
 
-    CreateRTS = button("CreateRTS", "Create RTS...", sans975Bold(), false);
-    place(CreateRTS, 5925, 405, 2055, 375);
-
-    Command4 = button("Command4", "{ Listen }", sans825(true), false);
-    place(Command4, 2880, 1440, 2715, 375);
-
-    Quit = button("Quit", "Quit!", sans825(true), true);
-    place(Quit, 2880, 3240, 2715, 375);
-
-    Container = listBox("Container");
-    place(Container, 7320, 4020, 795, 255);
-    Container->hide();
-
-    LocateVocWav = button("LocateVocWav", "Locate voc or wav file...", sans975Bold(), true);
-    place(LocateVocWav, 2820, 420, 2835, 375);
-
-    WVFilename = textBox("WVFilename", "", true);
-    place(WVFilename, 2820, 900, 2175, 375);
-
-    AddVocWav = button("AddVocWav", ">>", sans825(true), false);
-    place(AddVocWav, 4980, 900, 615, 375);
-
-    Command2 = button("Command2", "Send to Order List >>", sans825(true), true);
-    place(Command2, 2880, 1860, 2715, 375);
-
-    cdLocateSound.DialogTitle = QStringLiteral("Locate a Wav or Voc file...");
-    cdLocateSound.FileName = QStringLiteral("*.wav");
-    cdLocateSound.Filters = {QStringLiteral("Wav files (*.wav)"), QStringLiteral("Voc Files (*.voc)")};
-    cdLocateSound.DefaultExt = QStringLiteral(".wav");
-    cdLocateSound.FilterIndex = 0;
-
-    cdLocateRTS.DialogTitle = QStringLiteral("Locate an RTS file...");
-    cdLocateRTS.FileName = QStringLiteral("*.rts");
-    cdLocateRTS.Filters = {QStringLiteral("*.rts")};
-    cdLocateRTS.DefaultExt = QStringLiteral(".rts");
-    cdLocateRTS.FilterIndex = 0;
+// Created in layering order: the background beneath everything, the help
+// line and the switches beneath the controls that take input.
+void Vorlix::buildControls() {
+    shapeWindow(*this);
+    BackGround = makeBackground(this);
+    Label1 = makeHelpLine(this);
+    makeSwitches(this, ImageSndRec, ImageVoc2Wav);
+    buildBankColumn(*this);
+    buildOrderColumn(*this);
+    buildMiddle(*this);
+    setUpDialogs(cdLocateSound, cdLocateRTS);
 
     // Enter and Esc are decided by the window, whichever control has the focus.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

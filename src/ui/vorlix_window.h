@@ -32,9 +32,6 @@ namespace vorlix::ui {
 class FileListBox;
 class ImageControl;
 
-// 15 twips to a device-independent pixel.
-constexpr int twips(int t) { return (t + 7) / 15; }
-
 class Vorlix : public QWidget {
     Q_OBJECT
 public:

@@ -12,20 +12,9 @@ build=$(cd "${1:?usage: xvfb_order.sh BUILD_DIR}" && pwd)
 prog="$build/vorlix"
 rts="$build/vorlix-rts"
 [ -x "$prog" ] && [ -x "$rts" ] || { echo "xvfb_order: $prog or $rts not built" >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo; do
-  command -v "$tool" >/dev/null || { echo "xvfb_order: $tool missing (tools/setup.sh installs it)" >&2; exit 1; }
-done
-
-work=$(mktemp -d /tmp/vorlix-xvfb-order.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/xvfb_session.sh"
+xvfb_need
+# Each step builds on the one before: the first failure ends the test.
 fail() {
   echo "xvfb_order: FAIL: $*" >&2
   cat "$work/app.log" >&2 2>/dev/null || true
@@ -45,24 +34,10 @@ done
 "$rts" create "$work/Taunts.rts" "${args[@]}" >/dev/null 2>>"$work/rts.log" || fail "vorlix-rts create exited $?"
 "$rts" extract "$work/Taunts.rts" "$work/x" >/dev/null || fail "vorlix-rts extract exited $?"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "xvfb_order: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-printf '[Vorlix]\nForm Left=1500\nForm Top=3000\n' >"$XDG_CONFIG_HOME/Zembrock/Vorlix.ini"
-
+xvfb_start
+xvfb_private_home
 cd "$work/Duke3D"
-"$prog" "$work/Taunts.rts" >"$work/app.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
-  fail "the window did not appear"
+xvfb_launch "$work/Taunts.rts"
 read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
 sleep 0.3
 
@@ -108,8 +83,5 @@ for e in $got; do files+=("$work/x/$e.wav"); done
 cmp "$work/expect.rts" "$work/Duke3D/MyCool.rts" || fail "the bank written is not the list's order byte for byte"
 
 xdotool mousemove $((wx + 282)) $((wy + 228)) click 1 # Quit!
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Quit! did not end the program"
-rc=0; wait "$app_pid" || rc=$?; app_pid=""
-[ "$rc" -eq 0 ] || fail "the program ended with status $rc"
+xvfb_ended || fail "$xvfb_why"
 echo "xvfb_order: remove, move by key, context menu and drag, then create: $got"

@@ -11,35 +11,12 @@ shot_out=${2:-}
 prog="$build/vorlix"
 rts="$build/vorlix-rts"
 [ -x "$prog" ] || { echo "xvfb_playable: $prog not built" >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "xvfb_playable: $tool missing (tools/setup.sh installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/lib/xvfb_session.sh"
+xvfb_need import convert
 
-work=$(mktemp -d /tmp/vorlix-xvfb.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "xvfb_playable: FAIL: $*" >&2; failures=$((failures + 1)); }
-failures=0
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "xvfb_playable: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR" "$work/Duke3D" "$work/sounds"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-printf '[Vorlix]\nForm Left=1500\nForm Top=3000\n' >"$XDG_CONFIG_HOME/Zembrock/Vorlix.ini"
+xvfb_start
+xvfb_private_home
+mkdir -p "$work/Duke3D" "$work/sounds"
 
 # The two the original game would not play sort first in the contents list.
 cd "$work/sounds"
@@ -57,10 +34,7 @@ done
 
 cd "$work/Duke3D"
 # Message texts go to standard error, where they can be read back.
-VORLIX_MESSAGES_TO_STDERR=1 "$prog" "$work/fix.rts" >"$work/app.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
-  { cat "$work/app.log" >&2; echo "xvfb_playable: the window did not appear" >&2; exit 1; }
+VORLIX_MESSAGES_TO_STDERR=1 xvfb_launch "$work/fix.rts"
 for _ in $(seq 20); do
   read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
   [ "$wx $wy" = "100 200" ] && break
@@ -120,17 +94,6 @@ else
   [ "$(grep -c . "$work/list")" = 10 ] || fail "the bank does not hold ten sounds: $(cat "$work/list")"
 fi
 click 282 228 # Quit!
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "Quit! did not end the program"
-else
-  rc=0; wait "$app_pid" || rc=$?; app_pid=""
-  [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
-fi
+xvfb_ended || fail "$xvfb_why"
 
-if [ "$failures" -ne 0 ]; then
-  cat "$work/app.log" >&2
-  echo "xvfb_playable: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "xvfb_playable: two sounds made playable by the context menu, and the bank written plays"
+xvfb_verdict "two sounds made playable by the context menu, and the bank written plays"

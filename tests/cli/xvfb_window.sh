@@ -10,44 +10,14 @@ build=$(cd "${1:?usage: xvfb_window.sh BUILD_DIR [SCREENSHOT.png]}" && pwd)
 shot_out=${2:-}
 prog="$build/vorlix"
 [ -x "$prog" ] || { echo "xvfb_window: $prog not built" >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo import convert; do
-  command -v "$tool" >/dev/null || { echo "xvfb_window: $tool missing (tools/setup.sh installs it)" >&2; exit 1; }
-done
+source "$(dirname "$0")/lib/xvfb_session.sh"
+xvfb_need import convert
 
-work=$(mktemp -d /tmp/vorlix-xvfb.XXXXXX)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "xvfb_window: FAIL: $*" >&2; failures=$((failures + 1)); }
-failures=0
-
-# A display of our own; Xvfb writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "xvfb_window: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
-
-# Everything the program touches lies in $work.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR" "$work/Duke3D"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM
-ini="$XDG_CONFIG_HOME/Zembrock/Vorlix.ini"
-printf '[Vorlix]\nForm Left=1500\nForm Top=3000\n' >"$ini"
-
+xvfb_start
+xvfb_private_home
+mkdir -p "$work/Duke3D"
 cd "$work/Duke3D"
-"$prog" >"$work/app.log" 2>&1 &
-app_pid=$!
-wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
-  { cat "$work/app.log" >&2; echo "xvfb_window: the window did not appear" >&2; exit 1; }
+xvfb_launch
 
 geometry() { # x y width height of the window
   xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
@@ -113,21 +83,9 @@ done
 
 # Quit! saves where the window is now.
 xdotool mousemove $((wx + 282)) $((wy + 228)) click 1
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app_pid" 2>/dev/null; then
-  fail "Quit! did not end the program"
-else
-  # Under the sanitizers a finding shows only in the exit status.
-  rc=0; wait "$app_pid" || rc=$?; app_pid=""
-  [ "$rc" -eq 0 ] || fail "the program ended with status $rc"
-fi
+xvfb_ended || fail "$xvfb_why"
 grep -qx "Form Left=$((wx * 15))" "$ini" || fail "Form Left not saved as $((wx * 15)): $(cat "$ini")"
 grep -qx "Form Top=$((wy * 15))" "$ini" || fail "Form Top not saved as $((wy * 15)): $(cat "$ini")"
 grep -qx "Text2.text=MyCool.rts" "$ini" || fail "Text2.text not saved"
 
-if [ "$failures" -ne 0 ]; then
-  cat "$work/app.log" >&2
-  echo "xvfb_window: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "xvfb_window: placement, drag, help line and saving checked"
+xvfb_verdict "placement, drag, help line and saving checked"

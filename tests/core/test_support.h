@@ -1,12 +1,12 @@
 #pragma once
-// Fixtures for the core tests: a private temporary folder, whole-file I/O and
-// a builder of bank bytes with any directory.
+// Fixtures for the core tests: a private temporary folder; whole-file I/O
+// and bank bytes with any directory come from the shared support.
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "bank_bytes.h"
+#include "whole_files.h"
 
 namespace vorlix::test {
 
@@ -22,17 +22,5 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-void writeFile(const std::filesystem::path& p, std::string_view bytes);
-std::string readFile(const std::filesystem::path& p);
-std::string le32(std::uint32_t v);
-
-struct RawEntry {
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::string name; // up to eight bytes; NUL-filled
-};
-// "IWAD", count, directory offset 12 + data.size(), data, directory.
-std::string buildBank(const std::vector<RawEntry>& entries, std::string_view data);
 
 } // namespace vorlix::test

@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ui/layout.h"
+
+using namespace vorlix::ui::layout;
+
 namespace {
 
 QString assetPath(const char* name) { return QStringLiteral(VORLIX_SOURCE_DIR "/assets/") + QLatin1String(name); }
@@ -24,8 +28,11 @@ std::uint32_t le16(const QByteArray& b, int at) {
 }
 std::uint32_t le32(const QByteArray& b, int at) { return le16(b, at) | le16(b, at + 2) << 16; }
 
-// Twips to pixels, 15 to one.
-QRect px(int left, int top, int width, int height) { return {left / 15, top / 15, width / 15, height / 15}; }
+// A control's place in pixels.
+QRect px(const Control& c) {
+  using vorlix::ui::twips;
+  return {twips(c.left), twips(c.top), twips(c.width), twips(c.height)};
+}
 
 bool redDominant(QRgb c) { return qRed(c) >= 80 && qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c); }
 
@@ -131,17 +138,10 @@ class AssetsTest : public QObject {
   // AddVocWav pair shares one.
   void redBlocksUnderControls_data() {
     QTest::addColumn<QRect>("block");
-    QTest::newRow("File1") << px(540, 1365, 2055, 2250);
-    QTest::newRow("Command1") << px(540, 405, 2055, 375);
-    QTest::newRow("Text1") << px(540, 885, 2055, 375);
-    QTest::newRow("SoundNames") << px(5925, 1365, 2055, 2460);
-    QTest::newRow("Text2") << px(5925, 885, 2055, 375);
-    QTest::newRow("CreateRTS") << px(5925, 405, 2055, 375);
-    QTest::newRow("Command4") << px(2880, 1440, 2715, 375);
-    QTest::newRow("Quit") << px(2880, 3240, 2715, 375);
-    QTest::newRow("LocateVocWav") << px(2820, 420, 2835, 375);
-    QTest::newRow("WVFilename+AddVocWav") << px(2820, 900, 2175, 375).united(px(4980, 900, 615, 375));
-    QTest::newRow("Command2") << px(2880, 1860, 2715, 375);
+    for (const Control& c : {kFile1, kCommand1, kText1, kSoundNames, kText2, kCreateRTS, kCommand4, kQuit,
+                             kLocateVocWav, kCommand2})
+      QTest::newRow(c.name) << px(c);
+    QTest::newRow("WVFilename+AddVocWav") << px(kWVFilename).united(px(kAddVocWav));
   }
 
   void redBlocksUnderControls() {
@@ -158,10 +158,10 @@ class AssetsTest : public QObject {
 
   void noRedWhereNothingIsMounted_data() {
     QTest::addColumn<QRect>("area");
-    QTest::newRow("Label1") << px(1500, 3900, 5415, 1275);
-    QTest::newRow("Container (hidden)") << px(7320, 4020, 795, 255);
-    QTest::newRow("ImageSndRec") << px(3060, 2400, 1005, 615);
-    QTest::newRow("ImageVoc2Wav") << px(4380, 2400, 1005, 615);
+    QTest::newRow("Label1") << px(kLabel1);
+    QTest::newRow("Container (hidden)") << px(kContainer);
+    QTest::newRow("ImageSndRec") << px(kImageSndRec);
+    QTest::newRow("ImageVoc2Wav") << px(kImageVoc2Wav);
     QTest::newRow("between Command1 and Text1") << QRect(40, 53, 120, 5);
     QTest::newRow("between the columns") << QRect(176, 30, 10, 200);
   }
@@ -177,7 +177,7 @@ class AssetsTest : public QObject {
     // White text must read on it: a mid-to-dark grey, never near white, and
     // grey rather than coloured.
     const QImage img(assetPath("background.bmp"));
-    const QRect label = px(1500, 3900, 5415, 1275);
+    const QRect label = px(kLabel1);
     for (int y = label.top(); y <= label.bottom(); ++y)
       for (int x = label.left(); x <= label.right(); ++x) {
         const QRgb c = img.pixel(x, y);

@@ -16,6 +16,7 @@
 
 #include "gui_support.h"
 #include "preview/process.h"
+#include "recording_launcher.h"
 #include "sound_bytes.h"
 
 using namespace vorlix;
@@ -39,41 +40,12 @@ private slots:
 
 namespace {
 
-// Records the programs the preview would start; runs none.
-class RecordingLauncher final : public ProcessLauncher {
-public:
-    QStringList calls; // "run|start program args... @folder mode"
-    bool converterFails = false;
-
-    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
-        calls << QStringLiteral("run|%1 %2 @%3 %4").arg(cmd.program, cmd.arguments.join(QLatin1Char(' ')), folder).arg(mode);
-        ProgramEnding e;
-        if (converterFails) {
-            e.exitCode = 1;
-            e.errorLine = QStringLiteral("Sample.voc: not a VOC file");
-        } else {
-            writeFile(folder + QStringLiteral("/Sample.wav"), "RIFF converted");
-        }
-        return e;
-    }
-    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                 std::function<void(const ProgramEnding&)>) override {
-        calls << QStringLiteral("start|%1 %2 @%3 %4").arg(cmd.program, cmd.arguments.join(QLatin1Char(' ')), folder).arg(mode);
-        return Done{};
-    }
-};
-
 // A session whose window starts no outside program.
 struct World {
     Session s;
     RecordingLauncher launcher;
     ui::Vorlix* w = nullptr;
-    World() {
-        ui::Platform p = s.script.platform();
-        p.processes = &launcher;
-        s.window = std::make_unique<ui::Vorlix>(p);
-        w = s.window.get();
-    }
+    World() : w(&s.open(launcher)) {}
     ~World() {
         s.window.reset();
         while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
@@ -159,7 +131,7 @@ void Drop::bankDropMatchesTheDialog_data() {
     QTest::newRow("not a bank") << bytes("PWAD" + std::string(20, '\0'));
     QTest::newRow("directory past the end") << bytes("IWAD" + le32(1) + le32(4000));
     std::vector<RawEntry> bad{{12, 4, "A\\B"}};
-    QTest::newRow("name with a backslash") << bytes(bankBytes(bad, "RIFF"));
+    QTest::newRow("name with a backslash") << bytes(buildBank(bad, "RIFF"));
 }
 
 void Drop::bankDropMatchesTheDialog() {
@@ -300,7 +272,7 @@ void Drop::nothingWhileAModalBoxIsOpen() {
         QVERIFY(itemsOf(w.File1).isEmpty());
         QCOMPARE(w.Text1->text(), QStringLiteral("RTS File"));
         QVERIFY(w.WVFilename->text().isEmpty());
-        QVERIFY(x.launcher.calls.isEmpty());
+        QVERIFY(x.launcher.calls.empty());
     };
 
     // Dragged in while the box is up.
@@ -392,7 +364,7 @@ SoundState soundStateOf(World& x) {
     };
     QStringList boxes;
     for (const ShownBox& b : x.s.script.boxes) boxes << b.title + QLatin1Char('|') + b.text;
-    QStringList calls = x.launcher.calls;
+    QStringList calls = x.launcher.lines();
     for (QString& c : calls) c.replace(root, QStringLiteral("<root>"));
     // Programs are looked up beside the test program; only their order and
     // arguments matter here.
@@ -431,7 +403,7 @@ void Drop::soundDropMatchesTheDialog() {
 
     auto run = [&](bool byDrop) {
         World x;
-        x.launcher.converterFails = converterFails;
+        if (converterFails) x.launcher.failConverter(QStringLiteral("Sample.voc: not a VOC file"));
         const QString path = x.s.root.path() + QLatin1Char('/') + file;
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeFile(path, bytes.toStdString());
@@ -480,7 +452,7 @@ void Drop::noSoundWhenTheOrderListIsFull() {
     QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
     QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
     QCOMPARE(x.w->vars().LastSoundFolder, before.LastSoundFolder);
-    QVERIFY(x.launcher.calls.isEmpty());
+    QVERIFY(x.launcher.calls.empty());
     QVERIFY(x.s.script.boxes.empty());
     QCOMPARE(x.w->SoundNames->count(), 10);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A throw-away world for one window: windir and the start folder in a private
 // temporary folder, the process's current folder moved there for the test's
-// life, and byte builders for banks.
+// life; bank bytes come from the shared support.
 
 #include <QDir>
 #include <QFile>
@@ -15,48 +15,13 @@
 #include <vector>
 
 #include "app/instance_lock.h"
+#include "bank_bytes.h"
 #include "rts/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
 #include "ui/vorlix_window.h"
 
 namespace vorlix::test {
-
-inline std::string le32(std::uint32_t v) {
-    std::string s(4, '\0');
-    for (int i = 0; i < 4; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>((v >> (8 * i)) & 255);
-    return s;
-}
-
-struct RawEntry {
-    std::uint32_t offset;
-    std::uint32_t size;
-    std::string name; // NUL-filled to eight bytes
-};
-
-// "IWAD", count, directory offset 12 + data size, data, directory.
-inline std::string bankBytes(const std::vector<RawEntry>& entries, const std::string& data) {
-    std::string dir;
-    for (const RawEntry& e : entries) {
-        std::string n = e.name;
-        n.resize(8, '\0');
-        dir += le32(e.offset) + le32(e.size) + n;
-    }
-    return "IWAD" + le32(static_cast<std::uint32_t>(entries.size())) +
-           le32(static_cast<std::uint32_t>(12 + data.size())) + data + dir;
-}
-
-// A bank of the given sounds (entry name, data) between the two markers.
-inline std::string bankOf(const std::vector<std::pair<std::string, std::string>>& sounds) {
-    std::string data;
-    std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
-    for (const auto& [name, bytes] : sounds) {
-        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()), name});
-        data += bytes;
-    }
-    dir.push_back({0, 0, "REMOSTOP"});
-    return bankBytes(dir, data);
-}
 
 // Ten sounds named SND0..SND9 (entry names), WAV for even, VOC for odd slots,
 // each with distinct bytes.
@@ -142,6 +107,14 @@ public:
 
     ui::Vorlix& open() {
         window = std::make_unique<ui::Vorlix>(script.platform());
+        return *window;
+    }
+
+    // The window with this launcher in place of the outside programs.
+    ui::Vorlix& open(ProcessLauncher& processes) {
+        ui::Platform p = script.platform();
+        p.processes = &processes;
+        window = std::make_unique<ui::Vorlix>(p);
         return *window;
     }
 

@@ -81,7 +81,7 @@ void OpenBank::refusals_data() {
     QTest::newRow("too short") << bytes("IW") << "This is not an RTS file" << true << QStringList();
     QTest::newRow("directory past the end")
         << bytes("IWAD" + le32(1) + le32(5000) + "data") << "~broken.rts" << false << QStringList();
-    QTest::newRow("eleven sounds") << bytes(bankBytes(eleven, data)) << "~broken.rts" << false << QStringList();
+    QTest::newRow("eleven sounds") << bytes(buildBank(eleven, data)) << "~broken.rts" << false << QStringList();
     QTest::newRow("name with a slash")
         << bytes(bankOf({{"OK", "RIFFfine"}, {"a/b", "data"}})) << "~broken.rts" << false
         << QStringList{QStringLiteral("OK      .wav")};

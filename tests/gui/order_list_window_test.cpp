@@ -11,6 +11,7 @@
 
 #include "gui_support.h"
 #include "preview/process.h"
+#include "recording_launcher.h"
 #include "ui/game_marks.h"
 
 using namespace vorlix;
@@ -56,16 +57,6 @@ void locate(ui::Vorlix& w, const QString& path) {
     w.WVFilename->setText(QFileInfo(path).fileName());
     w.vars().SoundName = w.WVFilename->text().toStdString();
 }
-
-// Starts nothing; every program "runs" fine.
-class QuietLauncher final : public ProcessLauncher {
-  public:
-    ProgramEnding run(const ProgramCommand&, const QString&, int, int) override { return {}; }
-    Status start(const ProgramCommand&, const QString&, int, int,
-                 std::function<void(const ProgramEnding&)>) override {
-        return Done{};
-    }
-};
 
 // A tooltip's text as shown: Qt takes the program's tooltips for rich text.
 QString shownTip(const QListWidgetItem* item) {
@@ -270,11 +261,8 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd_data() {
 void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     QFETCH(bool, removeWorkingFolder);
     Session s;
-    QuietLauncher launcher;
-    ui::Platform platform = s.script.platform();
-    platform.processes = &launcher;
-    s.window = std::make_unique<ui::Vorlix>(platform);
-    ui::Vorlix& w = *s.window;
+    RecordingLauncher launcher;
+    ui::Vorlix& w = s.open(launcher);
     const auto sounds = tenSounds();
     s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
     w.File1->setCurrentRow(0);
@@ -527,7 +515,7 @@ void OrderListWindow::tooltipsNameTheKeys() {
     entry("SND0", 0);
     entry("PAD", -1);
     for (int i = 2; i <= 8; ++i) entry("SND" + std::to_string(i), i);
-    s.openBank(QStringLiteral("bare.rts"), bankBytes(dir, data));
+    s.openBank(QStringLiteral("bare.rts"), buildBank(dir, data));
     QCOMPARE(itemsOf(w.File1), namesIn({0, 1, 2, 3, 4, 5, 6, 7, 8}));
     QCOMPARE(keyLine(w.File1->item(0)), QStringLiteral("Entry 3: ALT+F3 in the game"));
     QCOMPARE(keyLine(w.File1->item(1)), QStringLiteral("Entry 0: no key plays it in the game"));

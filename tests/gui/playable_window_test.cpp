@@ -33,18 +33,9 @@ private slots:
 namespace {
 
 // A VOC of Creative 4-bit ADPCM that decodes to 16 bits, in a new-format block.
-std::string adpcm16Voc() {
-    const std::string data(32, '\x3A');
-    const std::string body = le32(11025) + char(4) + char(1) + le16s(0x0200) + std::string(4, '\0') + data;
-    return "Creative Voice File\x1A" + le16s(26) + le16s(0x010A) + le16s(0x1129) + char(9) +
-           le32(static_cast<std::uint32_t>(body.size())).substr(0, 3) + body + std::string(1, '\0');
-}
+std::string adpcm16Voc() { return header() + sound9(11025, 4, 1, 0x0200, std::string(32, '\x3A')) + kEnd; }
 
-std::string floatWav() {
-    const std::string fmt = le16s(3) + le16s(1) + le32(8000) + le32(32000) + le16s(4) + le16s(32);
-    const std::string body = "WAVE" + ("fmt " + le32(16) + fmt) + "data" + le32(8) + std::string(8, '\0');
-    return "RIFF" + le32(static_cast<std::uint32_t>(body.size())) + body;
-}
+std::string floatWav() { return wav(3, 1, 8000, 32, std::string(8, '\0')); }
 
 // The menu's "Make playable" action for the sound at row, or none.
 QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {

@@ -15,35 +15,13 @@
 
 #include "preview/preview.h"
 #include "preview/programs.h"
+#include "recording_launcher.h"
 #include "standin.h"
 
 using namespace vorlix;
+using vorlix::test::RecordingLauncher;
 
 namespace {
-
-// Records what would be run, without running anything.
-class RecordingLauncher : public ProcessLauncher {
-public:
-    struct Call {
-        bool waited;
-        ProgramCommand cmd;
-        QString folder;
-        int mode;
-    };
-    QList<Call> calls;
-    std::function<void()> onRun;
-
-    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
-        calls.append({true, cmd, folder, mode});
-        if (onRun) onRun();
-        return {};
-    }
-    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                 std::function<void(const ProgramEnding&)>) override {
-        calls.append({false, cmd, folder, mode});
-        return Done{};
-    }
-};
 
 // The preview's failure text; nothing when it played.
 std::optional<QString> failureOf(const Status& played) {

@@ -14,45 +14,12 @@
 #include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
+#include "recording_launcher.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
 
 namespace {
-
-// Records every program the window would start; runs nothing.
-class RecordingLauncher final : public ProcessLauncher {
-public:
-    struct Call {
-        bool waited;
-        ProgramCommand cmd;
-        QString folder;
-        int mode;
-    };
-    std::vector<Call> calls;
-    ProgramEnding converterEnding;
-    std::function<void(const ProgramEnding&)> lastWatch;
-    std::function<void()> onStart;
-
-    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
-        calls.push_back({true, cmd, folder, mode});
-        writeFile(folder + "/Sample.wav", "RIFF converted");
-        return converterEnding;
-    }
-    Status start(const ProgramCommand& cmd, const QString& folder, int mode, int,
-                 std::function<void(const ProgramEnding&)> onEarlyFailure) override {
-        calls.push_back({false, cmd, folder, mode});
-        lastWatch = std::move(onEarlyFailure);
-        if (onStart) onStart();
-        return Done{};
-    }
-    // The file the last player was given.
-    QString played() const {
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (!it->waited) return it->cmd.arguments.back();
-        return {};
-    }
-};
 
 // A window that runs the stand-ins named in its settings file for real.
 struct WithPrograms {
@@ -131,12 +98,7 @@ class PreviewWindow : public QObject {
         Session s;
         RecordingLauncher launcher;
         ui::Vorlix* w = nullptr;
-        World() {
-            ui::Platform p = s.script.platform();
-            p.processes = &launcher;
-            s.window = std::make_unique<ui::Vorlix>(p);
-            w = s.window.get();
-        }
+        World() : w(&s.open(launcher)) {}
         QString sep() const { return QString(QLatin1Char(kSep)); }
         QString loose(const QString& name, const std::string& bytes = "RIFF loose") {
             const QString path = s.banks() + sep() + name;
