@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "preview/held_work.h"
 #include "preview/programs.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
@@ -135,7 +136,9 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v,
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (auto f = removeScratch(wav)) return f;
     if (auto f = removeScratch(voc)) return f;
-    if (auto why = copyFileSafely(toPath(v.SoundPath), toPath(voc)); !why.empty())
+    const auto why = runHeld(
+        [from = toPath(v.SoundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
+    if (!why.empty())
         return QStringLiteral("Could not copy %1 to the scratch file %2: %3.").arg(qs(v.SoundPath), qs(voc), qs(why));
 
     const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);

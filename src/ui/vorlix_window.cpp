@@ -21,6 +21,7 @@
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
+#include "ui/held_steps.h"
 #include "ui/hover_help.h"
 #include "ui/plain_text.h"
 #include "ui/resources.h"
@@ -86,6 +87,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent) : QWidget(parent), platform_(
     setTabOrderAsDesigned();
     wireEvents();
     makeAccessible(*this);
+    showProgressSignsOn(*this);
     drops_ = new DropTarget(*this);
     Form_Load();
 }
@@ -396,7 +398,7 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
             return;
         }
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
-        clearBankSounds(folders_);
+        clearBankSoundsHeld(folders_);
         bankFiles_.clear();
         QString path, title;
         if (!choose(path, title)) {
@@ -406,7 +408,7 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
         v_.RtsPath = rawPath.empty() ? utf8(path) : rawPath;
         Text1->setText(title);
 
-        const ExtractResult r = ExtractRts(v_);
+        const ExtractResult r = extractHeld(v_);
         bankFiles_ = r.written;
         if (r.status == ReadStatus::NotRts)
             showMessage("This is not an RTS file", kDamn);
@@ -463,9 +465,13 @@ void Vorlix::refreshContents() {
 
 // The sounds of a bank just opened, as extracted, checked for the game.
 void Vorlix::markContents() {
+    std::vector<std::string> files;
+    for (int i = 0; i < File1->count(); ++i)
+        files.push_back(withSep(File1->path()) + utf8(File1->item(i)->text()));
+    const std::vector<GameMark> marks = checkGameMarksHeld(std::move(files));
     for (int i = 0; i < File1->count(); ++i) {
         QListWidgetItem* item = File1->item(i);
-        markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
+        applyGameMark(*item, marks[static_cast<std::size_t>(i)]);
         // Sounds left from an earlier run have no entry to tell.
         const int entry = entryOfFile(bankFiles_, utf8(item->text()));
         setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
