@@ -235,7 +235,11 @@ void HeldWork::boxOpenedMeanwhileTakesInput() {
     QTimer::singleShot(20, &w, [&] {
         QDialog box(&w);
         QTimer::singleShot(50, &box, [&box] { QTest::keyClick(&box, Qt::Key_Escape); });
-        QTimer::singleShot(3000, &box, [&box] { box.done(7); }); // the key never came
+        // The key never came: hidden, as a close would be held too.
+        QTimer::singleShot(3000, &box, [&box] {
+            box.setResult(7);
+            box.hide();
+        });
         answer = box.exec();
     });
     runHeld([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
