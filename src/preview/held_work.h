@@ -37,11 +37,12 @@ void setProgressSignMaker(ProgressSignMaker make);
 // closing goes through at once and may end what is waited for.
 void execHeld(QEventLoop& loop, bool holdClose);
 
-// Runs work on a thread of its own and returns its result, while the event
-// loop runs as in execHeld with close held. The work must not touch Qt
-// objects or anything the window reads; what it throws is thrown here.
+// Runs work on a thread of its own while the event loop runs as in execHeld
+// with close held. The work must not touch Qt objects or anything the window
+// reads meanwhile; what it throws is thrown here.
 void runHeldThread(const std::function<void()>& work);
 
+// runHeldThread, with the work's result.
 template <class F> std::invoke_result_t<F&> runHeld(F work) {
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
@@ -52,8 +53,5 @@ template <class F> std::invoke_result_t<F&> runHeld(F work) {
         return std::move(*result);
     }
 }
-
-// Whether held work or a held wait is going on now.
-bool holdingInput();
 
 } // namespace vorlix
