@@ -242,7 +242,7 @@ void HeldWork::boxOpenedMeanwhileTakesInput() {
         });
         answer = box.exec();
     });
-    runHeld([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    runHeld([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
     QCOMPARE(answer, int(QDialog::Rejected));
 }
 
