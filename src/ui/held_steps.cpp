@@ -13,7 +13,7 @@ namespace vorlix::ui {
 namespace {
 
 class BusyBar final : public ProgressSign {
-  public:
+public:
     explicit BusyBar(QWidget& window) : bar_(new QProgressBar(&window)) {
         bar_->setObjectName(QStringLiteral("ProgressSign"));
         bar_->setRange(0, 0); // how long is not known: a busy bar
@@ -26,7 +26,7 @@ class BusyBar final : public ProgressSign {
     }
     ~BusyBar() override { delete bar_.data(); }
 
-  private:
+private:
     QPointer<QProgressBar> bar_;
 };
 
