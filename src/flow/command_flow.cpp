@@ -148,19 +148,31 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
         remakeScratchFolders(failure);
         if (failure) return Message{printableMessage(*failure), kDamn};
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
-        clearBankSounds(folders_);
+        runLong_([this] { clearBankSounds(folders_); });
         bankFiles_.clear();
         const std::optional<std::string> chosen = choose();
         if (!chosen) return std::nullopt; // the previous bank's sounds are gone already
         v_.RtsPath = *chosen;
 
-        const ExtractResult r = ExtractRts(v_);
+        const ExtractResult r = extractBank();
         bankFiles_ = r.written;
         if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
         return openingMessage(r);
     } catch (const std::exception& e) {
         return Message{e.what(), kDamn};
     }
+}
+
+// The extraction works on a copy of the shared state, which the window may
+// read meanwhile; only the entry tables come back.
+ExtractResult CommandFlow::extractBank() {
+    VorlixVariables work = v_;
+    ExtractResult r;
+    runLong_([&work, &r] { r = ExtractRts(work); });
+    v_.EntryNames = std::move(work.EntryNames);
+    v_.EntryOffsets = std::move(work.EntryOffsets);
+    v_.EntrySizes = std::move(work.EntrySizes);
+    return r;
 }
 
 std::optional<Message> CommandFlow::listen(const std::string& folder, const std::string& fileName) {

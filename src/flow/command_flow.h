@@ -58,6 +58,11 @@ class CommandFlow {
     const std::vector<ExtractedFile>& bankFiles() const { return bankFiles_; }
     // Its signals report players that fail later, and long sounds cut short.
     SoundPreview& preview() { return *preview_; }
+    // How the long steps (the old bank's sounds deleted, a bank extracted)
+    // run: by default in the caller; the window runs them as held work. The
+    // step touches only data of its own while it runs.
+    using LongStepRunner = std::function<void(const std::function<void()>&)>;
+    void setLongStepRunner(LongStepRunner run) { runLong_ = std::move(run); }
 
     // Start-up, first part: the stored settings into the shared state (the
     // defaults without a store), and the scratch folders' names. The bank name
@@ -113,6 +118,7 @@ class CommandFlow {
     void locateLooseSound(LocateSoundSite& site);
 
   private:
+    ExtractResult extractBank();
     std::string remakeScratchFolders(std::optional<Error>& failure);
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
@@ -129,6 +135,7 @@ class CommandFlow {
     std::vector<ExtractedFile> bankFiles_;
     bool started_ = false;
     bool ended_ = false;
+    LongStepRunner runLong_ = [](const std::function<void()>& step) { step(); };
 };
 
 } // namespace vorlix

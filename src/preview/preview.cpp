@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "preview/held_work.h"
 #include "preview/programs.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
@@ -143,7 +144,9 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (Status removed = removeScratch(wav); !removed) return removed;
     if (Status removed = removeScratch(voc); !removed) return removed;
-    if (auto why = copyFileSafely(toPath(v.SoundPath), toPath(voc)); !why.empty())
+    const auto why = runHeld(
+        [from = toPath(v.SoundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
+    if (!why.empty())
         return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
                            .arg(qs(v.SoundPath), qs(voc), qs(why)));
 

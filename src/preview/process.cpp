@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include "preview/held_work.h"
 #include "rts/text.h"
 
 #ifdef Q_OS_WIN
@@ -71,48 +72,6 @@ private:
             printable(std::string_view(line.constData(), static_cast<std::size_t>(line.size()))));
     }
     QByteArray partial_, first_, last_;
-};
-
-// Holds back the user's input while a program is waited for. The wait's own
-// loop already defers the input the window system queues; this catches what
-// is delivered directly (drops, synthesized events).
-class InputHold final : public QObject {
-public:
-    InputHold() {
-        if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
-    }
-    ~InputHold() override {
-        if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override {
-        switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::InputMethod:
-            return true;
-        default:
-            return false;
-        }
-    }
 };
 
 // leaveJob (Windows): a player, which is to outlive Vorlix, leaves the job
@@ -275,10 +234,8 @@ ProgramEnding QtProcessLauncher::run(const ProgramCommand& cmd, const QString& f
     connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
     waiting_ = &w;
-    {
-        InputHold hold;
-        if (p.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    // Closing the window while the program runs ends it at once.
+    if (p.state() != QProcess::NotRunning) execHeld(loop, false);
     waiting_ = nullptr;
     timer.stop();
 

@@ -119,26 +119,34 @@ QIcon warningSign() {
     return sign;
 }
 
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bool orderList) {
+GameMark checkGameMark(const std::string& soundFile, bool orderList) {
     Verdict verdict;
     try {
         verdict = originalGamePlays(toPath(soundFile));
     } catch (const std::exception& e) {
         verdict = Verdict{false, std::string("cannot be checked: ") + e.what()};
     }
-    if (verdict.plays) {
+    if (verdict.plays) return {};
+    // The reason can quote a file's own bytes (a chunk ID).
+    return GameMark{std::string(kWontPlayPrefix) + verdict.reason +
+                    (orderList ? playableAdvice(soundFile, verdict) : "")};
+}
+
+void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
+    if (!mark.reason) {
         item.setData(Qt::ForegroundRole, QVariant());
         item.setIcon(QIcon());
         item.setData(kMarkRole, QVariant());
     } else {
         item.setForeground(markColour(baseOf(item)));
         item.setIcon(warningSign());
-        // The reason can quote a file's own bytes (a chunk ID).
-        item.setData(kMarkRole,
-                     QString::fromStdString(std::string(kWontPlayPrefix) + verdict.reason +
-                                            (orderList ? playableAdvice(soundFile, verdict) : "")));
+        item.setData(kMarkRole, QString::fromStdString(*mark.reason));
     }
     showTexts(item);
+}
+
+void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bool orderList) {
+    applyGameMark(item, checkGameMark(soundFile, orderList));
 }
 
 bool isMarked(const QListWidgetItem& item) { return item.data(kMarkRole).isValid(); }

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <optional>
 #include <string>
 
 class QListWidget;
@@ -46,6 +47,15 @@ inline constexpr const char* kMakePlayableText = "Make playable for the original
 // can be done about it.
 void markGamePlayability(QListWidgetItem& item, const std::string& soundFile,
                          bool orderList = false);
+
+// The check of markGamePlayability on its own: it touches no Qt object, so it
+// can run away from the window. No reason: the original plays the sound.
+struct GameMark {
+    std::optional<std::string> reason; // the tooltip's line
+};
+GameMark checkGameMark(const std::string& soundFile, bool orderList = false);
+// Marks or unmarks the item as the check found.
+void applyGameMark(QListWidgetItem& item, const GameMark& mark);
 
 // Whether the item carries a mark.
 bool isMarked(const QListWidgetItem& item);

@@ -12,9 +12,11 @@
 #include <QWindow>
 
 #include "rts/text.h"
+#include "preview/held_work.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
+#include "ui/held_steps.h"
 #include "ui/hover_help.h"
 #include "ui/layout.h"
 #include "ui/plain_text.h"
@@ -38,6 +40,8 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
     setTabOrderAsDesigned();
     wireEvents();
     makeAccessible(*this);
+    showProgressSignsOn(*this);
+    flow_.setLongStepRunner(runHeldThread);
     drops_ = new DropTarget(*this);
     Form_Load();
 }
@@ -290,9 +294,13 @@ void Vorlix::refreshContents() {
 
 // The sounds of a bank just opened, as extracted, checked for the game.
 void Vorlix::markContents() {
+    std::vector<std::string> files;
+    for (int i = 0; i < File1->count(); ++i)
+        files.push_back(withSep(File1->path()) + utf8(File1->item(i)->text()));
+    const std::vector<GameMark> marks = checkGameMarksHeld(std::move(files));
     for (int i = 0; i < File1->count(); ++i) {
         QListWidgetItem* item = File1->item(i);
-        markGamePlayability(*item, withSep(File1->path()) + utf8(item->text()));
+        applyGameMark(*item, marks[static_cast<std::size_t>(i)]);
         // Sounds left from an earlier run have no entry to tell.
         const int entry = entryOfFile(flow_.bankFiles(), utf8(item->text()));
         setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
