@@ -24,7 +24,6 @@ public:
     // false: a symbolic link in p's place is refused, not read through.
     std::string open(const std::filesystem::path& p, bool followLinks = true);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
     // Reads up to out.size() bytes at offset; the count read, or -1.
     std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> out);

@@ -145,7 +145,7 @@ TEST(InFile, RefusesWhatIsNotARegularFile) {
     for (const auto& c : cases) {
         InFile in;
         EXPECT_EQ(in.open(c.path), c.reason) << c.path;
-        EXPECT_FALSE(in.isOpen());
+        EXPECT_EQ(in.fd(), -1);
         EXPECT_EQ(copyFileSafely(c.path, tmp / "copies" / "x.voc"), c.reason) << c.path;
     }
     EXPECT_TRUE(namesIn(tmp / "copies").empty());

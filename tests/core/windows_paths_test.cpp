@@ -197,10 +197,10 @@ TEST(WindowsPaths, OpeningAFolderSaysSo) {
 TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
     InFile in;
     EXPECT_EQ(in.open("NUL"), "it is a device or a pipe, not a regular file");
-    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(in.fd(), -1);
     // Without a console, opening CON itself fails; either way it is not read.
     EXPECT_NE(in.open("CON"), "");
-    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(in.fd(), -1);
 }
 
 TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
