@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was reported written matches the directory entry by entry; a later
     // entry of the same name and kind replaces the earlier file.
     InFile bank;
-    if (!bank.open(s.bank).empty()) fault("cannot reopen the input");
+    if (!bank.open(s.bank)) fault("cannot reopen the input");
     DirectoryResult d = readDirectory(bank, "input.rts");
     if (r.taken != static_cast<int>(d.directory.sounds.size()) || r.taken > kSounds)
         fault("entries taken differ from the directory");

@@ -48,8 +48,8 @@ std::optional<Error> addSound(VorlixVariables& v, OrderList& list, OrderButtons&
     if (isListed(list, name))
         return Error{name, "cannot be added: a sound of that name is listed already"};
     const std::string copy = v.WorkingFolder + name;
-    if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err.empty())
-        return Error{path, "cannot be copied to " + copy + ": " + err};
+    if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err)
+        return Error{path, "cannot be copied to " + copy + ": " + err.error().reason};
 
     v.SoundPath = path;
     v.SoundName = name;

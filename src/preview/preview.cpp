@@ -135,8 +135,9 @@ std::optional<QString> SoundPreview::vocRoute(const VorlixVariables& v,
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (auto f = removeScratch(wav)) return f;
     if (auto f = removeScratch(voc)) return f;
-    if (auto why = copyFileSafely(toPath(v.SoundPath), toPath(voc)); !why.empty())
-        return QStringLiteral("Could not copy %1 to the scratch file %2: %3.").arg(qs(v.SoundPath), qs(voc), qs(why));
+    if (auto why = copyFileSafely(toPath(v.SoundPath), toPath(voc)); !why)
+        return QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
+            .arg(qs(v.SoundPath), qs(voc), qs(why.error().reason));
 
     const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);
     if (!converter.command) return converter.missing;

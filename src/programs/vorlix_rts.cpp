@@ -205,8 +205,8 @@ int list(const std::string& bank, bool json) {
     std::vector<ListedEntry> entries;
     std::optional<Error> error;
     InFile in;
-    if (auto err = in.open(toPath(bank)); !err.empty()) {
-        error = Error{bank, "cannot be opened: " + err};
+    if (auto opened = in.open(toPath(bank)); !opened) {
+        error = Error{bank, "cannot be opened: " + opened.error().reason};
     } else {
         DirectoryResult d = readDirectory(in, bank);
         // What the directory gave before any failure is listed all the same.
@@ -249,14 +249,13 @@ std::optional<Error> writeManifest(const fs::path& folder, const std::string& ba
     const fs::path path = folder / toPath(kManifestName);
     const std::string text = manifestText(bank, sounds);
     OutFile file;
-    std::string err = file.createTemporaryIn(folder, std::string(kManifestName));
-    if (err.empty())
-        err =
+    Status written = file.createBeside(path);
+    if (written)
+        written =
             file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (err.empty()) err = file.commitAs(path);
-    if (err.empty()) return std::nullopt;
-    file.discard();
-    return Error{fromPath(path), "cannot be written: " + err};
+    if (written) written = file.commit();
+    if (written) return std::nullopt;
+    return Error{fromPath(path), "cannot be written: " + written.error().reason};
 }
 
 int extract(const std::string& bank, const std::string& dir) {
@@ -264,8 +263,8 @@ int extract(const std::string& bank, const std::string& dir) {
     {
         // A bank that cannot be read leaves no new empty folder behind.
         InFile in;
-        if (auto err = in.open(toPath(bank)); !err.empty())
-            return fail(Error{bank, "cannot be opened: " + err});
+        if (auto opened = in.open(toPath(bank)); !opened)
+            return fail(Error{bank, "cannot be opened: " + opened.error().reason});
         DirectoryResult d = readDirectory(in, bank);
         if (d.status != ReadStatus::Ok) return fail(d.error);
         directory = d.directory;
@@ -312,7 +311,7 @@ int extract(const std::string& bank, const std::string& dir) {
 // A VOC or a WAV by its own first bytes, whatever its name says.
 bool looksLikeSound(const std::string& file) {
     InFile in;
-    if (!in.open(toPath(file)).empty()) return true; // the writer reports it
+    if (!in.open(toPath(file))) return true; // the writer reports it
     std::array<std::uint8_t, 20> head{};
     const std::int64_t n = in.readAt(0, head);
     const std::string_view h(reinterpret_cast<const char*>(head.data()),
@@ -352,8 +351,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
     std::string text;
     {
         InFile in;
-        if (auto err = in.open(path, false); !err.empty())
-            return fail(Error{manifestName, "cannot be opened: " + err});
+        if (auto opened = in.open(path, false); !opened)
+            return fail(Error{manifestName, "cannot be opened: " + opened.error().reason});
         if (in.size() > kMaxManifestBytes)
             return fail(Error{manifestName, "is too large for a list of ten sounds"});
         text.resize(static_cast<std::size_t>(in.size()));
@@ -501,8 +500,8 @@ int check(const std::vector<std::string>& files, bool json) {
     for (const auto& f : files) {
         CheckedFile cf{f, {}, std::nullopt, {}};
         InFile in;
-        if (auto err = in.open(toPath(f)); !err.empty()) {
-            cf.error = Error{f, "cannot be opened: " + err};
+        if (auto opened = in.open(toPath(f)); !opened) {
+            cf.error = Error{f, "cannot be opened: " + opened.error().reason};
             fail(*cf.error);
             unreadable = true;
             checked.push_back(std::move(cf));

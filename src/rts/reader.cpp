@@ -32,6 +32,27 @@ int entryWithFileName(const std::vector<ExtractedFile>& written, const fs::path&
     return -1;
 }
 
+// Writes one entry's bytes as target. The reason alone when it fails: the
+// caller names the bank, the entry and the file.
+Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs::path& target,
+                  ExistingFile existing) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(target, ec)))
+        return Error{"", "a folder has that name"};
+    std::optional<unsigned> mode;
+    if (existing == ExistingFile::KeepUnwritable) {
+        const auto old = checkReplace(target);
+        if (!old)
+            return Error{"", "a file of that name is there and cannot be replaced (" +
+                                 old.error().reason + ")"};
+        mode = *old;
+    }
+    OutFile out;
+    if (auto err = out.createBeside(target, mode); !err) return err;
+    if (auto err = out.copyFrom(in, start, bytes); !err) return err;
+    return out.commit();
+}
+
 } // namespace
 
 std::string slotName(const std::string& rawName) {
@@ -126,9 +147,9 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
     ExtractResult r;
     const std::string name = fromPath(bank);
     InFile in;
-    if (auto err = in.open(bank); !err.empty()) {
+    if (auto opened = in.open(bank); !opened) {
         r.status = ReadStatus::Failed;
-        r.error = Error{name, "cannot be opened: " + err};
+        r.error = Error{name, "cannot be opened: " + opened.error().reason};
         return r;
     }
     DirectoryResult d = readDirectory(in, name);
@@ -188,23 +209,10 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         // Written under a temporary name and renamed when whole: a kill
         // midway never leaves a cut-short sound under its real name. The
         // rename replaces a link there, never writing through it.
-        const fs::path target = folder / toPath(fileName);
-        std::string err;
-        std::error_code ec;
-        if (fs::is_directory(fs::symlink_status(target, ec))) err = "a folder has that name";
-        ReplaceCheck old;
-        if (err.empty() && existing == ExistingFile::KeepUnwritable) old = checkReplace(target);
-        if (!old.refusal.empty())
-            err = "a file of that name is there and cannot be replaced (" + old.refusal + ")";
-        OutFile out;
-        if (err.empty()) err = out.createTemporaryIn(folder, fileName);
-        if (err.empty() && old.mode) err = out.setMode(*old.mode);
-        if (err.empty()) err = out.copyFrom(in, start, bytes);
-        if (err.empty()) err = out.commitAs(target);
-        if (!err.empty()) {
-            out.discard();
+        if (auto err = writeEntry(in, start, bytes, folder / toPath(fileName), existing); !err) {
             r.status = ReadStatus::Failed;
-            r.error = Error{name, "cannot write " + fileName + ": " + err, e.offset, e.index};
+            r.error = Error{name, "cannot write " + fileName + ": " + err.error().reason, e.offset,
+                            e.index};
             return r;
         }
         r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs});

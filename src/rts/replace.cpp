@@ -25,7 +25,8 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
         return Error{bankName, "the entry name is not eight characters long"};
 
     InFile in;
-    if (auto err = in.open(bank); !err.empty()) return Error{bankName, "cannot be opened: " + err};
+    if (auto opened = in.open(bank); !opened)
+        return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);
     if (d.status != ReadStatus::Ok) return d.error;
     // readDirectory has checked the header; the whole directory is read again
@@ -64,7 +65,8 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
                      -1, position};
 
     InFile src;
-    if (auto err = src.open(sound); !err.empty()) return Error{soundName, "cannot be read: " + err};
+    if (auto opened = src.open(sound); !opened)
+        return Error{soundName, "cannot be read: " + opened.error().reason};
     if (src.size() == 0) return Error{soundName, "is empty: an entry of size 0 holds no sound"};
     const std::uint64_t total = others + src.size();
     const std::int64_t most =
@@ -74,33 +76,29 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
                                    " bytes; a bank that can be opened again holds at most " +
                                    std::to_string(most) + " bytes of sound"};
 
-    const ReplaceCheck old = checkReplace(bank);
-    if (!old.refusal.empty()) return Error{bankName, "cannot be replaced: " + old.refusal};
-    fs::path folder = bank.parent_path();
-    if (folder.empty()) folder = ".";
+    const auto old = checkReplace(bank);
+    if (!old) return Error{bankName, "cannot be replaced: " + old.error().reason};
     OutFile out;
-    if (auto err = out.createTemporaryIn(folder, fromPath(bank.filename())); !err.empty())
-        return Error{bankName, "cannot be created: " + err};
-    if (old.mode)
-        if (auto err = out.setMode(*old.mode); !err.empty())
-            return Error{bankName, "cannot be created: " + err};
-    auto written = [&](const std::string& err) {
-        return Error{bankName, "cannot be written: " + err};
+    if (auto made = out.createBeside(bank, *old); !made)
+        return Error{bankName, "cannot be created: " + made.error().reason};
+    auto written = [&](const Status& failed) {
+        return Error{bankName, "cannot be written: " + failed.error().reason};
     };
 
     std::vector<std::uint8_t> buf(header.begin(), header.end());
     const Str4 dirAt = LongToStr4(static_cast<std::int32_t>(kHeaderSize + total));
     std::copy(dirAt.begin(), dirAt.end(), buf.begin() + 8);
-    if (auto err = out.write(buf); !err.empty()) return written(err);
+    if (auto err = out.write(buf); !err) return written(err);
 
     for (const auto& e : d.directory.sounds) {
         const bool mine = e.index == position;
-        std::string err = mine ? out.copyFrom(src, 0, src.size())
-                               : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
-                                              static_cast<std::uint64_t>(e.size));
-        if (!err.empty()) {
-            if (out.writeFailed()) return written(err);
-            return Error{mine ? soundName : bankName, "cannot be copied into the bank: " + err};
+        Status copied = mine ? out.copyFrom(src, 0, src.size())
+                             : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
+                                            static_cast<std::uint64_t>(e.size));
+        if (!copied) {
+            if (out.writeFailed()) return written(copied);
+            return Error{mine ? soundName : bankName,
+                         "cannot be copied into the bank: " + copied.error().reason};
         }
     }
 
@@ -130,14 +128,14 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
                 std::copy(entryName->begin(), entryName->end(), entry + 8);
             offset += size;
         }
-        if (auto err = out.write(buf); !err.empty()) return written(err);
+        if (auto err = out.write(buf); !err) return written(err);
     }
 
     // Closed first: Windows renames nothing over an open file.
     in.close();
     src.close();
-    if (auto err = out.commitAs(bank); !err.empty())
-        return Error{bankName, "cannot be saved: " + err};
+    if (auto err = out.commit(); !err)
+        return Error{bankName, "cannot be saved: " + err.error().reason};
     return std::nullopt;
 }
 

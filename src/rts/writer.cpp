@@ -114,8 +114,8 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
-        if (auto err = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !err.empty())
-            return Error{srcName, "cannot be read: " + err};
+        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !opened)
+            return Error{srcName, "cannot be read: " + opened.error().reason};
         sizes[i] = inputs[i].size();
         total += sizes[i];
     }
@@ -128,18 +128,11 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
                                   " bytes; a bank that can be opened again holds at most " +
                                   std::to_string(most) + " bytes of sound"};
     }
-    const ReplaceCheck old = checkReplace(out);
-    if (!old.refusal.empty()) return Error{outName, "cannot be replaced: " + old.refusal};
-
-    fs::path folder = out.parent_path();
-    if (folder.empty()) folder = ".";
+    const auto old = checkReplace(out);
+    if (!old) return Error{outName, "cannot be replaced: " + old.error().reason};
     OutFile file;
-    if (auto err = file.createTemporaryIn(folder, fromPath(out.filename())); !err.empty())
-        return Error{outName, "cannot be created: " + err};
-    // From the start, so that a private bank is never readable meanwhile.
-    if (old.mode)
-        if (auto err = file.setMode(*old.mode); !err.empty())
-            return Error{outName, "cannot be created: " + err};
+    if (auto made = file.createBeside(out, *old); !made)
+        return Error{outName, "cannot be created: " + made.error().reason};
 
     std::vector<std::uint8_t> head;
     auto put = [&](std::string_view bytes) { head.insert(head.end(), bytes.begin(), bytes.end()); };
@@ -147,21 +140,22 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         Str4 b = LongToStr4(static_cast<std::int32_t>(v));
         head.insert(head.end(), b.begin(), b.end());
     };
-    auto flush = [&]() -> std::string {
-        std::string err = file.write(head);
+    auto flush = [&]() {
+        Status written = file.write(head);
         head.clear();
-        return err;
+        return written;
     };
 
     put(kSignature);
     putLong(count);
     putLong(static_cast<std::int64_t>(total) + kHeaderSize);
-    if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
+    if (auto err = flush(); !err) return Error{outName, "cannot be written: " + err.error().reason};
 
     for (std::size_t i = 0; i < n; ++i) {
-        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty()) {
-            if (file.writeFailed()) return Error{outName, "cannot be written: " + err};
-            return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + err};
+        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err) {
+            const std::string& why = err.error().reason;
+            if (file.writeFailed()) return Error{outName, "cannot be written: " + why};
+            return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + why};
         }
         inputs[i].close();
     }
@@ -190,10 +184,10 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         putLong(0);
         put(kStopMarker);
     }
-    if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
+    if (auto err = flush(); !err) return Error{outName, "cannot be written: " + err.error().reason};
 
-    if (auto err = file.commitAs(out); !err.empty())
-        return Error{outName, "cannot be saved: " + err};
+    if (auto err = file.commit(); !err)
+        return Error{outName, "cannot be saved: " + err.error().reason};
     return std::nullopt;
 }
 

@@ -198,7 +198,7 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
 
     ASSERT_FALSE(replaceSound(tmp / "b.rts", 1, tmp / "new.wav", std::string("NEWNAME_")));
     InFile in;
-    ASSERT_EQ(in.open(tmp / "b.rts"), "");
+    ASSERT_TRUE(in.open(tmp / "b.rts"));
     DirectoryResult d = readDirectory(in, "b.rts");
     ASSERT_EQ(d.status, ReadStatus::Ok);
     ASSERT_EQ(d.directory.sounds.size(), 3u);

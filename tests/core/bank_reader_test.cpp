@@ -68,7 +68,7 @@ TEST(BankReader, NulInsideNameStaysAndCannotNameAFile) {
     TempDir tmp;
     writeFile(tmp / "b.rts", buildBank({{12, 2, std::string("AB\0CD\0\0\0", 8)}}, "xy"));
     InFile in;
-    ASSERT_EQ(in.open(tmp / "b.rts"), "");
+    ASSERT_TRUE(in.open(tmp / "b.rts"));
     auto d = readDirectory(in, "b.rts");
     ASSERT_EQ(d.status, ReadStatus::Ok);
     ASSERT_EQ(d.directory.sounds.size(), 1u);

@@ -171,7 +171,7 @@ TEST(WriteBank, AcceptsExactlyTheBanksThatOpenAgain) {
     err = writeBank(out, sounds);
     ASSERT_FALSE(err) << err->message();
     InFile in;
-    ASSERT_EQ(in.open(out), "");
+    ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, "big.rts");
     ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);

@@ -230,7 +230,7 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
     }
     ASSERT_FALSE(writeBank(d / "b.rts", sounds).has_value());
     InFile in;
-    ASSERT_EQ(in.open(d / "b.rts"), "");
+    ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
     ASSERT_EQ(dir.status, ReadStatus::Ok);
     auto checks = checkBank(in, dir.directory);
@@ -272,7 +272,7 @@ TEST(SoundCheck, PositionRuleInABank) {
     entries[5] = RawEntry{12, 100000, "PAST"};
     writeFile(d / "b.rts", buildBank(entries, v));
     InFile in;
-    ASSERT_EQ(in.open(d / "b.rts"), "");
+    ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
     ASSERT_EQ(dir.status, ReadStatus::Ok);
     auto checks = checkBank(in, dir.directory);

@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string reasonOf(const Status& s) {
+    return s ? std::string() : s.error().reason;
+}
+
 // Puts the process's current folder back when a test changed it.
 class CurrentFolderGuard {
 public:
@@ -191,15 +195,15 @@ TEST(WindowsPaths, HiddenAndSystemAttributesHideFromTheContentsList) {
 TEST(WindowsPaths, OpeningAFolderSaysSo) {
     TempDir dir;
     InFile in;
-    EXPECT_EQ(in.open(dir.path()), "it is a folder");
+    EXPECT_EQ(reasonOf(in.open(dir.path())), "it is a folder");
 }
 
 TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
     InFile in;
-    EXPECT_EQ(in.open("NUL"), "it is a device or a pipe, not a regular file");
+    EXPECT_EQ(reasonOf(in.open("NUL")), "it is a device or a pipe, not a regular file");
     EXPECT_EQ(in.fd(), -1);
     // Without a console, opening CON itself fails; either way it is not read.
-    EXPECT_NE(in.open("CON"), "");
+    EXPECT_FALSE(in.open("CON"));
     EXPECT_EQ(in.fd(), -1);
 }
 
@@ -225,7 +229,7 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     EXPECT_EQ(bytes.substr(0, 4), "IWAD");
     EXPECT_EQ(bytes.substr(12, expectedData.size()), expectedData);
     InFile in;
-    ASSERT_EQ(in.open(out), "");
+    ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, fromPath(out));
     ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);

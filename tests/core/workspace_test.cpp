@@ -248,7 +248,7 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
             for (const Leftover& c : leftoverCases())
                 plant(f, c, tmp / "target.rts");
             writing.push_back(std::make_unique<OutFile>());
-            ASSERT_EQ(writing.back()->createTemporaryIn(f, "Busy.rts"), "");
+            ASSERT_TRUE(writing.back()->createBeside(f / "Busy.rts"));
             busy.push_back(writing.back()->path());
         }
 

@@ -143,7 +143,7 @@ void PlayableWindow::marksAreMadePlayable() {
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
     QCOMPARE(s.script.boxes[0].text, QString::fromStdString(savedReport("Fixed.rts", s.start().toStdString())));
     InFile bank;
-    QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")).empty());
+    QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")));
     const DirectoryResult d = readDirectory(bank, "Fixed.rts");
     QCOMPARE(d.status, ReadStatus::Ok);
     const std::vector<EntryCheck> entries = checkBank(bank, d.directory);
