@@ -218,8 +218,8 @@ int list(const std::string& bank, bool json) {
             entries.push_back(ListedEntry{e, kindOfEntry(in, e).value_or(SoundKind::Voc), past});
             if (past) pastEnd.push_back(e.index);
         }
-        if (d.status != ReadStatus::Ok) {
-            error = d.error;
+        if (!d.status) {
+            error = d.status.error();
         } else if (!pastEnd.empty()) {
             std::string which = pastEnd.size() == 1 ? "entry " : "entries ";
             for (std::size_t i = 0; i < pastEnd.size(); ++i) {
@@ -266,7 +266,7 @@ int extract(const std::string& bank, const std::string& dir) {
         if (auto opened = in.open(toPath(bank)); !opened)
             return fail(Error{bank, "cannot be opened: " + opened.error().reason});
         DirectoryResult d = readDirectory(in, bank);
-        if (d.status != ReadStatus::Ok) return fail(d.error);
+        if (!d.status) return fail(d.status.error());
         directory = d.directory;
     }
     const fs::path folder = toPath(dir);
@@ -301,7 +301,7 @@ int extract(const std::string& bank, const std::string& dir) {
              std::to_string(f.entry) + " make the same file name \"" + earlier + "\"; entry " +
              std::to_string(f.entry) + " is written as \"" + f.fileName + "\"");
     }
-    if (r.status != ReadStatus::Ok) return fail(r.error);
+    if (!r.status) return fail(r.status.error());
     // A bank without sounds gives no manifest: nothing could be built from it.
     if (!sounds.empty())
         if (auto err = writeManifest(held.where(), bank, sounds)) return fail(*err);
@@ -512,9 +512,9 @@ int check(const std::vector<std::string>& files, bool json) {
         if (n == 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
             cf.type = "bank";
             DirectoryResult d = readDirectory(in, f);
-            if (d.status != ReadStatus::Ok) {
-                cf.error = d.error;
-                fail(d.error);
+            if (!d.status) {
+                cf.error = d.status.error();
+                fail(d.status.error());
                 unreadable = true;
                 checked.push_back(std::move(cf));
                 continue;

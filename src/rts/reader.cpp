@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error failure(const std::string& file, std::string reason, std::int64_t offset = -1,
-              int entry = -1) {
-    return Error{file, std::move(reason), offset, entry};
-}
+constexpr std::string_view kNotRts = "not an RTS file: it does not begin with \"IWAD\"";
 
 // The entry already written under that name, by the platform's rule or because
 // the folder's file system takes both names for one file (case-folding).
@@ -55,6 +52,10 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
 
 } // namespace
 
+bool isNotRts(const Status& status) {
+    return !status && status.error().reason == kNotRts && status.error().offset == 0;
+}
+
 std::string slotName(const std::string& rawName) {
     std::string s = rawName.substr(0, kNameSize);
     s.resize(kNameSize, ' ');
@@ -77,19 +78,15 @@ std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& e) {
 DirectoryResult readDirectory(InFile& file, const std::string& name) {
     DirectoryResult r;
     auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1) {
-        r.status = ReadStatus::Failed;
-        r.error = failure(name, std::move(reason), offset, entry);
+        r.status = Error{name, std::move(reason), offset, entry};
         return r;
     };
 
     std::array<std::uint8_t, kHeaderSize> header{};
     std::int64_t got = file.readAt(0, header);
     if (got < 0) return fail("cannot be read");
-    if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature) {
-        r.status = ReadStatus::NotRts;
-        r.error = failure(name, "not an RTS file: it does not begin with \"IWAD\"", 0);
-        return r;
-    }
+    if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature)
+        return fail(std::string(kNotRts), 0);
     if (got < kHeaderSize) return fail("the header is cut short", got);
 
     auto count = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
@@ -148,8 +145,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
     const std::string name = fromPath(bank);
     InFile in;
     if (auto opened = in.open(bank); !opened) {
-        r.status = ReadStatus::Failed;
-        r.error = Error{name, "cannot be opened: " + opened.error().reason};
+        r.status = Error{name, "cannot be opened: " + opened.error().reason};
         return r;
     }
     DirectoryResult d = readDirectory(in, name);
@@ -164,9 +160,8 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         }
     }
     r.taken = static_cast<int>(d.directory.sounds.size());
-    if (d.status != ReadStatus::Ok) {
+    if (!d.status) {
         r.status = d.status;
-        r.error = d.error;
         return r;
     }
 
@@ -174,18 +169,16 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         const auto start = static_cast<std::uint64_t>(e.offset);
         const auto bytes = static_cast<std::uint64_t>(e.size);
         if (start > in.size() || bytes > in.size() - start) {
-            r.status = ReadStatus::Failed;
-            r.error = Error{name,
-                            "the sound's data (" + std::to_string(bytes) + " bytes at offset " +
-                                std::to_string(start) + ") run past the end of the file (" +
-                                std::to_string(in.size()) + " bytes)",
-                            e.offset, e.index};
+            r.status = Error{name,
+                             "the sound's data (" + std::to_string(bytes) + " bytes at offset " +
+                                 std::to_string(start) + ") run past the end of the file (" +
+                                 std::to_string(in.size()) + " bytes)",
+                             e.offset, e.index};
             return r;
         }
         const auto kind = kindOfEntry(in, e);
         if (!kind) {
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "the sound's data cannot be read", e.offset, e.index};
+            r.status = Error{name, "the sound's data cannot be read", e.offset, e.index};
             return r;
         }
         const std::string slot = slotName(e.name);
@@ -201,18 +194,18 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
 #ifdef _WIN32
             if (isWindowsDeviceName(fileName)) why = "Windows keeps that name for a device";
 #endif
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "the entry name \"" + utf8FromCp1252(e.name) + "\" cannot be a file name (" + why + ")",
-                            e.offset, e.index};
+            r.status = Error{name,
+                             "the entry name \"" + utf8FromCp1252(e.name) +
+                                 "\" cannot be a file name (" + why + ")",
+                             e.offset, e.index};
             return r;
         }
         // Written under a temporary name and renamed when whole: a kill
         // midway never leaves a cut-short sound under its real name. The
         // rename replaces a link there, never writing through it.
         if (auto err = writeEntry(in, start, bytes, folder / toPath(fileName), existing); !err) {
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "cannot write " + fileName + ": " + err.error().reason, e.offset,
-                            e.index};
+            r.status = Error{name, "cannot write " + fileName + ": " + err.error().reason, e.offset,
+                             e.index};
             return r;
         }
         r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs});

@@ -28,7 +28,7 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     if (auto opened = in.open(bank); !opened)
         return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);
-    if (d.status != ReadStatus::Ok) return d.error;
+    if (!d.status) return d.status.error();
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};

@@ -408,20 +408,21 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
 
         const ExtractResult r = ExtractRts(v_);
         bankFiles_ = r.written;
-        if (r.status == ReadStatus::NotRts)
+        const bool failed = !r.status && !isNotRts(r.status);
+        if (isNotRts(r.status))
             showMessage("This is not an RTS file", kDamn);
-        else if (r.status == ReadStatus::Failed && r.written.empty())
-            showMessage(printableMessage(r.error), kDamn);
-        else if (r.status == ReadStatus::Failed)
+        else if (failed && r.written.empty())
+            showMessage(printableMessage(r.status.error()), kDamn);
+        else if (failed)
             showMessage(
-                printableMessage(r.error) + "\n\nOnly " +
+                printableMessage(r.status.error()) + "\n\nOnly " +
                     (r.written.size() == 1
                          ? std::string("the first sound was")
                          : "the first " + std::to_string(r.written.size()) + " sounds were") +
                     " opened.",
                 kDamn);
         refreshContents();
-        if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
+        if (!failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
     } catch (const std::exception& e) {
         showMessage(e.what(), kDamn);
         refreshContents();

@@ -200,7 +200,7 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
     InFile in;
     ASSERT_TRUE(in.open(tmp / "b.rts"));
     DirectoryResult d = readDirectory(in, "b.rts");
-    ASSERT_EQ(d.status, ReadStatus::Ok);
+    ASSERT_TRUE(d.status);
     ASSERT_EQ(d.directory.sounds.size(), 3u);
     EXPECT_EQ(d.directory.sounds[0].name, "NEWNAME_");
     EXPECT_EQ(d.directory.sounds[1].name, "TWO");

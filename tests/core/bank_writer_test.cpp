@@ -110,7 +110,7 @@ TEST(WriteBank, RoundTripsThroughTheReader) {
     ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
     fs::create_directory(tmp / "x");
     auto r = extractBank(tmp / "out.rts", tmp / "x");
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     ASSERT_EQ(r.written.size(), 10u);
     for (int i = 0; i < kSounds; ++i) {
         const char* ext = i == 4 ? ".wav" : ".voc";
@@ -173,7 +173,7 @@ TEST(WriteBank, AcceptsExactlyTheBanksThatOpenAgain) {
     InFile in;
     ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, "big.rts");
-    ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
+    ASSERT_TRUE(d.status) << d.status.error().message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);
     EXPECT_EQ(d.directory.sounds[9].size, static_cast<std::int32_t>(rest));
     EXPECT_EQ(kindOfEntry(in, d.directory.sounds[9]), SoundKind::Voc);

@@ -111,7 +111,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     writeFile(tmp / "bank.rts",
               buildBank({{12, static_cast<std::uint32_t>(vocBytes.size()), "SOUND"}}, vocBytes));
     const ExtractResult r = extractBank(tmp / "bank.rts", folder);
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"SOUND   .voc"});
 #endif
 }

@@ -232,7 +232,7 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
     InFile in;
     ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     auto checks = checkBank(in, dir.directory);
     ASSERT_EQ(checks.size(), 10u);
     for (int i = 0; i < kSounds; ++i) {
@@ -274,7 +274,7 @@ TEST(SoundCheck, PositionRuleInABank) {
     InFile in;
     ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     auto checks = checkBank(in, dir.directory);
     ASSERT_EQ(checks.size(), 4u);
     EXPECT_EQ(checks[0].sound.original.reason, "entry 0 is never played (the game plays entries 1 to 10)");

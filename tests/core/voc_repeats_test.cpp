@@ -159,7 +159,7 @@ TEST(VocRepeats, BankOfLoopingSoundsIsCheckedAtBoundedCost) {
     InFile in;
     ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     std::uint64_t work = 0;
     for (const auto& e : checkBank(in, dir.directory)) {
         EXPECT_TRUE(e.sound.original.plays) << e.sound.original.reason;

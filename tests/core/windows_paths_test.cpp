@@ -147,7 +147,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     v.RtsPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
 
     ExtractResult r = ExtractRts(v);
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(r.taken, 3);
     EXPECT_EQ(v.EntryNames[2], "CAF\xc9    ");
 
@@ -174,8 +174,9 @@ TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {
         writeFile(dir / "dev.rts", buildBank({{12, static_cast<std::uint32_t>(data.size()), name}}, data));
         fs::create_directories(dir / "out");
         ExtractResult r = extractBank(dir / "dev.rts", dir / "out");
-        EXPECT_EQ(r.status, ReadStatus::Failed) << name;
-        EXPECT_NE(r.error.reason.find("device"), std::string::npos) << r.error.message();
+        EXPECT_FALSE(r.status) << name;
+        EXPECT_NE(r.status.error().reason.find("device"), std::string::npos)
+            << r.status.error().message();
         EXPECT_TRUE(r.written.empty()) << name;
     }
 }
@@ -231,7 +232,7 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     InFile in;
     ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, fromPath(out));
-    ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
+    ASSERT_TRUE(d.status) << d.status.error().message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);
     EXPECT_EQ(d.directory.sounds[9].name, "SOUND9__");
     in.close();

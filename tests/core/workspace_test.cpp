@@ -127,7 +127,7 @@ TEST(Workspace, ExtractRtsFillsTheSharedTables) {
     writeFile(tmp / "b.rts", buildBank({{12, 4, "RIFFY"}}, "RIFF"));
     v.RtsPath = fromPath(tmp / "b.rts");
     auto r = ExtractRts(v);
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     EXPECT_EQ(v.EntryNames[0], "RIFFY   ");
     EXPECT_EQ(v.EntryOffsets[0], 13);
     EXPECT_EQ(v.EntrySizes[0], 4);

@@ -145,7 +145,7 @@ void PlayableWindow::marksAreMadePlayable() {
     InFile bank;
     QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")));
     const DirectoryResult d = readDirectory(bank, "Fixed.rts");
-    QCOMPARE(d.status, ReadStatus::Ok);
+    QVERIFY(d.status);
     const std::vector<EntryCheck> entries = checkBank(bank, d.directory);
     QCOMPARE(entries.size(), std::size_t(10));
     for (const EntryCheck& e : entries) QVERIFY2(e.sound.original.plays, e.name.c_str());
