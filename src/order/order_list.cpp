@@ -151,7 +151,9 @@ std::optional<Error> writeOrderList(const OrderList& list, const std::string& fi
     std::array<BankSound, kSounds> sounds;
     for (std::size_t i = 0; i < sounds.size(); ++i)
         sounds[i] = BankSound{toPath(list.Container[i]), entries[i], true};
-    return writeBank(toPath(withSep(folder) + fileName), sounds);
+    if (auto written = writeBank(toPath(withSep(folder) + fileName), sounds); !written)
+        return written.error();
+    return std::nullopt;
 }
 
 } // namespace vorlix

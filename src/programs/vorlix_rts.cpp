@@ -244,8 +244,8 @@ int list(const std::string& bank, bool json) {
 // --- extract, and the manifest it leaves for create --from ---
 
 // Written whole under a temporary name, then renamed into place.
-std::optional<Error> writeManifest(const fs::path& folder, const std::string& bank,
-                                   const std::vector<ManifestSound>& sounds) {
+Status writeManifest(const fs::path& folder, const std::string& bank,
+                     const std::vector<ManifestSound>& sounds) {
     const fs::path path = folder / toPath(kManifestName);
     const std::string text = manifestText(bank, sounds);
     OutFile file;
@@ -254,7 +254,7 @@ std::optional<Error> writeManifest(const fs::path& folder, const std::string& ba
         written =
             file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     if (written) written = file.commit();
-    if (written) return std::nullopt;
+    if (written) return written;
     return Error{fromPath(path), "cannot be written: " + written.error().reason};
 }
 
@@ -304,7 +304,8 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!r.status) return fail(r.status.error());
     // A bank without sounds gives no manifest: nothing could be built from it.
     if (!sounds.empty())
-        if (auto err = writeManifest(held.where(), bank, sounds)) return fail(*err);
+        if (auto written = writeManifest(held.where(), bank, sounds); !written)
+            return fail(written.error());
     return 0;
 }
 
@@ -332,7 +333,7 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::vector<std::string> notSounds;
     for (const auto& f : files)
         if (!looksLikeSound(f)) notSounds.push_back(f);
-    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
+    if (auto written = writeBank(toPath(outName), sounds); !written) return fail(written.error());
     for (const auto& f : notSounds)
         warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(outName));
@@ -360,12 +361,10 @@ int createFrom(const std::string& outArg, const std::string& dir) {
             static_cast<std::int64_t>(text.size()))
             return fail(Error{manifestName, "cannot be read"});
     }
-    ManifestResult m = parseManifest(text);
-    if (!m.error.empty())
-        return fail(Error{manifestName,
-                          (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
+    const auto listed = parseManifest(text);
+    if (!listed) return fail(Error{manifestName, listed.error().reason});
     std::vector<PlacedSound> sounds;
-    for (const auto& ms : m.sounds) {
+    for (const auto& ms : *listed) {
         const fs::path p = folder / toPath(ms.file);
         // A link would lead out of the folder the manifest speaks for.
         std::error_code ec;
@@ -376,7 +375,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         sounds.push_back(PlacedSound{ms.position, p, ms.entryName});
     }
     const std::string outName = withRtsSuffix(outArg);
-    if (auto err = writePlacedBank(toPath(outName), sounds)) return fail(*err);
+    if (auto written = writePlacedBank(toPath(outName), sounds); !written)
+        return fail(written.error());
     for (const auto& ps : sounds) {
         const std::string f = fromPath(ps.path);
         if (ps.position < 1 || ps.position > kSounds)
@@ -394,7 +394,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
 
 int replace(const std::string& bank, int position, const std::string& file,
             const std::optional<std::string>& entryName) {
-    if (auto err = replaceSound(toPath(bank), position, toPath(file), entryName)) return fail(*err);
+    if (auto replaced = replaceSound(toPath(bank), position, toPath(file), entryName); !replaced)
+        return fail(replaced.error());
     if (!looksLikeSound(file))
         warn(file + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(bank));
@@ -686,11 +687,11 @@ int run(const std::vector<std::string>& args) {
                               "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
         std::optional<std::string> entryName;
         if (name) {
-            std::string why;
-            entryName = entryNameFromText(*name, why);
-            if (!entryName)
-                return usageError(cmd->name,
-                                  "the entry name \"" + *name + "\" cannot be used: " + why);
+            auto typed = entryNameFromText(*name);
+            if (!typed)
+                return usageError(cmd->name, "the entry name \"" + *name +
+                                                 "\" cannot be used: " + typed.error().reason);
+            entryName = *typed;
         }
         return replace(operands[0], position, operands[2], entryName);
     }

@@ -14,8 +14,8 @@ namespace vorlix {
 
 namespace fs = std::filesystem;
 
-std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::path& sound,
-                                  const std::optional<std::string>& entryName) {
+Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
+                    const std::optional<std::string>& entryName) {
     const std::string bankName = fromPath(bank);
     const std::string soundName = fromPath(sound);
     if (position < 1 || position > kSounds)
@@ -28,7 +28,7 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     if (auto opened = in.open(bank); !opened)
         return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);
-    if (!d.status) return d.status.error();
+    if (!d.status) return d.status;
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};
@@ -136,7 +136,7 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     src.close();
     if (auto err = out.commit(); !err)
         return Error{bankName, "cannot be saved: " + err.error().reason};
-    return std::nullopt;
+    return Done{};
 }
 
 } // namespace vorlix

@@ -36,30 +36,25 @@ std::string entryStem(std::string_view fileName) {
     return n;
 }
 
-std::string entryNameProblem(std::string_view name) {
-    if (name.size() != kNameSize) return "it is not eight bytes long";
+Status checkEntryName(std::string_view name) {
+    if (name.size() != kNameSize) return Error{"", "it is not eight bytes long"};
     while (!name.empty() && name.back() == '\0')
         name.remove_suffix(1);
     for (char c : name)
         if (forbiddenInName(c))
-            return "it holds \\ / : * ? \" < > | or a control character, which no file name may "
-                   "hold";
-    return {};
+            return Error{"", "it holds \\ / : * ? \" < > | or a control character, which no file "
+                             "name may hold"};
+    return Done{};
 }
 
-std::optional<std::string> entryNameFromText(std::string_view utf8, std::string& why) {
+Result<std::string> entryNameFromText(std::string_view utf8) {
     std::string n = cp1252FromUtf8(utf8);
-    if (utf8FromCp1252(n) != utf8) {
-        why = "it holds a character that has no Windows-1252 byte";
-        return std::nullopt;
-    }
-    if (n.empty() || n.size() > kNameSize) {
-        why = n.empty() ? "it is empty" : "it is longer than eight characters";
-        return std::nullopt;
-    }
+    if (utf8FromCp1252(n) != utf8)
+        return Error{"", "it holds a character that has no Windows-1252 byte"};
+    if (n.empty() || n.size() > kNameSize)
+        return Error{"", n.empty() ? "it is empty" : "it is longer than eight characters"};
     n.resize(kNameSize, '_');
-    why = entryNameProblem(n);
-    if (!why.empty()) return std::nullopt;
+    if (auto usable = checkEntryName(n); !usable) return usable.error();
     return n;
 }
 
@@ -79,7 +74,7 @@ std::string withRtsSuffix(std::string name) {
     return name;
 }
 
-std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
+Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
     std::vector<PlacedSound> placed;
     for (int i = 0; i < kSounds; ++i)
         placed.push_back(
@@ -87,7 +82,7 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     return writePlacedBank(out, std::move(placed));
 }
 
-std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
+Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     const std::string outName = fromPath(out);
     std::sort(sounds.begin(), sounds.end(),
               [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
@@ -188,7 +183,7 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
 
     if (auto err = file.commit(); !err)
         return Error{outName, "cannot be saved: " + err.error().reason};
-    return std::nullopt;
+    return Done{};
 }
 
 std::string savedReport(std::string_view fileName, std::string_view folder) {

@@ -72,7 +72,7 @@ TEST(TemporaryName, ABankNamedAtTheLengthLimitIsWritten) {
     }
     const fs::path out = tmp / (std::string(251, 'b') + ".rts");
     auto err = writeBank(out, sounds);
-    ASSERT_FALSE(err) << err->message();
+    ASSERT_TRUE(err) << err.error().message();
     EXPECT_TRUE(fs::exists(out));
 }
 

@@ -228,7 +228,7 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
         writeFile(p, contents[i]);
         sounds[i] = BankSound{p, "SOUND_0" + std::to_string(i)};
     }
-    ASSERT_FALSE(writeBank(d / "b.rts", sounds).has_value());
+    ASSERT_TRUE(writeBank(d / "b.rts", sounds));
     InFile in;
     ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");

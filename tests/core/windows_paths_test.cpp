@@ -223,7 +223,7 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     }
     const fs::path out = folder / toPath(withRtsSuffix("N\xc3\xa9w"));
     writeFile(out, "an older bank, replaced whole");
-    ASSERT_EQ(writeBank(out, sounds), std::nullopt);
+    ASSERT_TRUE(writeBank(out, sounds));
 
     const std::string bytes = readFile(out);
     ASSERT_GE(bytes.size(), 12 + expectedData.size());
