@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <variant>
 #ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -59,7 +58,7 @@ namespace {
 // Creates the missing levels of p one by one, so that every level added is
 // private to the user. The root is taken whole: Windows cannot stat a bare
 // drive name ("C:").
-std::optional<Error> createLevels(const fs::path& p, const std::string& folder) {
+Status createLevels(const fs::path& p, const std::string& folder) {
     std::error_code ec;
     fs::path partial = p.root_path();
     for (const auto& part : p.relative_path()) {
@@ -70,12 +69,12 @@ std::optional<Error> createLevels(const fs::path& p, const std::string& folder) 
         fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (!fs::is_directory(p, ec)) return Error{folder, "cannot be created"};
-    return std::nullopt;
+    return Done{};
 }
 
 fs::path bare(const std::string& folder);
 
-std::optional<Error> makeFolder(const std::string& folder) {
+Status makeFolder(const std::string& folder) {
     const fs::path p = bare(folder);
     std::error_code ec;
     // Shut-down empties these folders: a link in their place would have it
@@ -83,7 +82,7 @@ std::optional<Error> makeFolder(const std::string& folder) {
     if (fs::is_symlink(fs::symlink_status(p, ec)))
         return Error{folder, "cannot be used: it is a link, not a folder of its own"};
     auto st = fs::status(p, ec);
-    if (fs::is_directory(st)) return std::nullopt;
+    if (fs::is_directory(st)) return Done{};
     if (fs::exists(st))
         return Error{folder, "cannot be created: a file that is not a folder has that name"};
     return createLevels(p, folder);
@@ -91,14 +90,14 @@ std::optional<Error> makeFolder(const std::string& folder) {
 
 } // namespace
 
-std::optional<Error> createTempParent(const VorlixVariables& v) {
+Status createTempParent(const VorlixVariables& v) {
     const fs::path parent = bare(v.TempFolder).parent_path();
-    if (parent.empty()) return std::nullopt;
+    if (parent.empty()) return Done{};
     return createLevels(parent, v.TempFolder); // the folder the user would look for
 }
 
-std::optional<Error> createFolders(const VorlixVariables& v) {
-    if (auto e = makeFolder(v.TempFolder)) return e;
+Status createFolders(const VorlixVariables& v) {
+    if (auto made = makeFolder(v.TempFolder); !made) return made;
     return makeFolder(v.WorkingFolder);
 }
 
@@ -147,8 +146,8 @@ std::string windowsReason(DWORD err) {
 
 // A scratch folder is held without leave to delete: while Vorlix runs it can
 // be neither removed nor renamed, so its name keeps leading to it.
-std::variant<std::unique_ptr<FolderHandle>, Error>
-openFolder(const FolderHandle*, const std::string& folder, bool scratch) {
+Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle*, const std::string& folder,
+                                                 bool scratch) {
     const fs::path p = bare(folder);
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (scratch ? 0 : FILE_SHARE_DELETE);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (scratch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -213,31 +212,35 @@ std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
 }
 
 // Empty on success or when it is gone already; the reason otherwise.
-std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
-    if (!stillThere(f)) return "the folder is no longer the one Vorlix opened";
+Status removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+    const auto refuse = [&](std::string why) -> Status {
+        return Error{f.name + e.name, std::move(why)};
+    };
+    if (!stillThere(f)) return refuse("the folder is no longer the one Vorlix opened");
     const fs::path p = bare(f.name) / toPath(e.name);
     if (e.kind == Kind::Link) {
         std::error_code ec;
         fs::remove(p, ec);
-        return ec ? ec.message() : std::string{};
+        if (ec) return refuse(ec.message());
+        return Done{};
     }
-    if (::DeleteFileW(p.c_str())) return {};
+    if (::DeleteFileW(p.c_str())) return Done{};
     const DWORD err = ::GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND) return {};
+    if (err == ERROR_FILE_NOT_FOUND) return Done{};
     // A file still open in a writer cannot be deleted here.
     if (inUse && err == ERROR_SHARING_VIOLATION) {
         *inUse = true;
-        return {};
+        return Done{};
     }
-    return windowsReason(err);
+    return refuse(windowsReason(err));
 }
 
 #else
 
 std::string systemReason(int err) { return std::generic_category().message(err); }
 
-std::variant<std::unique_ptr<FolderHandle>, Error>
-openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) {
+Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle* parent,
+                                                 const std::string& folder, bool scratch) {
     const fs::path p = bare(folder);
     // Within the parent held already, so that the working folder is the one
     // inside the temp folder just opened.
@@ -313,7 +316,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
 // Empty on success or when it is gone already; the reason otherwise. With
 // inUse, a plain file that a writer still holds locked stays and is reported
 // there.
-std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+Status removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
     int held = -1;
     if (inUse && e.kind == Kind::Plain) {
         held = ::openat(f.fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -323,32 +326,23 @@ std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nul
             ::flock(held, LOCK_EX | LOCK_NB) != 0) {
             if (held >= 0) ::close(held);
             *inUse = true;
-            return {};
+            return Done{};
         }
     }
     const int r = ::unlinkat(f.fd, e.name.c_str(), 0);
     const int err = errno;
     if (held >= 0) ::close(held);
-    if (r == 0 || err == ENOENT) return {};
-    return systemReason(err);
+    if (r == 0 || err == ENOENT) return Done{};
+    return Error{f.name + e.name, systemReason(err)};
 }
 
 #endif
 
-std::unique_ptr<FolderHandle> take(std::variant<std::unique_ptr<FolderHandle>, Error>&& r,
-                                   std::optional<Error>& err) {
-    if (auto* e = std::get_if<Error>(&r)) {
-        err = *e;
-        return nullptr;
-    }
-    return std::move(std::get<std::unique_ptr<FolderHandle>>(r));
-}
-
 void removeAll(const FolderHandle& f, std::vector<std::string>& notes) {
     for (const Entry& e : entriesOf(f)) {
         if (e.kind == Kind::Folder) continue;
-        if (auto why = removeEntry(f, e); !why.empty())
-            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+        if (auto removed = removeEntry(f, e); !removed)
+            notes.push_back("could not delete " + f.name + e.name + ": " + removed.error().reason);
     }
 }
 
@@ -358,8 +352,8 @@ void removeTemporaries(const FolderHandle& f, std::vector<std::string>& notes) {
     for (const Entry& e : entriesOf(f)) {
         if (!isTemporaryName(e.name) || (e.kind != Kind::Plain && e.kind != Kind::Link)) continue;
         bool inUse = false;
-        if (auto why = removeEntry(f, e, &inUse); !why.empty())
-            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+        if (auto removed = removeEntry(f, e, &inUse); !removed)
+            notes.push_back("could not delete " + f.name + e.name + ": " + removed.error().reason);
     }
 }
 
@@ -373,25 +367,23 @@ std::string replacedNote(const FolderHandle& f) {
 OpenedFolders::OpenedFolders() = default;
 OpenedFolders::~OpenedFolders() = default;
 
-std::optional<Error> OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
-    std::optional<Error> err;
+Status OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
     if (startFolder.empty()) return Error{"", "The folder Vorlix was started in no longer exists"};
-    auto start = take(openFolder(nullptr, startFolder, false), err);
-    if (err) return err;
-    if ((err = reopenScratch(v))) return err;
-    start_ = std::move(start);
-    return std::nullopt;
+    auto start = openFolder(nullptr, startFolder, false);
+    if (!start) return start.error();
+    if (auto scratch = reopenScratch(v); !scratch) return scratch;
+    start_ = std::move(*start);
+    return Done{};
 }
 
-std::optional<Error> OpenedFolders::reopenScratch(const VorlixVariables& v) {
-    std::optional<Error> err;
-    auto temp = take(openFolder(nullptr, v.TempFolder, true), err);
-    if (err) return err;
-    auto working = take(openFolder(temp.get(), v.WorkingFolder, true), err);
-    if (err) return err;
-    temp_ = std::move(temp);
-    working_ = std::move(working);
-    return std::nullopt;
+Status OpenedFolders::reopenScratch(const VorlixVariables& v) {
+    auto temp = openFolder(nullptr, v.TempFolder, true);
+    if (!temp) return temp.error();
+    auto working = openFolder(temp->get(), v.WorkingFolder, true);
+    if (!working) return working.error();
+    temp_ = std::move(*temp);
+    working_ = std::move(*working);
+    return Done{};
 }
 
 std::string OpenedFolders::replaced() const {
@@ -400,8 +392,8 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
-std::string OpenedFolders::removeWorkingCopy(const std::string& name) const {
-    if (!working_) return "the working folder is not open";
+Status OpenedFolders::removeWorkingCopy(const std::string& name) const {
+    if (!working_) return Error{name, "the working folder is not open"};
 #ifdef _WIN32
     constexpr const char* separators = "/\\:";
 #else
@@ -409,10 +401,10 @@ std::string OpenedFolders::removeWorkingCopy(const std::string& name) const {
 #endif
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(separators) != std::string::npos)
-        return "it is not a file of the working folder";
+        return Error{name, "it is not a file of the working folder"};
     const std::optional<Kind> kind = kindOf(*working_, name);
-    if (!kind) return {};
-    if (*kind == Kind::Folder) return "a folder has that name";
+    if (!kind) return Done{};
+    if (*kind == Kind::Folder) return Error{name, "a folder has that name"};
     return removeEntry(*working_, Entry{name, *kind});
 }
 
@@ -429,8 +421,9 @@ std::vector<std::string> clearScratch(const OpenedFolders& folders) {
         for (const char* name : {"Sample.voc", "Sample.wav"}) {
             const std::optional<Kind> kind = kindOf(*start, name);
             if (!kind || *kind == Kind::Folder) continue;
-            if (auto why = removeEntry(*start, Entry{name, *kind}); !why.empty())
-                notes.push_back("could not delete " + start->name + name + ": " + why);
+            if (auto removed = removeEntry(*start, Entry{name, *kind}); !removed)
+                notes.push_back("could not delete " + start->name + name + ": " +
+                                removed.error().reason);
         }
         removeTemporaries(*start, notes);
     }
@@ -441,7 +434,8 @@ void clearBankSounds(const OpenedFolders& folders) {
     if (!folders.temp_) return;
     for (const Entry& e : entriesOf(*folders.temp_))
         if (e.kind != Kind::Folder && matchesAnyPattern(e.name, "*.wav;*.voc"))
-            removeEntry(*folders.temp_, e);
+            // Best effort: a sound that stays is listed again, nothing worse.
+            static_cast<void>(removeEntry(*folders.temp_, e));
 }
 
 std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {

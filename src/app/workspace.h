@@ -43,11 +43,11 @@ void deriveFolders(VorlixVariables& v, const char* windir);
 // At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which
 // folder and why.
-std::optional<Error> createFolders(const VorlixVariables& v);
+Status createFolders(const VorlixVariables& v);
 
 // The folder the temp folder lies in, where the instance lock goes: made like
 // the scratch folders when missing, before anything else is made.
-std::optional<Error> createTempParent(const VorlixVariables& v);
+Status createTempParent(const VorlixVariables& v);
 
 struct FolderHandle;
 
@@ -64,19 +64,19 @@ public:
 
     // Opens startFolder and both scratch folders (createFolders made them); a
     // scratch folder that is a link or no folder at all is refused.
-    std::optional<Error> open(const VorlixVariables& v, const std::string& startFolder);
+    Status open(const VorlixVariables& v, const std::string& startFolder);
     // The scratch folders only, once they were made anew.
-    std::optional<Error> reopenScratch(const VorlixVariables& v);
+    Status reopenScratch(const VorlixVariables& v);
     // The scratch folder, temp folder first, whose name no longer leads to the
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
     // Deletes the working copy called name (a plain file name) in the working
-    // folder held. "" when it is gone, also when it was gone already; the
-    // reason when it stays.
-    std::string removeWorkingCopy(const std::string& name) const;
+    // folder held; also done when it was gone already. Fails with the reason
+    // when it stays.
+    Status removeWorkingCopy(const std::string& name) const;
 
-private:
+  private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);

@@ -82,9 +82,9 @@ std::optional<Error> removeSound(const OpenedFolders& folders, OrderList& list,
     // The copy's own name: a copy made over into another file keeps its entry.
     const std::string copy = list.Container[at];
     const std::string file = fromPath(toPath(copy).filename());
-    if (const std::string why = folders.removeWorkingCopy(file); !why.empty())
+    if (const auto removed = folders.removeWorkingCopy(file); !removed)
         return Error{copy, "cannot be deleted, so " + list.SoundNames[at] +
-                               " stays in the order list: " + why};
+                               " stays in the order list: " + removed.error().reason};
     list.Container.erase(list.Container.begin() + row);
     list.SoundNames.erase(list.SoundNames.begin() + row);
     if (!list.full()) {

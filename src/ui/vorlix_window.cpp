@@ -271,15 +271,15 @@ bool Vorlix::Form_Load() {
     // Deletions go through the folders opened here, whatever their names lead
     // to later. Two copies on one temp folder would delete each other's
     // sounds: the lock beside it comes first.
-    std::optional<Error> err;
-    if (startFolder_.empty()) err = Error{"", "The folder Vorlix was started in no longer exists."};
-    if (!err) err = createTempParent(v_);
-    if (err) return refuseStart(*err);
+    Status ready = startFolder_.empty()
+                       ? Status(Error{"", "The folder Vorlix was started in no longer exists."})
+                       : createTempParent(v_);
+    if (!ready) return refuseStart(ready.error());
     lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
-    if (const InstanceLock::State got = lock_->acquire(); got != InstanceLock::State::Held) {
-        const std::string why = lock_->failure().message();
+    if (const auto got = lock_->acquire(); !got || *got != InstanceLock::State::Held) {
+        const std::string why = got ? std::string() : got.error().message();
         lock_.reset();
-        if (got == InstanceLock::State::HeldByAnother)
+        if (got)
             showMessage("Vorlix is already running and using " + v_.TempFolder +
                             "\n\nClose it first; this copy will close now.",
                         "Vorlix BETA");
@@ -289,11 +289,11 @@ bool Vorlix::Form_Load() {
                         "Vorlix BETA");
         return false;
     }
-    err = createFolders(v_);
-    if (!err) err = folders_.open(v_, startFolder_);
-    if (err) {
+    ready = createFolders(v_);
+    if (ready) ready = folders_.open(v_, startFolder_);
+    if (!ready) {
         lock_.reset();
-        return refuseStart(*err);
+        return refuseStart(ready.error());
     }
     // What writes cut short by an earlier run left behind; no other copy can
     // be writing here now.
@@ -361,7 +361,10 @@ void Vorlix::Form_Unload() {
 
     // A lock whose file was taken away may be another copy's by now: the
     // folders are its to empty then.
-    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
+    const auto heldByAnother = [](const Result<InstanceLock::State>& got) {
+        return got && *got == InstanceLock::State::HeldByAnother;
+    };
+    if (lock_ && !lock_->stillHeld() && heldByAnother(lock_->retake())) {
         qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
                  lock_->fileName().c_str(), v_.TempFolder.c_str());
         return;
@@ -506,17 +509,20 @@ std::string Vorlix::remakeScratchFolders(std::optional<Error>& failure) {
     if (gone.empty()) return {};
     // A removal wide enough to take the lock lets another copy start on these
     // folders: they are never taken from it.
-    failure = createTempParent(v_);
+    const auto note = [&](const Status& step) {
+        if (!step) failure = step.error();
+    };
+    note(createTempParent(v_));
     if (!failure && lock_ && !lock_->stillHeld()) {
-        const InstanceLock::State got = lock_->retake();
-        if (got == InstanceLock::State::HeldByAnother)
+        const auto got = lock_->retake();
+        if (!got)
+            failure = got.error();
+        else if (*got == InstanceLock::State::HeldByAnother)
             failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
                                            "of Vorlix uses it now: quit this copy"};
-        else if (got == InstanceLock::State::Failed)
-            failure = lock_->failure();
     }
-    if (!failure) failure = createFolders(v_);
-    if (!failure) failure = folders_.reopenScratch(v_);
+    if (!failure) note(createFolders(v_));
+    if (!failure) note(folders_.reopenScratch(v_));
     return gone;
 }
 

@@ -133,7 +133,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     // windir as Windows gives it: a drive, backslashes, no trailing one.
     deriveFolders(v, windowsText(dir.path() / "WINDOWS").c_str());
     auto made = createFolders(v);
-    ASSERT_FALSE(made) << made->message();
+    ASSERT_TRUE(made) << made.error().message();
     EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
 
     const std::string a = voc('a', 40), b = "RIFF" + std::string(36, 'b'), c = voc('c', 9);
@@ -160,7 +160,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     // Opening the next bank clears the sounds whatever their letter case.
     writeFile(toPath(v.TempFolder + "OLD.WaV"), "x");
     OpenedFolders folders;
-    ASSERT_FALSE(folders.open(v, windowsText(dir.path())));
+    ASSERT_TRUE(folders.open(v, windowsText(dir.path())));
     clearBankSounds(folders);
     EXPECT_TRUE(listMatchingFiles(v.TempFolder, "*").empty());
 }
