@@ -355,8 +355,11 @@ void Vorlix::Form_Unload() {
             left = pos.x;
             top = pos.y;
         }
-        if (auto err = vorlix::saveSettings(*platform_.settings, v_, utf8(Text2->text()), left, top))
-            qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
+        if (auto saved =
+                vorlix::saveSettings(*platform_.settings, v_, utf8(Text2->text()), left, top);
+            !saved)
+            qWarning("vorlix: %s; the settings of this run are lost",
+                     qPrintable(QString::fromStdString(saved.error().reason)));
     }
 
     // A lock whose file was taken away may be another copy's by now: the
