@@ -89,9 +89,11 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
         return fail(std::string(kNotRts), 0);
     if (got < kHeaderSize) return fail("the header is cut short", got);
 
-    auto count = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
+    LittleEndianReader head(header);
+    head.take(kSignature.size()); // checked above
+    const auto count = readLong(head);
     if (!count) return fail("the entry count is out of range", 4);
-    auto dirOffset = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4));
+    const auto dirOffset = readLong(head);
     if (!dirOffset) return fail("the directory offset is out of range", 8);
 
     const std::uint64_t size = file.size();
@@ -121,18 +123,23 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
             if (file.readAt(at, block) != static_cast<std::int64_t>(block.size()))
                 return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
         }
-        std::span<const std::uint8_t> e(block.data() + static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize);
-        auto offset = Str4ToLong(std::span<const std::uint8_t, 4>(e.data(), 4));
-        if (!offset) return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
-        auto bytes = Str4ToLong(std::span<const std::uint8_t, 4>(e.data() + 4, 4));
-        if (!bytes) return fail("the entry's size is out of range", static_cast<std::int64_t>(at + 4), i);
+        LittleEndianReader e(std::span<const std::uint8_t>(block).subspan(
+            static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize));
+        const auto offset = readLong(e);
+        if (!offset)
+            return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at),
+                        i);
+        const auto bytes = readLong(e);
+        if (!bytes)
+            return fail("the entry's size is out of range", static_cast<std::int64_t>(at + 4), i);
         if (*bytes <= 0) continue;
         if (r.directory.sounds.size() == kSounds)
             return fail("more than ten sounds: this is the eleventh non-empty entry",
                         static_cast<std::int64_t>(at), i);
         if (*offset == INT32_MAX)
             return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
-        std::string raw(reinterpret_cast<const char*>(e.data() + 8), kNameSize);
+        const auto name8 = *e.take(kNameSize);
+        std::string raw(name8.begin(), name8.end());
         while (!raw.empty() && raw.back() == '\0') raw.pop_back();
         r.directory.sounds.push_back(BankEntry{i, raw, *offset, *bytes});
     }

@@ -82,10 +82,10 @@ Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& soun
     return writePlacedBank(out, std::move(placed));
 }
 
-Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
-    const std::string outName = fromPath(out);
-    std::sort(sounds.begin(), sounds.end(),
-              [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
+namespace {
+
+// One to ten sounds, sorted, each at its own position within range.
+Status checkPositions(const std::string& outName, const std::vector<PlacedSound>& sounds) {
     if (sounds.empty() || sounds.size() > static_cast<std::size_t>(kSounds))
         return Error{outName,
                      "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
@@ -97,6 +97,46 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
         if (i > 0 && sounds[i - 1].position == p)
             return Error{outName, "two sounds for position " + std::to_string(p)};
     }
+    return Done{};
+}
+
+void putEntry(LittleEndianWriter& w, std::int64_t offset, std::int64_t size,
+              std::string_view name) {
+    writeLong(w, static_cast<std::int32_t>(offset));
+    writeLong(w, static_cast<std::int32_t>(size));
+    w.text(name);
+}
+
+// Every position up to the highest, the data back to back from the header
+// on; the markers around them when they are asked for.
+std::vector<std::uint8_t> placedDirectory(const std::vector<PlacedSound>& sounds,
+                                          const std::vector<std::uint64_t>& sizes, bool markers) {
+    std::vector<std::uint8_t> dir;
+    LittleEndianWriter w(dir);
+    std::int64_t offset = kHeaderSize;
+    std::size_t next = 0;
+    for (int p = 0; p <= sounds.back().position; ++p) {
+        if (p == 0 && markers) {
+            putEntry(w, 0, 0, kStartMarker);
+        } else if (next < sounds.size() && sounds[next].position == p) {
+            putEntry(w, offset, static_cast<std::int64_t>(sizes[next]), sounds[next].entryName);
+            offset += static_cast<std::int64_t>(sizes[next]);
+            ++next;
+        } else {
+            putEntry(w, offset, 0, std::string(kNameSize, '\0'));
+        }
+    }
+    if (markers) putEntry(w, 0, 0, kStopMarker);
+    return dir;
+}
+
+} // namespace
+
+Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
+    const std::string outName = fromPath(out);
+    std::sort(sounds.begin(), sounds.end(),
+              [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
+    if (auto placed = checkPositions(outName, sounds); !placed) return placed;
     // The markers enclose the sounds wherever entry 0 leaves room for them.
     const bool markers = sounds.front().position > 0;
     const int count = sounds.back().position + 1 + (markers ? 1 : 0);
@@ -114,9 +154,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
         sizes[i] = inputs[i].size();
         total += sizes[i];
     }
-    // The last directory entry must start below the reader's limit.
-    const std::int64_t most =
-        kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
+    const std::int64_t most = maxSoundBytes(count);
     if (total > static_cast<std::uint64_t>(most)) {
         const std::string which = n == kSounds ? "ten" : std::to_string(n);
         return Error{outName, "the " + which + " sounds hold " + std::to_string(total) +
@@ -128,59 +166,28 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     OutFile file;
     if (auto made = file.createBeside(out, *old); !made)
         return Error{outName, "cannot be created: " + made.error().reason};
+    const auto failedWrite = [&](const Status& s) {
+        return Error{outName, "cannot be written: " + s.error().reason};
+    };
 
     std::vector<std::uint8_t> head;
-    auto put = [&](std::string_view bytes) { head.insert(head.end(), bytes.begin(), bytes.end()); };
-    auto putLong = [&](std::int64_t v) {
-        Str4 b = LongToStr4(static_cast<std::int32_t>(v));
-        head.insert(head.end(), b.begin(), b.end());
-    };
-    auto flush = [&]() {
-        Status written = file.write(head);
-        head.clear();
-        return written;
-    };
-
-    put(kSignature);
-    putLong(count);
-    putLong(static_cast<std::int64_t>(total) + kHeaderSize);
-    if (auto err = flush(); !err) return Error{outName, "cannot be written: " + err.error().reason};
+    LittleEndianWriter w(head);
+    w.text(kSignature);
+    writeLong(w, count);
+    writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
+    if (auto written = file.write(head); !written) return failedWrite(written);
 
     for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err) {
-            const std::string& why = err.error().reason;
-            if (file.writeFailed()) return Error{outName, "cannot be written: " + why};
-            return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + why};
+            if (file.writeFailed()) return failedWrite(err);
+            return Error{fromPath(sounds[i].path),
+                         "cannot be copied into the bank: " + err.error().reason};
         }
         inputs[i].close();
     }
 
-    std::int64_t offset = kHeaderSize;
-    std::size_t next = 0;
-    for (int p = 0; p <= sounds.back().position; ++p) {
-        if (p == 0 && markers) {
-            putLong(0);
-            putLong(0);
-            put(kStartMarker);
-        } else if (next < n && sounds[next].position == p) {
-            putLong(offset);
-            putLong(static_cast<std::int64_t>(sizes[next]));
-            put(sounds[next].entryName);
-            offset += static_cast<std::int64_t>(sizes[next]);
-            ++next;
-        } else {
-            putLong(offset);
-            putLong(0);
-            put(std::string(kNameSize, '\0'));
-        }
-    }
-    if (markers) {
-        putLong(0);
-        putLong(0);
-        put(kStopMarker);
-    }
-    if (auto err = flush(); !err) return Error{outName, "cannot be written: " + err.error().reason};
-
+    if (auto written = file.write(placedDirectory(sounds, sizes, markers)); !written)
+        return failedWrite(written);
     if (auto err = file.commit(); !err)
         return Error{outName, "cannot be saved: " + err.error().reason};
     return Done{};
