@@ -591,6 +591,117 @@ std::string given(std::size_t n) {
     return n == 0 ? "none given" : std::to_string(n) + " given";
 }
 
+// What follows the command on its command line.
+struct Invocation {
+    std::vector<std::string> operands;
+    bool json = false;
+    std::optional<std::string> from, name;
+};
+
+// Options may stand anywhere before "--"; "-" alone is a file name. A value
+// follows its option as the next argument or after "=". The exit status when
+// the run ends here (help printed, a usage error reported), else nothing.
+std::optional<int> readOptions(const Command& cmd, const std::vector<std::string>& args,
+                               Invocation& inv) {
+    bool options = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            printCommandHelp(cmd);
+            return 0;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            const std::size_t eq = a.find('=');
+            const std::string key = a.substr(0, eq);
+            std::optional<std::string>* value = key == "--from" && cmd.name == "create" ? &inv.from
+                                                : key == "--name" && cmd.name == "replace"
+                                                    ? &inv.name
+                                                    : nullptr;
+            if (key == "--json" && (cmd.name == "list" || cmd.name == "check")) {
+                if (eq != std::string::npos) return usageError(cmd.name, "--json takes no value");
+                inv.json = true;
+            } else if (value) {
+                if (*value) return usageError(cmd.name, key + " is given twice");
+                if (eq != std::string::npos)
+                    *value = a.substr(eq + 1);
+                else if (i + 1 < args.size())
+                    *value = args[++i];
+                else
+                    return usageError(
+                        cmd.name, key + (key == "--from" ? " needs a folder" : " needs a name"));
+            } else {
+                return usageError(cmd.name,
+                                  "unknown option \"" + a + "\" for " + std::string(cmd.name));
+            }
+        } else {
+            inv.operands.push_back(a);
+        }
+    }
+    return std::nullopt;
+}
+
+// replace: the position is one of the ALT+F keys, a new name one an entry can have.
+int runReplace(const Command& cmd, const Invocation& inv) {
+    const std::vector<std::string>& operands = inv.operands;
+    const std::size_t n = operands.size();
+    if (n != 3)
+        return usageError(cmd.name, "replace needs a bank, a position and a file; " + given(n));
+    const std::string& p = operands[1];
+    const bool digits = !p.empty() && p.size() <= 2 && std::all_of(p.begin(), p.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    const int position = digits ? std::stoi(p) : 0;
+    if (position < 1 || position > kSounds)
+        return usageError(cmd.name,
+                          "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
+    std::optional<std::string> entryName;
+    if (inv.name) {
+        auto typed = entryNameFromText(*inv.name);
+        if (!typed)
+            return usageError(cmd.name, "the entry name \"" + *inv.name +
+                                            "\" cannot be used: " + typed.error().reason);
+        entryName = *typed;
+    }
+    return replace(operands[0], position, operands[2], entryName);
+}
+
+// The command run on its operands, once they are counted.
+int runCommand(const Command& cmd, const Invocation& inv) {
+    const std::vector<std::string>& operands = inv.operands;
+    const bool json = inv.json;
+    const std::optional<std::string>& from = inv.from;
+    const std::size_t n = operands.size();
+    if (cmd.name == "list") {
+        if (n != 1) return usageError(cmd.name, "list needs exactly one bank; " + given(n));
+        return list(operands[0], json);
+    }
+    if (cmd.name == "extract") {
+        if (n != 2) return usageError(cmd.name, "extract needs a bank and a folder; " + given(n));
+        return extract(operands[0], operands[1]);
+    }
+    if (cmd.name == "create" && from) {
+        if (n != 1)
+            return usageError(cmd.name, "create --from needs an output and no sounds; " +
+                                            (n == 0 ? std::string("none given")
+                                                    : std::to_string(n) + " operands given"));
+        return createFrom(operands[0], *from);
+    }
+    if (cmd.name == "create") {
+        if (n != 1 + kSounds)
+            return usageError(cmd.name, "create needs an output and exactly ten sounds; " +
+                                            (n == 0 ? std::string("none given") : given(n - 1)));
+        return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
+    }
+    if (cmd.name == "replace") return runReplace(cmd, inv);
+    if (cmd.name == "convert") {
+        if (n != 2) return usageError(cmd.name, "convert needs a sound and an output; " + given(n));
+        return convert(operands[0], operands[1]);
+    }
+    if (n == 0) return usageError(cmd.name, "check needs at least one bank or sound; none given");
+    return check(operands, json);
+}
+
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return usageError("", "no command given");
     const std::string& first = args[0];
@@ -610,97 +721,9 @@ int run(const std::vector<std::string>& args) {
         if (c.name == first) cmd = &c;
     if (!cmd) return usageError("", "unknown command \"" + first + "\"");
 
-    // Options may stand anywhere before "--"; "-" alone is a file name. A
-    // value follows its option as the next argument or after "=".
-    std::vector<std::string> operands;
-    bool json = false;
-    std::optional<std::string> from, name;
-    bool options = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (options && a == "--") {
-            options = false;
-        } else if (options && (a == "--help" || a == "-h")) {
-            printCommandHelp(*cmd);
-            return 0;
-        } else if (options && a.size() > 1 && a[0] == '-') {
-            const std::size_t eq = a.find('=');
-            const std::string key = a.substr(0, eq);
-            std::optional<std::string>* value = key == "--from" && cmd->name == "create" ? &from
-                                                : key == "--name" && cmd->name == "replace"
-                                                    ? &name
-                                                    : nullptr;
-            if (key == "--json" && (cmd->name == "list" || cmd->name == "check")) {
-                if (eq != std::string::npos) return usageError(cmd->name, "--json takes no value");
-                json = true;
-            } else if (value) {
-                if (*value) return usageError(cmd->name, key + " is given twice");
-                if (eq != std::string::npos)
-                    *value = a.substr(eq + 1);
-                else if (i + 1 < args.size())
-                    *value = args[++i];
-                else
-                    return usageError(
-                        cmd->name, key + (key == "--from" ? " needs a folder" : " needs a name"));
-            } else {
-                return usageError(cmd->name,
-                                  "unknown option \"" + a + "\" for " + std::string(cmd->name));
-            }
-        } else {
-            operands.push_back(a);
-        }
-    }
-
-    const std::size_t n = operands.size();
-    if (cmd->name == "list") {
-        if (n != 1) return usageError(cmd->name, "list needs exactly one bank; " + given(n));
-        return list(operands[0], json);
-    }
-    if (cmd->name == "extract") {
-        if (n != 2) return usageError(cmd->name, "extract needs a bank and a folder; " + given(n));
-        return extract(operands[0], operands[1]);
-    }
-    if (cmd->name == "create" && from) {
-        if (n != 1)
-            return usageError(cmd->name, "create --from needs an output and no sounds; " +
-                                             (n == 0 ? std::string("none given")
-                                                     : std::to_string(n) + " operands given"));
-        return createFrom(operands[0], *from);
-    }
-    if (cmd->name == "create") {
-        if (n != 1 + kSounds)
-            return usageError(cmd->name, "create needs an output and exactly ten sounds; " +
-                                             (n == 0 ? std::string("none given") : given(n - 1)));
-        return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
-    }
-    if (cmd->name == "replace") {
-        if (n != 3)
-            return usageError(cmd->name,
-                              "replace needs a bank, a position and a file; " + given(n));
-        const std::string& p = operands[1];
-        const bool digits =
-            !p.empty() && p.size() <= 2 &&
-            std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const int position = digits ? std::stoi(p) : 0;
-        if (position < 1 || position > kSounds)
-            return usageError(cmd->name,
-                              "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
-        std::optional<std::string> entryName;
-        if (name) {
-            auto typed = entryNameFromText(*name);
-            if (!typed)
-                return usageError(cmd->name, "the entry name \"" + *name +
-                                                 "\" cannot be used: " + typed.error().reason);
-            entryName = *typed;
-        }
-        return replace(operands[0], position, operands[2], entryName);
-    }
-    if (cmd->name == "convert") {
-        if (n != 2) return usageError(cmd->name, "convert needs a sound and an output; " + given(n));
-        return convert(operands[0], operands[1]);
-    }
-    if (n == 0) return usageError(cmd->name, "check needs at least one bank or sound; none given");
-    return check(operands, json);
+    Invocation inv;
+    if (auto done = readOptions(*cmd, args, inv)) return *done;
+    return runCommand(*cmd, inv);
 }
 
 } // namespace
