@@ -4,18 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "rts/system.h"
 #include "rts/text.h"
 
 namespace vorlix {
@@ -40,12 +29,6 @@ InstanceLock::~InstanceLock() {
 
 #ifdef _WIN32
 
-namespace {
-std::string reasonOf(DWORD err) {
-    return std::system_category().message(static_cast<int>(err));
-}
-} // namespace
-
 // A handle that shares nothing but reading: a second copy is refused by the
 // system, and the file goes with the last handle, however the process ends.
 Result<InstanceLock::State> InstanceLock::acquire() {
@@ -65,7 +48,7 @@ Result<InstanceLock::State> InstanceLock::acquire() {
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_SHARING_VIOLATION) return State::HeldByAnother;
-        return Error{path_, "cannot be created: " + reasonOf(err)};
+        return Error{path_, "cannot be created: " + windowsReason(err)};
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h, &info) ||
@@ -97,12 +80,6 @@ Result<InstanceLock::State> InstanceLock::retake() {
 
 #else
 
-namespace {
-std::string reasonOf(int err) {
-    return std::generic_category().message(err);
-}
-} // namespace
-
 // An advisory lock on the file: the system drops it when the process ends,
 // whichever way it ends.
 Result<InstanceLock::State> InstanceLock::acquire() {
@@ -120,8 +97,8 @@ Result<InstanceLock::State> InstanceLock::acquire() {
                 return Error{path_, "cannot be used: it is a link, not a file of its own"};
             if (err == EISDIR || (exists && S_ISDIR(st.st_mode)))
                 return Error{path_, "cannot be used: a folder has that name"};
-            return Error{path_,
-                         (exists ? "cannot be opened: " : "cannot be created: ") + reasonOf(err)};
+            return Error{path_, (exists ? "cannot be opened: " : "cannot be created: ") +
+                                    systemReason(err)};
         }
         struct stat held {};
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
@@ -132,7 +109,7 @@ Result<InstanceLock::State> InstanceLock::acquire() {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK) return State::HeldByAnother;
-            return Error{path_, "cannot be locked: " + reasonOf(err)};
+            return Error{path_, "cannot be locked: " + systemReason(err)};
         }
         struct stat now {};
         if (::lstat(path_.c_str(), &now) != 0 || now.st_dev != held.st_dev ||

@@ -1,21 +1,13 @@
 #include "app/workspace.h"
 
+#include "rts/system.h"
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include "app/file_list.h"
@@ -140,10 +132,6 @@ struct Entry {
 
 #ifdef _WIN32
 
-std::string windowsReason(DWORD err) {
-    return std::system_category().message(static_cast<int>(err));
-}
-
 // A scratch folder is held without leave to delete: while Vorlix runs it can
 // be neither removed nor renamed, so its name keeps leading to it.
 Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle*, const std::string& folder,
@@ -182,6 +170,14 @@ bool stillThere(const FolderHandle& f) {
            now.nFileIndexHigh == f.id.nFileIndexHigh && now.nFileIndexLow == f.id.nFileIndexLow;
 }
 
+// What a name in a folder is, its link not followed.
+Kind kindOfStatus(const fs::file_status& st) {
+    return fs::is_symlink(st)        ? Kind::Link
+           : fs::is_directory(st)    ? Kind::Folder
+           : fs::is_regular_file(st) ? Kind::Plain
+                                     : Kind::Other;
+}
+
 // Windows has no deletion relative to a handle: the name is checked first.
 std::vector<Entry> entriesOf(const FolderHandle& f) {
     std::vector<Entry> out;
@@ -191,11 +187,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
         std::error_code sec;
         const auto st = it->symlink_status(sec);
         if (sec) continue;
-        const Kind k = fs::is_symlink(st)        ? Kind::Link
-                       : fs::is_directory(st)    ? Kind::Folder
-                       : fs::is_regular_file(st) ? Kind::Plain
-                                                 : Kind::Other;
-        out.push_back({fromPath(it->path().filename()), k});
+        out.push_back({fromPath(it->path().filename()), kindOfStatus(st)});
     }
     return out;
 }
@@ -205,10 +197,7 @@ std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
     std::error_code ec;
     const auto st = fs::symlink_status(bare(f.name) / toPath(name), ec);
     if (ec || !fs::exists(st)) return std::nullopt;
-    return fs::is_symlink(st) ? Kind::Link
-           : fs::is_directory(st) ? Kind::Folder
-           : fs::is_regular_file(st) ? Kind::Plain
-                                     : Kind::Other;
+    return kindOfStatus(st);
 }
 
 // Empty on success or when it is gone already; the reason otherwise.
@@ -236,8 +225,6 @@ Status removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr)
 }
 
 #else
-
-std::string systemReason(int err) { return std::generic_category().message(err); }
 
 Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle* parent,
                                                  const std::string& folder, bool scratch) {
@@ -276,15 +263,19 @@ bool stillThere(const FolderHandle& f) {
            S_ISDIR(st.st_mode) && st.st_dev == f.dev && st.st_ino == f.ino;
 }
 
+Kind kindOfMode(mode_t mode) {
+    return S_ISLNK(mode) ? Kind::Link
+           : S_ISDIR(mode) ? Kind::Folder
+           : S_ISREG(mode) ? Kind::Plain
+                           : Kind::Other;
+}
+
 // The kind of one name in the folder, not following a link; nullopt when
 // there is none.
 std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
     struct stat st {};
     if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return S_ISLNK(st.st_mode) ? Kind::Link
-           : S_ISDIR(st.st_mode) ? Kind::Folder
-           : S_ISREG(st.st_mode) ? Kind::Plain
-                                 : Kind::Other;
+    return kindOfMode(st.st_mode);
 }
 
 // Listed through a duplicate of the handle, wherever the folder now is.
@@ -303,11 +294,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
         if (name == "." || name == "..") continue;
         struct stat st {};
         if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        const Kind k = S_ISLNK(st.st_mode) ? Kind::Link
-                       : S_ISDIR(st.st_mode) ? Kind::Folder
-                       : S_ISREG(st.st_mode) ? Kind::Plain
-                                             : Kind::Other;
-        out.push_back({name, k});
+        out.push_back({name, kindOfMode(st.st_mode)});
     }
     ::closedir(dir);
     return out;

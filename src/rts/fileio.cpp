@@ -7,14 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "rts/system.h"
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
-#else
-#include <sys/file.h>
-#include <unistd.h>
 #endif
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -29,10 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
-
-std::string sysReason(int err) {
-    return std::generic_category().message(err);
-}
 
 #ifdef _WIN32
 int openPath(const fs::path& p, int flags, int mode = 0) {
@@ -78,25 +69,7 @@ InFile::~InFile() { close(); }
 namespace {
 
 #ifndef _WIN32
-// Why a file of this kind cannot be read as a bank or a sound: a pipe or a
-// device would block the reader or never end.
-std::string notRegularReason(mode_t mode) {
-    switch (mode & S_IFMT) {
-    case S_IFDIR:
-        return "it is a folder";
-    case S_IFIFO:
-        return "it is a named pipe, not a regular file";
-    case S_IFCHR:
-    case S_IFBLK:
-        return "it is a device, not a regular file";
-    case S_IFSOCK:
-        return "it is a socket, not a regular file";
-    default:
-        return "it is not a regular file";
-    }
-}
-
-// What a file that is not a regular file is, for a link that points to it.
+// What a file that is not a regular file is.
 std::string kindOf(mode_t mode) {
     switch (mode & S_IFMT) {
     case S_IFDIR:
@@ -110,6 +83,22 @@ std::string kindOf(mode_t mode) {
         return "a socket";
     default:
         return "something other than a file";
+    }
+}
+
+// Why a file of this kind cannot be read as a bank or a sound: a pipe or a
+// device would block the reader or never end.
+std::string notRegularReason(mode_t mode) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "it is a folder";
+    case S_IFIFO:
+    case S_IFCHR:
+    case S_IFBLK:
+    case S_IFSOCK:
+        return "it is " + kindOf(mode) + ", not a regular file";
+    default:
+        return "it is not a regular file";
     }
 }
 
@@ -151,7 +140,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) return refuse("it is a folder");
     }
-    if (fd < 0) return refuse(sysReason(errno));
+    if (fd < 0) return refuse(systemReason(errno));
     // A console, NUL, a printer port or a pipe would block or never end.
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
         closeFd(fd);
@@ -161,7 +150,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (::_fstat64(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(sysReason(e));
+        return refuse(systemReason(e));
     }
     if ((st.st_mode & S_IFMT) != S_IFREG) {
         closeFd(fd);
@@ -177,11 +166,11 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
     // open; no terminal becomes ours.
     int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0) return refuse(errno == ELOOP && !followLinks ? kLink : sysReason(errno));
+    if (fd < 0) return refuse(errno == ELOOP && !followLinks ? kLink : systemReason(errno));
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(sysReason(e));
+        return refuse(systemReason(e));
     }
     if (!S_ISREG(st.st_mode)) {
         closeFd(fd);
@@ -191,7 +180,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(sysReason(e));
+        return refuse(systemReason(e));
     }
 #endif
     fd_ = fd;
@@ -281,7 +270,7 @@ Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& ste
             path_ = p;
             return Done{};
         }
-        if (errno != EEXIST) return Error{fromPath(p), sysReason(errno)};
+        if (errno != EEXIST) return Error{fromPath(p), systemReason(errno)};
     }
     return Error{fromPath(folder), "no unused temporary name"};
 }
@@ -293,11 +282,11 @@ Status OutFile::write(std::span<const std::uint8_t> bytes) {
         if (n < 0) {
             if (errno == EINTR) continue;
             writeFailed_ = true;
-            return failure(sysReason(errno));
+            return failure(systemReason(errno));
         }
         if (n == 0) {
             writeFailed_ = true;
-            return failure(sysReason(ENOSPC));
+            return failure(systemReason(ENOSPC));
         }
         done += static_cast<std::size_t>(n);
     }
@@ -310,9 +299,9 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
         std::int64_t n = pwriteAt(fd_, bytes.data() + done, bytes.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failure(sysReason(errno));
+            return failure(systemReason(errno));
         }
-        if (n == 0) return failure(sysReason(ENOSPC));
+        if (n == 0) return failure(systemReason(ENOSPC));
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -335,7 +324,7 @@ Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
                     break;
                 }
                 writeFailed_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-                return failure(sysReason(errno));
+                return failure(systemReason(errno));
             }
             if (n == 0) return failure("the file ends before the data does");
             left -= static_cast<std::uint64_t>(n);
@@ -349,7 +338,7 @@ Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
     while (size > 0) {
         std::size_t want = size < buf.size() ? static_cast<std::size_t>(size) : buf.size();
         std::int64_t n = in.readAt(offset, std::span(buf.data(), want));
-        if (n < 0) return failure(sysReason(errno));
+        if (n < 0) return failure(systemReason(errno));
         if (n == 0) return failure("the file ends before the data does");
         if (auto err = write(std::span(buf.data(), static_cast<std::size_t>(n))); !err) return err;
         offset += static_cast<std::uint64_t>(n);
@@ -367,7 +356,7 @@ Status OutFile::close() {
         writeFailed_ = true;
         std::error_code ec;
         fs::remove(path_, ec);
-        return failure(sysReason(e));
+        return failure(systemReason(e));
     }
     return Done{};
 }
@@ -387,7 +376,7 @@ Status OutFile::setMode(unsigned mode) {
     (void)mode; // a read-only file is never replaced, so there is nothing to keep
     return Done{};
 #else
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(sysReason(errno));
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(systemReason(errno));
     return Done{};
 #endif
 }
@@ -426,7 +415,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
         if (errno == ENOENT) return nothingThere;
-        return refuse(sysReason(errno));
+        return refuse(systemReason(errno));
     }
     // A link is replaced itself, never followed: what it points to is not
     // ours. But one that stands for a pipe, a device or an open stream of a
@@ -445,7 +434,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     // everyone else the system says whether they may write to it.
     if ((st.st_mode & 0222) == 0) return refuse("it is read-only");
     if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return refuse("you may not write to it (" + sysReason(errno) + ")");
+        return refuse("you may not write to it (" + systemReason(errno) + ")");
     return std::optional<unsigned>(static_cast<unsigned>(st.st_mode & 0777));
 #endif
 }
