@@ -254,6 +254,14 @@ Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode
     return Done{};
 }
 
+Status OutFile::createReplacing(const fs::path& final) {
+    const auto old = checkReplace(final);
+    if (!old) return Error{fromPath(final), "cannot be replaced: " + old.error().reason};
+    if (auto made = createBeside(final, *old); !made)
+        return Error{fromPath(final), "cannot be created: " + made.error().reason};
+    return Done{};
+}
+
 Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
     discard();
     std::random_device rd;

@@ -51,6 +51,11 @@ public:
     // private file is never readable meanwhile).
     Status createBeside(const std::filesystem::path& final,
                         std::optional<unsigned> mode = std::nullopt);
+    // createBeside for a file of the user's: refused, naming final, with
+    // "cannot be replaced: " and the reason where checkReplace refuses, and
+    // with "cannot be created: " when the new file cannot be made. It gets
+    // the mode of the file it replaces.
+    Status createReplacing(const std::filesystem::path& final);
     Status write(std::span<const std::uint8_t> bytes);
     // Overwrites bytes already written (a header patched once sizes are
     // known); later writes still go to the end.

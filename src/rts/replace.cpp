@@ -131,11 +131,8 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
                                    " bytes; a bank that can be opened again holds at most " +
                                    std::to_string(most) + " bytes of sound"};
 
-    const auto old = checkReplace(bank);
-    if (!old) return Error{bankName, "cannot be replaced: " + old.error().reason};
     OutFile out;
-    if (auto made = out.createBeside(bank, *old); !made)
-        return Error{bankName, "cannot be created: " + made.error().reason};
+    if (auto made = out.createReplacing(bank); !made) return made;
     auto written = [&](const Status& failed) {
         return Error{bankName, "cannot be written: " + failed.error().reason};
     };

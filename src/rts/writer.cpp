@@ -161,11 +161,8 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
                                   " bytes; a bank that can be opened again holds at most " +
                                   std::to_string(most) + " bytes of sound"};
     }
-    const auto old = checkReplace(out);
-    if (!old) return Error{outName, "cannot be replaced: " + old.error().reason};
     OutFile file;
-    if (auto made = file.createBeside(out, *old); !made)
-        return Error{outName, "cannot be created: " + made.error().reason};
+    if (auto made = file.createReplacing(out); !made) return made;
     const auto failedWrite = [&](const Status& s) {
         return Error{outName, "cannot be written: " + s.error().reason};
     };

@@ -117,14 +117,9 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
         return res;
     }
 
-    const auto old = checkReplace(outPath);
-    if (!old) {
-        res.error = Error{outName, "cannot be replaced: " + old.error().reason};
-        return res;
-    }
     OutFile out; // deleted on every early return
-    if (auto made = out.createBeside(outPath, *old); !made) {
-        res.error = Error{outName, "cannot be created: " + made.error().reason};
+    if (auto made = out.createReplacing(outPath); !made) {
+        res.error = made.error();
         return res;
     }
 
