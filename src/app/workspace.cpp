@@ -18,6 +18,10 @@ namespace vorlix {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder scratch files go under when windir is not set: private to the
+// user (XDG cache folder, or the local application data folder on Windows).
 std::string privateScratchRoot() {
 #ifdef _WIN32
     if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
@@ -36,6 +40,8 @@ std::string privateScratchRoot() {
     return withSep(base) + "vorlix/";
 #endif
 }
+
+} // namespace
 
 void deriveFolders(VorlixVariables& v, const char* windir) {
     if (windir && *windir)
@@ -433,11 +439,13 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {
     return notes;
 }
 
+namespace {
 bool folderExists(const std::string& folder) {
     if (folder.empty()) return false;
     std::error_code ec;
     return fs::is_directory(toPath(folder), ec);
 }
+} // namespace
 
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder) {
     return withSep(folderExists(remembered) ? remembered : currentFolder);

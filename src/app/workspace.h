@@ -32,10 +32,6 @@ struct VorlixVariables {
     std::array<std::int32_t, 10> EntrySizes{};
 };
 
-// The folder scratch files go under when windir is not set: private to the
-// user (XDG cache folder, or the local application data folder on Windows).
-std::string privateScratchRoot();
-
 // The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
 // platform; otherwise <private root>RTSTemp\. Working folder beneath it.
 void deriveFolders(VorlixVariables& v, const char* windir);
@@ -97,9 +93,6 @@ void clearBankSounds(const OpenedFolders& folders);
 // the files named as temporaryName names them and nothing else; one that a
 // running writer still holds stays. What failed, one sentence each.
 std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
-
-// Whether a listing of the folder, folders included, finds anything.
-bool folderExists(const std::string& folder);
 
 // The remembered folder, or the current folder when it no longer exists; with
 // its trailing separator.

@@ -389,6 +389,16 @@ Status OutFile::setMode(unsigned mode) {
 #endif
 }
 
+namespace {
+// Renames from over to, replacing to.
+Status replaceFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return Error{fromPath(to), ec.message()};
+    return Done{};
+}
+} // namespace
+
 Status OutFile::commit() {
     const fs::path temp = path_;
     if (auto err = close(); !err) return err;
@@ -398,13 +408,6 @@ Status OutFile::commit() {
         fs::remove(temp, ec);
         return err;
     }
-    return Done{};
-}
-
-Status replaceFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) return Error{fromPath(to), ec.message()};
     return Done{};
 }
 

@@ -108,9 +108,6 @@ std::string temporaryName(const std::string& stem, std::uint64_t unique);
 // swept away as leftovers of an interrupted write.
 bool isTemporaryName(std::string_view fileName);
 
-// Renames from over to, replacing to.
-Status replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Whether a new file may be renamed over p: refused (with the reason, "it is
 // read-only"...) when the user could not write over what is there: a
 // read-only file, one they may not write, a folder, a pipe or a device.
