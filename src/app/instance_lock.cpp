@@ -36,12 +36,9 @@ Result<InstanceLock::State> InstanceLock::acquire() {
     const fs::path p = toPath(path_);
     std::error_code ec;
     const auto st = fs::symlink_status(p, ec);
-    if (fs::is_symlink(st)) {
+    if (fs::is_symlink(st))
         return Error{path_, "cannot be used: it is a link, not a file of its own"};
-    }
-    if (fs::is_directory(st)) {
-        return Error{path_, "cannot be used: a folder has that name"};
-    }
+    if (fs::is_directory(st)) return Error{path_, "cannot be used: a folder has that name"};
     HANDLE h = ::CreateFileW(
         p.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
