@@ -37,7 +37,7 @@ public:
     const std::string& fileName() const { return path_; }
 
 private:
-  std::string path_;
+    std::string path_;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else

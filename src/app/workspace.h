@@ -72,7 +72,7 @@ public:
     // when it stays.
     Status removeWorkingCopy(const std::string& name) const;
 
-  private:
+private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);

@@ -73,14 +73,14 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-  Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
-  Status setMode(unsigned mode);
-  Error failure(std::string reason) const;
+    Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
+    Status setMode(unsigned mode);
+    Error failure(std::string reason) const;
 
-  int fd_ = -1;
-  std::filesystem::path path_;
-  std::filesystem::path final_;
-  bool writeFailed_ = false;
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::filesystem::path final_;
+    bool writeFailed_ = false;
 };
 
 // A folder held open while many files are written into it: where(), used in
