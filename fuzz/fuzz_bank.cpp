@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What was reported written matches the directory entry by entry; a later
     // entry of the same name and kind replaces the earlier file.
     InFile bank;
-    if (!bank.open(s.bank).empty()) fault("cannot reopen the input");
+    if (!bank.open(s.bank)) fault("cannot reopen the input");
     DirectoryResult d = readDirectory(bank, "input.rts");
     if (r.taken != static_cast<int>(d.directory.sounds.size()) || r.taken > kSounds)
         fault("entries taken differ from the directory");
-    if (d.status != ReadStatus::Ok && !r.written.empty()) fault("files written despite a bad directory");
-    if (r.status == ReadStatus::Ok && r.written.size() != d.directory.sounds.size())
+    if (!d.status && !r.written.empty()) fault("files written despite a bad directory");
+    if (r.status && r.written.size() != d.directory.sounds.size())
         fault("a sound is missing although extraction succeeded");
     if (r.written.size() > d.directory.sounds.size()) fault("more files reported than entries");
     for (int k = 0; k < r.taken; ++k) {

@@ -124,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path second = s.next();
     {
         SettingsStore store(QString::fromStdString(second.string()));
-        if (auto err = saveSettings(store, a.v, a.s.bankName, a.s.formLeft, a.s.formTop))
-            fault("cannot save: " + err->toStdString());
+        if (auto saved = saveSettings(store, a.v, a.s.bankName, a.s.formLeft, a.s.formTop); !saved)
+            fault("cannot save: " + saved.error().reason);
     }
     // Read from a name never seen before, so the file itself is parsed, not
     // the values cached when it was written.

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const voc::ConvertResult r = voc::convertToWav(s.in, s.out, options);
 
     InFile alone, inside;
-    if (!alone.open(s.in).empty() || !inside.open(s.padded).empty()) fault("cannot reopen the input");
+    if (!alone.open(s.in) || !inside.open(s.padded)) fault("cannot reopen the input");
     const voc::Info info = voc::analyse(alone, 0, size);
     const voc::Info infoInside = voc::analyse(inside, before.size(), size);
     const SoundCheck check = checkSound(alone, 0, size);

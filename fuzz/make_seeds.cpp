@@ -44,8 +44,8 @@ std::string writtenBank(const fs::path& tmp, const std::array<std::string, kSoun
         in[static_cast<std::size_t>(i)] = BankSound{p, names[static_cast<std::size_t>(i)]};
     }
     fs::path out = tmp / "bank.rts";
-    if (auto err = writeBank(out, in)) {
-        std::fprintf(stderr, "vorlix-fuzz-seeds: %s\n", err->message().c_str());
+    if (auto err = writeBank(out, in); !err) {
+        std::fprintf(stderr, "vorlix-fuzz-seeds: %s\n", err.error().message().c_str());
         std::exit(1);
     }
     return readFile(out);

@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
     const auto entries = vorlix::deriveEntryNames(fileNames);
     for (int i = 0; i < vorlix::kSounds; ++i) sounds[i].entryName = entries[i];
     const std::string bank = scratch.path().toStdString() + "/Taunts.rts";
-    if (auto err = vorlix::writeBank(vorlix::toPath(bank), sounds)) {
-        std::fprintf(stderr, "vorlix-snapshot: %s\n", err->message().c_str());
+    if (auto err = vorlix::writeBank(vorlix::toPath(bank), sounds); !err) {
+        std::fprintf(stderr, "vorlix-snapshot: %s\n", err.error().message().c_str());
         return 1;
     }
 

@@ -25,16 +25,13 @@ bool isOneOf(std::string_view s, const std::array<std::string_view, N>& list) {
     return false;
 }
 
-WindowCommandLine usageError(std::string reason) {
-    WindowCommandLine c;
-    c.action = WindowCommandLine::Action::UsageError;
-    c.error = std::move(reason);
-    return c;
+Error usageError(std::string reason) {
+    return Error{"", std::move(reason)};
 }
 
 } // namespace
 
-WindowCommandLine parseWindowCommandLine(const std::vector<std::string>& args) {
+Result<WindowCommandLine> parseWindowCommandLine(const std::vector<std::string>& args) {
     WindowCommandLine c;
     std::vector<std::string> banks;
     bool optionsEnded = false;

@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "rts/error.h"
+
 namespace vorlix {
 
 struct WindowCommandLine {
-    enum class Action { Run, Help, Version, UsageError };
+    enum class Action { Run, Help, Version };
     Action action = Action::Run;
-    std::string bank;  // the bank to open at start; "" for none
-    std::string error; // UsageError: what was wrong, one line
+    std::string bank; // the bank to open at start; "" for none
     // Positions in the arguments of Qt's options and their values, in order.
     std::vector<std::size_t> qtArguments;
 };
 
-// args: argv without the program name, as UTF-8.
-WindowCommandLine parseWindowCommandLine(const std::vector<std::string>& args);
+// args: argv without the program name, as UTF-8. A usage error says what was
+// wrong in one line.
+Result<WindowCommandLine> parseWindowCommandLine(const std::vector<std::string>& args);
 
 // What --help prints.
 std::string windowHelp();

@@ -4,18 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
+#include "rts/system.h"
 #include "rts/text.h"
 
 namespace vorlix {
@@ -40,42 +29,29 @@ InstanceLock::~InstanceLock() {
 
 #ifdef _WIN32
 
-namespace {
-std::string reasonOf(DWORD err) {
-    return std::system_category().message(static_cast<int>(err));
-}
-} // namespace
-
 // A handle that shares nothing but reading: a second copy is refused by the
 // system, and the file goes with the last handle, however the process ends.
-InstanceLock::State InstanceLock::acquire() {
+Result<InstanceLock::State> InstanceLock::acquire() {
     if (handle_) return State::Held;
     const fs::path p = toPath(path_);
     std::error_code ec;
     const auto st = fs::symlink_status(p, ec);
-    if (fs::is_symlink(st)) {
-        failure_ = Error{path_, "cannot be used: it is a link, not a file of its own"};
-        return State::Failed;
-    }
-    if (fs::is_directory(st)) {
-        failure_ = Error{path_, "cannot be used: a folder has that name"};
-        return State::Failed;
-    }
+    if (fs::is_symlink(st))
+        return Error{path_, "cannot be used: it is a link, not a file of its own"};
+    if (fs::is_directory(st)) return Error{path_, "cannot be used: a folder has that name"};
     HANDLE h = ::CreateFileW(
         p.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD err = ::GetLastError();
         if (err == ERROR_SHARING_VIOLATION) return State::HeldByAnother;
-        failure_ = Error{path_, "cannot be created: " + reasonOf(err)};
-        return State::Failed;
+        return Error{path_, "cannot be created: " + windowsReason(err)};
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY))) {
         ::CloseHandle(h);
-        failure_ = Error{path_, "cannot be used: it is not a plain file"};
-        return State::Failed;
+        return Error{path_, "cannot be used: it is not a plain file"};
     }
     // Who holds it, for a person who looks; the lock does not depend on it.
     const std::string pid = std::to_string(::GetCurrentProcessId()) + "\r\n";
@@ -95,19 +71,15 @@ void InstanceLock::release() {
 // Nothing can delete a file held without leave to delete, nor the folder it is in.
 bool InstanceLock::stillHeld() const { return handle_ != nullptr; }
 
-InstanceLock::State InstanceLock::retake() { return acquire(); }
+Result<InstanceLock::State> InstanceLock::retake() {
+    return acquire();
+}
 
 #else
 
-namespace {
-std::string reasonOf(int err) {
-    return std::generic_category().message(err);
-}
-} // namespace
-
 // An advisory lock on the file: the system drops it when the process ends,
 // whichever way it ends.
-InstanceLock::State InstanceLock::acquire() {
+Result<InstanceLock::State> InstanceLock::acquire() {
     if (fd_ >= 0) return State::Held;
     // A copy that is quitting removes the file it locked: what this copy
     // locked must still be the file of that name, or it tries again.
@@ -119,26 +91,22 @@ InstanceLock::State InstanceLock::acquire() {
             struct stat st {};
             const bool exists = ::lstat(path_.c_str(), &st) == 0;
             if (err == ELOOP || (exists && S_ISLNK(st.st_mode)))
-                failure_ = Error{path_, "cannot be used: it is a link, not a file of its own"};
-            else if (err == EISDIR || (exists && S_ISDIR(st.st_mode)))
-                failure_ = Error{path_, "cannot be used: a folder has that name"};
-            else
-                failure_ = Error{path_, (exists ? "cannot be opened: " : "cannot be created: ") +
-                                            reasonOf(err)};
-            return State::Failed;
+                return Error{path_, "cannot be used: it is a link, not a file of its own"};
+            if (err == EISDIR || (exists && S_ISDIR(st.st_mode)))
+                return Error{path_, "cannot be used: a folder has that name"};
+            return Error{path_, (exists ? "cannot be opened: " : "cannot be created: ") +
+                                    systemReason(err)};
         }
         struct stat held {};
         if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
             ::close(fd);
-            failure_ = Error{path_, "cannot be used: it is not a plain file"};
-            return State::Failed;
+            return Error{path_, "cannot be used: it is not a plain file"};
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
             if (err == EWOULDBLOCK) return State::HeldByAnother;
-            failure_ = Error{path_, "cannot be locked: " + reasonOf(err)};
-            return State::Failed;
+            return Error{path_, "cannot be locked: " + systemReason(err)};
         }
         struct stat now {};
         if (::lstat(path_.c_str(), &now) != 0 || now.st_dev != held.st_dev ||
@@ -154,8 +122,7 @@ InstanceLock::State InstanceLock::acquire() {
         fd_ = fd;
         return State::Held;
     }
-    failure_ = Error{path_, "cannot be locked: it keeps being replaced"};
-    return State::Failed;
+    return Error{path_, "cannot be locked: it keeps being replaced"};
 }
 
 void InstanceLock::release() {
@@ -177,7 +144,7 @@ bool InstanceLock::stillHeld() const {
            held.st_dev == now.st_dev && held.st_ino == now.st_ino;
 }
 
-InstanceLock::State InstanceLock::retake() {
+Result<InstanceLock::State> InstanceLock::retake() {
     if (stillHeld()) return State::Held;
     // The name leads elsewhere now: that file is not this copy's to remove.
     if (fd_ >= 0) ::close(fd_);

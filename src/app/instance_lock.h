@@ -14,7 +14,7 @@ public:
     // removing the temp folder while Vorlix runs cannot take the lock with it.
     static constexpr const char* kFileName = "vorlix.lock";
 
-    enum class State { Held, HeldByAnother, Failed };
+    enum class State { Held, HeldByAnother };
 
     // The lock of the scratch folders under tempFolder (a folder path).
     explicit InstanceLock(const std::string& tempFolder);
@@ -24,9 +24,8 @@ public:
 
     // The system holds the lock for the process: a copy that ended in any way
     // left nothing to take over, and what the file holds does not matter.
-    State acquire();
-    // Why the last acquire failed, naming the lock file.
-    const Error& failure() const { return failure_; }
+    // Fails, naming the lock file, when the file cannot be used as a lock.
+    Result<State> acquire();
     // Drops the lock and its file.
     void release();
     // Whether the file this copy locked still has the lock's name: a removal
@@ -34,12 +33,11 @@ public:
     bool stillHeld() const;
     // The lock held again under its name, once the name was taken away; a
     // copy that started meanwhile may hold it now.
-    State retake();
+    Result<State> retake();
     const std::string& fileName() const { return path_; }
 
 private:
     std::string path_;
-    Error failure_;
 #ifdef _WIN32
     void* handle_ = nullptr;
 #else

@@ -187,17 +187,20 @@ void SettingsStore::write(const QString& k, const QString& text) {
     settings_.setValue(group(k), text);
 }
 
-std::optional<QString> SettingsStore::sync() {
+Status SettingsStore::sync() {
     settings_.sync();
+    const auto failed = [&](const QString& why) -> Status {
+        return Error{"", why.arg(location()).toStdString()};
+    };
     switch (settings_.status()) {
     case QSettings::NoError:
-        return std::nullopt;
+        return Done{};
     case QSettings::AccessError:
-        return QStringLiteral("cannot write the settings to %1").arg(location());
+        return failed(QStringLiteral("cannot write the settings to %1"));
     case QSettings::FormatError:
-        return QStringLiteral("cannot read the settings in %1").arg(location());
+        return failed(QStringLiteral("cannot read the settings in %1"));
     }
-    return QStringLiteral("settings error in %1").arg(location());
+    return failed(QStringLiteral("settings error in %1"));
 }
 
 QString SettingsStore::location() const { return settings_.fileName(); }
@@ -246,9 +249,8 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v, cons
     return out;
 }
 
-std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
-                                    const std::string& bankName, std::optional<float> formLeft,
-                                    std::optional<float> formTop) {
+Status saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& bankName,
+                    std::optional<float> formLeft, std::optional<float> formTop) {
     store.write(QLatin1String(key::BankName), QString::fromStdString(bankName));
     store.write(QLatin1String(key::LastSoundFolder), QString::fromStdString(v.LastSoundFolder));
     store.write(QLatin1String(key::LastRtsFolder), QString::fromStdString(v.LastRtsFolder));

@@ -23,6 +23,7 @@
 #include <QString>
 
 #include "app/workspace.h"
+#include "rts/error.h"
 
 namespace vorlix {
 
@@ -62,9 +63,9 @@ public:
     QString readFresh(const QString& key) const;
     void write(const QString& key, const QString& text);
 
-    // Writes pending changes out. An error text when the store could not be
-    // written (or its file could not be read back), otherwise nothing.
-    std::optional<QString> sync();
+    // Writes pending changes out. Fails when the store could not be written
+    // (or its file could not be read back).
+    Status sync();
 
     // File path, or registry path, for messages.
     QString location() const;
@@ -98,10 +99,9 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
                             const std::string& currentFolder);
 
 // Shut-down: writes the keys in their order and syncs; a position given as
-// nothing keeps its stored value. The error of the store, if any.
-std::optional<QString> saveSettings(SettingsStore& store, const VorlixVariables& v,
-                                    const std::string& bankName, std::optional<float> formLeft,
-                                    std::optional<float> formTop);
+// nothing keeps its stored value. Fails as sync() does.
+Status saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& bankName,
+                    std::optional<float> formLeft, std::optional<float> formTop);
 
 // The optional preview commands as the store holds them now; "" when not set.
 std::string converterSetting(const SettingsStore& store);

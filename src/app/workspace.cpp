@@ -1,22 +1,13 @@
 #include "app/workspace.h"
 
+#include "rts/system.h"
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <variant>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 #include "app/file_list.h"
@@ -27,6 +18,10 @@ namespace vorlix {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The folder scratch files go under when windir is not set: private to the
+// user (XDG cache folder, or the local application data folder on Windows).
 std::string privateScratchRoot() {
 #ifdef _WIN32
     if (const char* local = std::getenv("LOCALAPPDATA"); local && *local)
@@ -46,6 +41,8 @@ std::string privateScratchRoot() {
 #endif
 }
 
+} // namespace
+
 void deriveFolders(VorlixVariables& v, const char* windir) {
     if (windir && *windir)
         v.TempFolder = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
@@ -59,7 +56,7 @@ namespace {
 // Creates the missing levels of p one by one, so that every level added is
 // private to the user. The root is taken whole: Windows cannot stat a bare
 // drive name ("C:").
-std::optional<Error> createLevels(const fs::path& p, const std::string& folder) {
+Status createLevels(const fs::path& p, const std::string& folder) {
     std::error_code ec;
     fs::path partial = p.root_path();
     for (const auto& part : p.relative_path()) {
@@ -70,12 +67,12 @@ std::optional<Error> createLevels(const fs::path& p, const std::string& folder) 
         fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (!fs::is_directory(p, ec)) return Error{folder, "cannot be created"};
-    return std::nullopt;
+    return Done{};
 }
 
 fs::path bare(const std::string& folder);
 
-std::optional<Error> makeFolder(const std::string& folder) {
+Status makeFolder(const std::string& folder) {
     const fs::path p = bare(folder);
     std::error_code ec;
     // Shut-down empties these folders: a link in their place would have it
@@ -83,7 +80,7 @@ std::optional<Error> makeFolder(const std::string& folder) {
     if (fs::is_symlink(fs::symlink_status(p, ec)))
         return Error{folder, "cannot be used: it is a link, not a folder of its own"};
     auto st = fs::status(p, ec);
-    if (fs::is_directory(st)) return std::nullopt;
+    if (fs::is_directory(st)) return Done{};
     if (fs::exists(st))
         return Error{folder, "cannot be created: a file that is not a folder has that name"};
     return createLevels(p, folder);
@@ -91,14 +88,14 @@ std::optional<Error> makeFolder(const std::string& folder) {
 
 } // namespace
 
-std::optional<Error> createTempParent(const VorlixVariables& v) {
+Status createTempParent(const VorlixVariables& v) {
     const fs::path parent = bare(v.TempFolder).parent_path();
-    if (parent.empty()) return std::nullopt;
+    if (parent.empty()) return Done{};
     return createLevels(parent, v.TempFolder); // the folder the user would look for
 }
 
-std::optional<Error> createFolders(const VorlixVariables& v) {
-    if (auto e = makeFolder(v.TempFolder)) return e;
+Status createFolders(const VorlixVariables& v) {
+    if (auto made = makeFolder(v.TempFolder); !made) return made;
     return makeFolder(v.WorkingFolder);
 }
 
@@ -141,14 +138,10 @@ struct Entry {
 
 #ifdef _WIN32
 
-std::string windowsReason(DWORD err) {
-    return std::system_category().message(static_cast<int>(err));
-}
-
 // A scratch folder is held without leave to delete: while Vorlix runs it can
 // be neither removed nor renamed, so its name keeps leading to it.
-std::variant<std::unique_ptr<FolderHandle>, Error>
-openFolder(const FolderHandle*, const std::string& folder, bool scratch) {
+Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle*, const std::string& folder,
+                                                 bool scratch) {
     const fs::path p = bare(folder);
     DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (scratch ? 0 : FILE_SHARE_DELETE);
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (scratch ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
@@ -183,6 +176,14 @@ bool stillThere(const FolderHandle& f) {
            now.nFileIndexHigh == f.id.nFileIndexHigh && now.nFileIndexLow == f.id.nFileIndexLow;
 }
 
+// What a name in a folder is, its link not followed.
+Kind kindOfStatus(const fs::file_status& st) {
+    return fs::is_symlink(st)        ? Kind::Link
+           : fs::is_directory(st)    ? Kind::Folder
+           : fs::is_regular_file(st) ? Kind::Plain
+                                     : Kind::Other;
+}
+
 // Windows has no deletion relative to a handle: the name is checked first.
 std::vector<Entry> entriesOf(const FolderHandle& f) {
     std::vector<Entry> out;
@@ -192,11 +193,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
         std::error_code sec;
         const auto st = it->symlink_status(sec);
         if (sec) continue;
-        const Kind k = fs::is_symlink(st)        ? Kind::Link
-                       : fs::is_directory(st)    ? Kind::Folder
-                       : fs::is_regular_file(st) ? Kind::Plain
-                                                 : Kind::Other;
-        out.push_back({fromPath(it->path().filename()), k});
+        out.push_back({fromPath(it->path().filename()), kindOfStatus(st)});
     }
     return out;
 }
@@ -206,38 +203,37 @@ std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
     std::error_code ec;
     const auto st = fs::symlink_status(bare(f.name) / toPath(name), ec);
     if (ec || !fs::exists(st)) return std::nullopt;
-    return fs::is_symlink(st) ? Kind::Link
-           : fs::is_directory(st) ? Kind::Folder
-           : fs::is_regular_file(st) ? Kind::Plain
-                                     : Kind::Other;
+    return kindOfStatus(st);
 }
 
 // Empty on success or when it is gone already; the reason otherwise.
-std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
-    if (!stillThere(f)) return "the folder is no longer the one Vorlix opened";
+Status removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+    const auto refuse = [&](std::string why) -> Status {
+        return Error{f.name + e.name, std::move(why)};
+    };
+    if (!stillThere(f)) return refuse("the folder is no longer the one Vorlix opened");
     const fs::path p = bare(f.name) / toPath(e.name);
     if (e.kind == Kind::Link) {
         std::error_code ec;
         fs::remove(p, ec);
-        return ec ? ec.message() : std::string{};
+        if (ec) return refuse(ec.message());
+        return Done{};
     }
-    if (::DeleteFileW(p.c_str())) return {};
+    if (::DeleteFileW(p.c_str())) return Done{};
     const DWORD err = ::GetLastError();
-    if (err == ERROR_FILE_NOT_FOUND) return {};
+    if (err == ERROR_FILE_NOT_FOUND) return Done{};
     // A file still open in a writer cannot be deleted here.
     if (inUse && err == ERROR_SHARING_VIOLATION) {
         *inUse = true;
-        return {};
+        return Done{};
     }
-    return windowsReason(err);
+    return refuse(windowsReason(err));
 }
 
 #else
 
-std::string systemReason(int err) { return std::generic_category().message(err); }
-
-std::variant<std::unique_ptr<FolderHandle>, Error>
-openFolder(const FolderHandle* parent, const std::string& folder, bool scratch) {
+Result<std::unique_ptr<FolderHandle>> openFolder(const FolderHandle* parent,
+                                                 const std::string& folder, bool scratch) {
     const fs::path p = bare(folder);
     // Within the parent held already, so that the working folder is the one
     // inside the temp folder just opened.
@@ -273,15 +269,19 @@ bool stillThere(const FolderHandle& f) {
            S_ISDIR(st.st_mode) && st.st_dev == f.dev && st.st_ino == f.ino;
 }
 
+Kind kindOfMode(mode_t mode) {
+    return S_ISLNK(mode) ? Kind::Link
+           : S_ISDIR(mode) ? Kind::Folder
+           : S_ISREG(mode) ? Kind::Plain
+                           : Kind::Other;
+}
+
 // The kind of one name in the folder, not following a link; nullopt when
 // there is none.
 std::optional<Kind> kindOf(const FolderHandle& f, const std::string& name) {
     struct stat st {};
     if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
-    return S_ISLNK(st.st_mode) ? Kind::Link
-           : S_ISDIR(st.st_mode) ? Kind::Folder
-           : S_ISREG(st.st_mode) ? Kind::Plain
-                                 : Kind::Other;
+    return kindOfMode(st.st_mode);
 }
 
 // Listed through a duplicate of the handle, wherever the folder now is.
@@ -300,11 +300,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
         if (name == "." || name == "..") continue;
         struct stat st {};
         if (::fstatat(f.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        const Kind k = S_ISLNK(st.st_mode) ? Kind::Link
-                       : S_ISDIR(st.st_mode) ? Kind::Folder
-                       : S_ISREG(st.st_mode) ? Kind::Plain
-                                             : Kind::Other;
-        out.push_back({name, k});
+        out.push_back({name, kindOfMode(st.st_mode)});
     }
     ::closedir(dir);
     return out;
@@ -313,7 +309,7 @@ std::vector<Entry> entriesOf(const FolderHandle& f) {
 // Empty on success or when it is gone already; the reason otherwise. With
 // inUse, a plain file that a writer still holds locked stays and is reported
 // there.
-std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
+Status removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nullptr) {
     int held = -1;
     if (inUse && e.kind == Kind::Plain) {
         held = ::openat(f.fd, e.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -323,32 +319,23 @@ std::string removeEntry(const FolderHandle& f, const Entry& e, bool* inUse = nul
             ::flock(held, LOCK_EX | LOCK_NB) != 0) {
             if (held >= 0) ::close(held);
             *inUse = true;
-            return {};
+            return Done{};
         }
     }
     const int r = ::unlinkat(f.fd, e.name.c_str(), 0);
     const int err = errno;
     if (held >= 0) ::close(held);
-    if (r == 0 || err == ENOENT) return {};
-    return systemReason(err);
+    if (r == 0 || err == ENOENT) return Done{};
+    return Error{f.name + e.name, systemReason(err)};
 }
 
 #endif
 
-std::unique_ptr<FolderHandle> take(std::variant<std::unique_ptr<FolderHandle>, Error>&& r,
-                                   std::optional<Error>& err) {
-    if (auto* e = std::get_if<Error>(&r)) {
-        err = *e;
-        return nullptr;
-    }
-    return std::move(std::get<std::unique_ptr<FolderHandle>>(r));
-}
-
 void removeAll(const FolderHandle& f, std::vector<std::string>& notes) {
     for (const Entry& e : entriesOf(f)) {
         if (e.kind == Kind::Folder) continue;
-        if (auto why = removeEntry(f, e); !why.empty())
-            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+        if (auto removed = removeEntry(f, e); !removed)
+            notes.push_back("could not delete " + f.name + e.name + ": " + removed.error().reason);
     }
 }
 
@@ -358,8 +345,8 @@ void removeTemporaries(const FolderHandle& f, std::vector<std::string>& notes) {
     for (const Entry& e : entriesOf(f)) {
         if (!isTemporaryName(e.name) || (e.kind != Kind::Plain && e.kind != Kind::Link)) continue;
         bool inUse = false;
-        if (auto why = removeEntry(f, e, &inUse); !why.empty())
-            notes.push_back("could not delete " + f.name + e.name + ": " + why);
+        if (auto removed = removeEntry(f, e, &inUse); !removed)
+            notes.push_back("could not delete " + f.name + e.name + ": " + removed.error().reason);
     }
 }
 
@@ -373,25 +360,23 @@ std::string replacedNote(const FolderHandle& f) {
 OpenedFolders::OpenedFolders() = default;
 OpenedFolders::~OpenedFolders() = default;
 
-std::optional<Error> OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
-    std::optional<Error> err;
+Status OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
     if (startFolder.empty()) return Error{"", "The folder Vorlix was started in no longer exists"};
-    auto start = take(openFolder(nullptr, startFolder, false), err);
-    if (err) return err;
-    if ((err = reopenScratch(v))) return err;
-    start_ = std::move(start);
-    return std::nullopt;
+    auto start = openFolder(nullptr, startFolder, false);
+    if (!start) return start.error();
+    if (auto scratch = reopenScratch(v); !scratch) return scratch;
+    start_ = std::move(*start);
+    return Done{};
 }
 
-std::optional<Error> OpenedFolders::reopenScratch(const VorlixVariables& v) {
-    std::optional<Error> err;
-    auto temp = take(openFolder(nullptr, v.TempFolder, true), err);
-    if (err) return err;
-    auto working = take(openFolder(temp.get(), v.WorkingFolder, true), err);
-    if (err) return err;
-    temp_ = std::move(temp);
-    working_ = std::move(working);
-    return std::nullopt;
+Status OpenedFolders::reopenScratch(const VorlixVariables& v) {
+    auto temp = openFolder(nullptr, v.TempFolder, true);
+    if (!temp) return temp.error();
+    auto working = openFolder(temp->get(), v.WorkingFolder, true);
+    if (!working) return working.error();
+    temp_ = std::move(*temp);
+    working_ = std::move(*working);
+    return Done{};
 }
 
 std::string OpenedFolders::replaced() const {
@@ -400,8 +385,8 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
-std::string OpenedFolders::removeWorkingCopy(const std::string& name) const {
-    if (!working_) return "the working folder is not open";
+Status OpenedFolders::removeWorkingCopy(const std::string& name) const {
+    if (!working_) return Error{name, "the working folder is not open"};
 #ifdef _WIN32
     constexpr const char* separators = "/\\:";
 #else
@@ -409,10 +394,10 @@ std::string OpenedFolders::removeWorkingCopy(const std::string& name) const {
 #endif
     if (name.empty() || name == "." || name == ".." ||
         name.find_first_of(separators) != std::string::npos)
-        return "it is not a file of the working folder";
+        return Error{name, "it is not a file of the working folder"};
     const std::optional<Kind> kind = kindOf(*working_, name);
-    if (!kind) return {};
-    if (*kind == Kind::Folder) return "a folder has that name";
+    if (!kind) return Done{};
+    if (*kind == Kind::Folder) return Error{name, "a folder has that name"};
     return removeEntry(*working_, Entry{name, *kind});
 }
 
@@ -429,8 +414,9 @@ std::vector<std::string> clearScratch(const OpenedFolders& folders) {
         for (const char* name : {"Sample.voc", "Sample.wav"}) {
             const std::optional<Kind> kind = kindOf(*start, name);
             if (!kind || *kind == Kind::Folder) continue;
-            if (auto why = removeEntry(*start, Entry{name, *kind}); !why.empty())
-                notes.push_back("could not delete " + start->name + name + ": " + why);
+            if (auto removed = removeEntry(*start, Entry{name, *kind}); !removed)
+                notes.push_back("could not delete " + start->name + name + ": " +
+                                removed.error().reason);
         }
         removeTemporaries(*start, notes);
     }
@@ -441,7 +427,8 @@ void clearBankSounds(const OpenedFolders& folders) {
     if (!folders.temp_) return;
     for (const Entry& e : entriesOf(*folders.temp_))
         if (e.kind != Kind::Folder && matchesAnyPattern(e.name, "*.wav;*.voc"))
-            removeEntry(*folders.temp_, e);
+            // Best effort: a sound that stays is listed again, nothing worse.
+            static_cast<void>(removeEntry(*folders.temp_, e));
 }
 
 std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {
@@ -452,11 +439,13 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {
     return notes;
 }
 
+namespace {
 bool folderExists(const std::string& folder) {
     if (folder.empty()) return false;
     std::error_code ec;
     return fs::is_directory(toPath(folder), ec);
 }
+} // namespace
 
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder) {
     return withSep(folderExists(remembered) ? remembered : currentFolder);

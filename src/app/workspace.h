@@ -32,10 +32,6 @@ struct VorlixVariables {
     std::array<std::int32_t, 10> EntrySizes{};
 };
 
-// The folder scratch files go under when windir is not set: private to the
-// user (XDG cache folder, or the local application data folder on Windows).
-std::string privateScratchRoot();
-
 // The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
 // platform; otherwise <private root>RTSTemp\. Working folder beneath it.
 void deriveFolders(VorlixVariables& v, const char* windir);
@@ -43,11 +39,11 @@ void deriveFolders(VorlixVariables& v, const char* windir);
 // At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which
 // folder and why.
-std::optional<Error> createFolders(const VorlixVariables& v);
+Status createFolders(const VorlixVariables& v);
 
 // The folder the temp folder lies in, where the instance lock goes: made like
 // the scratch folders when missing, before anything else is made.
-std::optional<Error> createTempParent(const VorlixVariables& v);
+Status createTempParent(const VorlixVariables& v);
 
 struct FolderHandle;
 
@@ -64,17 +60,17 @@ public:
 
     // Opens startFolder and both scratch folders (createFolders made them); a
     // scratch folder that is a link or no folder at all is refused.
-    std::optional<Error> open(const VorlixVariables& v, const std::string& startFolder);
+    Status open(const VorlixVariables& v, const std::string& startFolder);
     // The scratch folders only, once they were made anew.
-    std::optional<Error> reopenScratch(const VorlixVariables& v);
+    Status reopenScratch(const VorlixVariables& v);
     // The scratch folder, temp folder first, whose name no longer leads to the
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
     // Deletes the working copy called name (a plain file name) in the working
-    // folder held. "" when it is gone, also when it was gone already; the
-    // reason when it stays.
-    std::string removeWorkingCopy(const std::string& name) const;
+    // folder held; also done when it was gone already. Fails with the reason
+    // when it stays.
+    Status removeWorkingCopy(const std::string& name) const;
 
 private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&);
@@ -97,9 +93,6 @@ void clearBankSounds(const OpenedFolders& folders);
 // the files named as temporaryName names them and nothing else; one that a
 // running writer still holds stays. What failed, one sentence each.
 std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
-
-// Whether a listing of the folder, folders included, finds anything.
-bool folderExists(const std::string& folder);
 
 // The remembered folder, or the current folder when it no longer exists; with
 // its trailing separator.

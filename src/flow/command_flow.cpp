@@ -35,13 +35,13 @@ Message refusedStart(const Error& err) {
 
 // What reading a bank has to tell: nothing when every sound came out.
 std::optional<Message> openingMessage(const ExtractResult& r) {
-    if (r.status == ReadStatus::NotRts) return Message{"This is not an RTS file", kDamn};
-    if (r.status != ReadStatus::Failed) return std::nullopt;
-    if (r.written.empty()) return Message{printableMessage(r.error), kDamn};
+    if (isNotRts(r.status)) return Message{"This is not an RTS file", kDamn};
+    if (r.status) return std::nullopt;
+    if (r.written.empty()) return Message{printableMessage(r.status.error()), kDamn};
     const std::string opened =
         r.written.size() == 1 ? std::string("the first sound was")
                               : "the first " + std::to_string(r.written.size()) + " sounds were";
-    return Message{printableMessage(r.error) + "\n\nOnly " + opened + " opened.", kDamn};
+    return Message{printableMessage(r.status.error()) + "\n\nOnly " + opened + " opened.", kDamn};
 }
 
 Sending refused(std::string text, std::string_view title) {
@@ -85,15 +85,15 @@ std::optional<Message> CommandFlow::start() {
     // through the folders opened here, whatever their names lead to later. Two
     // copies on one temp folder would delete each other's sounds: the lock
     // beside it comes first.
-    std::optional<Error> err;
-    if (startFolder_.empty()) err = Error{"", "The folder Vorlix was started in no longer exists."};
-    if (!err) err = createTempParent(v_);
-    if (err) return refusedStart(*err);
+    Status ready = startFolder_.empty()
+                       ? Status(Error{"", "The folder Vorlix was started in no longer exists."})
+                       : createTempParent(v_);
+    if (!ready) return refusedStart(ready.error());
     lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
-    if (const InstanceLock::State got = lock_->acquire(); got != InstanceLock::State::Held) {
-        const std::string why = lock_->failure().message();
+    if (const auto got = lock_->acquire(); !got || *got != InstanceLock::State::Held) {
+        const std::string why = got ? std::string() : got.error().message();
         lock_.reset();
-        if (got == InstanceLock::State::HeldByAnother)
+        if (got)
             return Message{"Vorlix is already running and using " + v_.TempFolder +
                                "\n\nClose it first; this copy will close now.",
                            kProgramTitle};
@@ -101,11 +101,11 @@ std::optional<Message> CommandFlow::start() {
                            ":\n" + why + "\n\nThis copy will close now.",
                        kProgramTitle};
     }
-    err = createFolders(v_);
-    if (!err) err = folders_.open(v_, startFolder_);
-    if (err) {
+    ready = createFolders(v_);
+    if (ready) ready = folders_.open(v_, startFolder_);
+    if (!ready) {
         lock_.reset();
-        return refusedStart(*err);
+        return refusedStart(ready.error());
     }
     // What writes cut short by an earlier run left behind; no other copy can
     // be writing here now.
@@ -124,12 +124,18 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
     // The settings first; a store that cannot be written must not keep the
     // scratch files from being deleted.
     if (platform_.settings) {
-        if (auto err = vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop))
-            qWarning("vorlix: %s; the settings of this run are lost", qPrintable(*err));
+        if (const Status saved =
+                vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop);
+            !saved)
+            qWarning("vorlix: %s; the settings of this run are lost",
+                     saved.error().reason.c_str());
     }
     // A lock whose file was taken away may be another copy's by now: the
     // folders are its to empty then.
-    if (lock_ && !lock_->stillHeld() && lock_->retake() == InstanceLock::State::HeldByAnother) {
+    const auto heldByAnother = [](const Result<InstanceLock::State>& got) {
+        return got && *got == InstanceLock::State::HeldByAnother;
+    };
+    if (lock_ && !lock_->stillHeld() && heldByAnother(lock_->retake())) {
         qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
                  lock_->fileName().c_str(), v_.TempFolder.c_str());
         return;
@@ -156,7 +162,7 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
 
         const ExtractResult r = extractBank();
         bankFiles_ = r.written;
-        if (r.status != ReadStatus::Failed) v_.LastRtsFolder = folderOf(v_.RtsPath);
+        if (r.status || isNotRts(r.status)) v_.LastRtsFolder = folderOf(v_.RtsPath);
         return openingMessage(r);
     } catch (const std::exception& e) {
         return Message{e.what(), kDamn};
@@ -208,17 +214,20 @@ std::string CommandFlow::remakeScratchFolders(std::optional<Error>& failure) {
     if (gone.empty()) return {};
     // A removal wide enough to take the lock lets another copy start on these
     // folders: they are never taken from it.
-    failure = createTempParent(v_);
+    const auto note = [&](const Status& step) {
+        if (!step) failure = step.error();
+    };
+    note(createTempParent(v_));
     if (!failure && lock_ && !lock_->stillHeld()) {
-        const InstanceLock::State got = lock_->retake();
-        if (got == InstanceLock::State::HeldByAnother)
+        const auto got = lock_->retake();
+        if (!got)
+            failure = got.error();
+        else if (*got == InstanceLock::State::HeldByAnother)
             failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
                                            "of Vorlix uses it now: quit this copy"};
-        else if (got == InstanceLock::State::Failed)
-            failure = lock_->failure();
     }
-    if (!failure) failure = createFolders(v_);
-    if (!failure) failure = folders_.reopenScratch(v_);
+    if (!failure) note(createFolders(v_));
+    if (!failure) note(folders_.reopenScratch(v_));
     return gone;
 }
 

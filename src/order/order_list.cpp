@@ -48,8 +48,8 @@ Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, cons
     if (isListed(list, name))
         return Error{name, "cannot be added: a sound of that name is listed already"};
     const std::string copy = v.WorkingFolder + name;
-    if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err.empty())
-        return Error{path, "cannot be copied to " + copy + ": " + err};
+    if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err)
+        return Error{path, "cannot be copied to " + copy + ": " + err.error().reason};
 
     v.SoundPath = path;
     v.SoundName = name;
@@ -81,9 +81,9 @@ Status removeSound(const OpenedFolders& folders, OrderList& list, OrderButtons& 
     // The copy's own name: a copy made over into another file keeps its entry.
     const std::string copy = list.workingCopies[at];
     const std::string file = fromPath(toPath(copy).filename());
-    if (const std::string why = folders.removeWorkingCopy(file); !why.empty())
+    if (const auto removed = folders.removeWorkingCopy(file); !removed)
         return Error{copy, "cannot be deleted, so " + list.names[at] +
-                               " stays in the order list: " + why};
+                               " stays in the order list: " + removed.error().reason};
     list.workingCopies.erase(list.workingCopies.begin() + row);
     list.names.erase(list.names.begin() + row);
     if (!list.full()) {
@@ -151,8 +151,7 @@ Status writeOrderList(const OrderList& list, const std::string& fileName,
     std::array<BankSound, kSounds> sounds;
     for (std::size_t i = 0; i < sounds.size(); ++i)
         sounds[i] = BankSound{toPath(list.workingCopies[i]), entries[i], true};
-    if (auto err = writeBank(toPath(withSep(folder) + fileName), sounds)) return *err;
-    return Done{};
+    return writeBank(toPath(withSep(folder) + fileName), sounds);
 }
 
 } // namespace vorlix

@@ -144,11 +144,11 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (Status removed = removeScratch(wav); !removed) return removed;
     if (Status removed = removeScratch(voc); !removed) return removed;
-    const auto why = runHeld(
+    const Status copied = runHeld(
         [from = toPath(v.SoundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
-    if (!why.empty())
+    if (!copied)
         return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
-                           .arg(qs(v.SoundPath), qs(voc), qs(why)));
+                           .arg(qs(v.SoundPath), qs(voc), qs(copied.error().reason)));
 
     const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);
     if (!converter.command) return failure(converter.missing);

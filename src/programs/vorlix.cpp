@@ -69,16 +69,18 @@ bool noDisplay(const std::vector<std::string>& args, const std::vector<std::size
 int main(int argc, char** argv) {
     // Before any window: these need no display.
     const std::vector<std::string> args = vorlix::utf8Arguments(argc, argv);
-    const vorlix::WindowCommandLine line = vorlix::parseWindowCommandLine(args);
+    const auto parsed = vorlix::parseWindowCommandLine(args);
+    if (!parsed) {
+        std::fprintf(stderr, "vorlix: %s\nTry 'vorlix --help' for more information.\n",
+                     vorlix::printable(parsed.error().reason).c_str());
+        return 2;
+    }
+    const vorlix::WindowCommandLine& line = *parsed;
     switch (line.action) {
     case vorlix::WindowCommandLine::Action::Help:
         return printOut(vorlix::windowHelp());
     case vorlix::WindowCommandLine::Action::Version:
         return printOut("vorlix " VORLIX_VERSION "\n");
-    case vorlix::WindowCommandLine::Action::UsageError:
-        std::fprintf(stderr, "vorlix: %s\nTry 'vorlix --help' for more information.\n",
-                     vorlix::printable(line.error).c_str());
-        return 2;
     case vorlix::WindowCommandLine::Action::Run:
         break;
     }

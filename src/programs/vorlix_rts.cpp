@@ -205,8 +205,8 @@ int list(const std::string& bank, bool json) {
     std::vector<ListedEntry> entries;
     std::optional<Error> error;
     InFile in;
-    if (auto err = in.open(toPath(bank)); !err.empty()) {
-        error = Error{bank, "cannot be opened: " + err};
+    if (auto opened = in.open(toPath(bank)); !opened) {
+        error = Error{bank, "cannot be opened: " + opened.error().reason};
     } else {
         DirectoryResult d = readDirectory(in, bank);
         // What the directory gave before any failure is listed all the same.
@@ -218,8 +218,8 @@ int list(const std::string& bank, bool json) {
             entries.push_back(ListedEntry{e, kindOfEntry(in, e).value_or(SoundKind::Voc), past});
             if (past) pastEnd.push_back(e.index);
         }
-        if (d.status != ReadStatus::Ok) {
-            error = d.error;
+        if (!d.status) {
+            error = d.status.error();
         } else if (!pastEnd.empty()) {
             std::string which = pastEnd.size() == 1 ? "entry " : "entries ";
             for (std::size_t i = 0; i < pastEnd.size(); ++i) {
@@ -244,19 +244,18 @@ int list(const std::string& bank, bool json) {
 // --- extract, and the manifest it leaves for create --from ---
 
 // Written whole under a temporary name, then renamed into place.
-std::optional<Error> writeManifest(const fs::path& folder, const std::string& bank,
-                                   const std::vector<ManifestSound>& sounds) {
+Status writeManifest(const fs::path& folder, const std::string& bank,
+                     const std::vector<ManifestSound>& sounds) {
     const fs::path path = folder / toPath(kManifestName);
     const std::string text = manifestText(bank, sounds);
     OutFile file;
-    std::string err = file.createTemporaryIn(folder, std::string(kManifestName));
-    if (err.empty())
-        err =
+    Status written = file.createBeside(path);
+    if (written)
+        written =
             file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (err.empty()) err = file.commitAs(path);
-    if (err.empty()) return std::nullopt;
-    file.discard();
-    return Error{fromPath(path), "cannot be written: " + err};
+    if (written) written = file.commit();
+    if (written) return written;
+    return Error{fromPath(path), "cannot be written: " + written.error().reason};
 }
 
 int extract(const std::string& bank, const std::string& dir) {
@@ -264,10 +263,10 @@ int extract(const std::string& bank, const std::string& dir) {
     {
         // A bank that cannot be read leaves no new empty folder behind.
         InFile in;
-        if (auto err = in.open(toPath(bank)); !err.empty())
-            return fail(Error{bank, "cannot be opened: " + err});
+        if (auto opened = in.open(toPath(bank)); !opened)
+            return fail(Error{bank, "cannot be opened: " + opened.error().reason});
         DirectoryResult d = readDirectory(in, bank);
-        if (d.status != ReadStatus::Ok) return fail(d.error);
+        if (!d.status) return fail(d.status.error());
         directory = d.directory;
     }
     const fs::path folder = toPath(dir);
@@ -302,17 +301,18 @@ int extract(const std::string& bank, const std::string& dir) {
              std::to_string(f.entry) + " make the same file name \"" + earlier + "\"; entry " +
              std::to_string(f.entry) + " is written as \"" + f.fileName + "\"");
     }
-    if (r.status != ReadStatus::Ok) return fail(r.error);
+    if (!r.status) return fail(r.status.error());
     // A bank without sounds gives no manifest: nothing could be built from it.
     if (!sounds.empty())
-        if (auto err = writeManifest(held.where(), bank, sounds)) return fail(*err);
+        if (auto written = writeManifest(held.where(), bank, sounds); !written)
+            return fail(written.error());
     return 0;
 }
 
 // A VOC or a WAV by its own first bytes, whatever its name says.
 bool looksLikeSound(const std::string& file) {
     InFile in;
-    if (!in.open(toPath(file)).empty()) return true; // the writer reports it
+    if (!in.open(toPath(file))) return true; // the writer reports it
     std::array<std::uint8_t, 20> head{};
     const std::int64_t n = in.readAt(0, head);
     const std::string_view h(reinterpret_cast<const char*>(head.data()),
@@ -333,7 +333,7 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::vector<std::string> notSounds;
     for (const auto& f : files)
         if (!looksLikeSound(f)) notSounds.push_back(f);
-    if (auto err = writeBank(toPath(outName), sounds)) return fail(*err);
+    if (auto written = writeBank(toPath(outName), sounds); !written) return fail(written.error());
     for (const auto& f : notSounds)
         warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(outName));
@@ -352,8 +352,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
     std::string text;
     {
         InFile in;
-        if (auto err = in.open(path, false); !err.empty())
-            return fail(Error{manifestName, "cannot be opened: " + err});
+        if (auto opened = in.open(path, false); !opened)
+            return fail(Error{manifestName, "cannot be opened: " + opened.error().reason});
         if (in.size() > kMaxManifestBytes)
             return fail(Error{manifestName, "is too large for a list of ten sounds"});
         text.resize(static_cast<std::size_t>(in.size()));
@@ -361,12 +361,10 @@ int createFrom(const std::string& outArg, const std::string& dir) {
             static_cast<std::int64_t>(text.size()))
             return fail(Error{manifestName, "cannot be read"});
     }
-    ManifestResult m = parseManifest(text);
-    if (!m.error.empty())
-        return fail(Error{manifestName,
-                          (m.line > 0 ? "line " + std::to_string(m.line) + ": " : "") + m.error});
+    const auto listed = parseManifest(text);
+    if (!listed) return fail(Error{manifestName, listed.error().reason});
     std::vector<PlacedSound> sounds;
-    for (const auto& ms : m.sounds) {
+    for (const auto& ms : *listed) {
         const fs::path p = folder / toPath(ms.file);
         // A link would lead out of the folder the manifest speaks for.
         std::error_code ec;
@@ -377,7 +375,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         sounds.push_back(PlacedSound{ms.position, p, ms.entryName});
     }
     const std::string outName = withRtsSuffix(outArg);
-    if (auto err = writePlacedBank(toPath(outName), sounds)) return fail(*err);
+    if (auto written = writePlacedBank(toPath(outName), sounds); !written)
+        return fail(written.error());
     for (const auto& ps : sounds) {
         const std::string f = fromPath(ps.path);
         if (ps.position < 1 || ps.position > kSounds)
@@ -395,7 +394,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
 
 int replace(const std::string& bank, int position, const std::string& file,
             const std::optional<std::string>& entryName) {
-    if (auto err = replaceSound(toPath(bank), position, toPath(file), entryName)) return fail(*err);
+    if (auto replaced = replaceSound(toPath(bank), position, toPath(file), entryName); !replaced)
+        return fail(replaced.error());
     if (!looksLikeSound(file))
         warn(file + " is neither a VOC nor a WAV file; it was packed as it is");
     out(printable(bank));
@@ -501,8 +501,8 @@ int check(const std::vector<std::string>& files, bool json) {
     for (const auto& f : files) {
         CheckedFile cf{f, {}, std::nullopt, {}};
         InFile in;
-        if (auto err = in.open(toPath(f)); !err.empty()) {
-            cf.error = Error{f, "cannot be opened: " + err};
+        if (auto opened = in.open(toPath(f)); !opened) {
+            cf.error = Error{f, "cannot be opened: " + opened.error().reason};
             fail(*cf.error);
             unreadable = true;
             checked.push_back(std::move(cf));
@@ -513,9 +513,9 @@ int check(const std::vector<std::string>& files, bool json) {
         if (n == 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
             cf.type = "bank";
             DirectoryResult d = readDirectory(in, f);
-            if (d.status != ReadStatus::Ok) {
-                cf.error = d.error;
-                fail(d.error);
+            if (!d.status) {
+                cf.error = d.status.error();
+                fail(d.status.error());
                 unreadable = true;
                 checked.push_back(std::move(cf));
                 continue;
@@ -591,6 +591,117 @@ std::string given(std::size_t n) {
     return n == 0 ? "none given" : std::to_string(n) + " given";
 }
 
+// What follows the command on its command line.
+struct Invocation {
+    std::vector<std::string> operands;
+    bool json = false;
+    std::optional<std::string> from, name;
+};
+
+// Options may stand anywhere before "--"; "-" alone is a file name. A value
+// follows its option as the next argument or after "=". The exit status when
+// the run ends here (help printed, a usage error reported), else nothing.
+std::optional<int> readOptions(const Command& cmd, const std::vector<std::string>& args,
+                               Invocation& inv) {
+    bool options = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (options && a == "--") {
+            options = false;
+        } else if (options && (a == "--help" || a == "-h")) {
+            printCommandHelp(cmd);
+            return 0;
+        } else if (options && a.size() > 1 && a[0] == '-') {
+            const std::size_t eq = a.find('=');
+            const std::string key = a.substr(0, eq);
+            std::optional<std::string>* value = key == "--from" && cmd.name == "create" ? &inv.from
+                                                : key == "--name" && cmd.name == "replace"
+                                                    ? &inv.name
+                                                    : nullptr;
+            if (key == "--json" && (cmd.name == "list" || cmd.name == "check")) {
+                if (eq != std::string::npos) return usageError(cmd.name, "--json takes no value");
+                inv.json = true;
+            } else if (value) {
+                if (*value) return usageError(cmd.name, key + " is given twice");
+                if (eq != std::string::npos)
+                    *value = a.substr(eq + 1);
+                else if (i + 1 < args.size())
+                    *value = args[++i];
+                else
+                    return usageError(
+                        cmd.name, key + (key == "--from" ? " needs a folder" : " needs a name"));
+            } else {
+                return usageError(cmd.name,
+                                  "unknown option \"" + a + "\" for " + std::string(cmd.name));
+            }
+        } else {
+            inv.operands.push_back(a);
+        }
+    }
+    return std::nullopt;
+}
+
+// replace: the position is one of the ALT+F keys, a new name one an entry can have.
+int runReplace(const Command& cmd, const Invocation& inv) {
+    const std::vector<std::string>& operands = inv.operands;
+    const std::size_t n = operands.size();
+    if (n != 3)
+        return usageError(cmd.name, "replace needs a bank, a position and a file; " + given(n));
+    const std::string& p = operands[1];
+    const bool digits = !p.empty() && p.size() <= 2 && std::all_of(p.begin(), p.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    const int position = digits ? std::stoi(p) : 0;
+    if (position < 1 || position > kSounds)
+        return usageError(cmd.name,
+                          "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
+    std::optional<std::string> entryName;
+    if (inv.name) {
+        auto typed = entryNameFromText(*inv.name);
+        if (!typed)
+            return usageError(cmd.name, "the entry name \"" + *inv.name +
+                                            "\" cannot be used: " + typed.error().reason);
+        entryName = *typed;
+    }
+    return replace(operands[0], position, operands[2], entryName);
+}
+
+// The command run on its operands, once they are counted.
+int runCommand(const Command& cmd, const Invocation& inv) {
+    const std::vector<std::string>& operands = inv.operands;
+    const bool json = inv.json;
+    const std::optional<std::string>& from = inv.from;
+    const std::size_t n = operands.size();
+    if (cmd.name == "list") {
+        if (n != 1) return usageError(cmd.name, "list needs exactly one bank; " + given(n));
+        return list(operands[0], json);
+    }
+    if (cmd.name == "extract") {
+        if (n != 2) return usageError(cmd.name, "extract needs a bank and a folder; " + given(n));
+        return extract(operands[0], operands[1]);
+    }
+    if (cmd.name == "create" && from) {
+        if (n != 1)
+            return usageError(cmd.name, "create --from needs an output and no sounds; " +
+                                            (n == 0 ? std::string("none given")
+                                                    : std::to_string(n) + " operands given"));
+        return createFrom(operands[0], *from);
+    }
+    if (cmd.name == "create") {
+        if (n != 1 + kSounds)
+            return usageError(cmd.name, "create needs an output and exactly ten sounds; " +
+                                            (n == 0 ? std::string("none given") : given(n - 1)));
+        return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
+    }
+    if (cmd.name == "replace") return runReplace(cmd, inv);
+    if (cmd.name == "convert") {
+        if (n != 2) return usageError(cmd.name, "convert needs a sound and an output; " + given(n));
+        return convert(operands[0], operands[1]);
+    }
+    if (n == 0) return usageError(cmd.name, "check needs at least one bank or sound; none given");
+    return check(operands, json);
+}
+
 int run(const std::vector<std::string>& args) {
     if (args.empty()) return usageError("", "no command given");
     const std::string& first = args[0];
@@ -610,97 +721,9 @@ int run(const std::vector<std::string>& args) {
         if (c.name == first) cmd = &c;
     if (!cmd) return usageError("", "unknown command \"" + first + "\"");
 
-    // Options may stand anywhere before "--"; "-" alone is a file name. A
-    // value follows its option as the next argument or after "=".
-    std::vector<std::string> operands;
-    bool json = false;
-    std::optional<std::string> from, name;
-    bool options = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (options && a == "--") {
-            options = false;
-        } else if (options && (a == "--help" || a == "-h")) {
-            printCommandHelp(*cmd);
-            return 0;
-        } else if (options && a.size() > 1 && a[0] == '-') {
-            const std::size_t eq = a.find('=');
-            const std::string key = a.substr(0, eq);
-            std::optional<std::string>* value = key == "--from" && cmd->name == "create" ? &from
-                                                : key == "--name" && cmd->name == "replace"
-                                                    ? &name
-                                                    : nullptr;
-            if (key == "--json" && (cmd->name == "list" || cmd->name == "check")) {
-                if (eq != std::string::npos) return usageError(cmd->name, "--json takes no value");
-                json = true;
-            } else if (value) {
-                if (*value) return usageError(cmd->name, key + " is given twice");
-                if (eq != std::string::npos)
-                    *value = a.substr(eq + 1);
-                else if (i + 1 < args.size())
-                    *value = args[++i];
-                else
-                    return usageError(
-                        cmd->name, key + (key == "--from" ? " needs a folder" : " needs a name"));
-            } else {
-                return usageError(cmd->name,
-                                  "unknown option \"" + a + "\" for " + std::string(cmd->name));
-            }
-        } else {
-            operands.push_back(a);
-        }
-    }
-
-    const std::size_t n = operands.size();
-    if (cmd->name == "list") {
-        if (n != 1) return usageError(cmd->name, "list needs exactly one bank; " + given(n));
-        return list(operands[0], json);
-    }
-    if (cmd->name == "extract") {
-        if (n != 2) return usageError(cmd->name, "extract needs a bank and a folder; " + given(n));
-        return extract(operands[0], operands[1]);
-    }
-    if (cmd->name == "create" && from) {
-        if (n != 1)
-            return usageError(cmd->name, "create --from needs an output and no sounds; " +
-                                             (n == 0 ? std::string("none given")
-                                                     : std::to_string(n) + " operands given"));
-        return createFrom(operands[0], *from);
-    }
-    if (cmd->name == "create") {
-        if (n != 1 + kSounds)
-            return usageError(cmd->name, "create needs an output and exactly ten sounds; " +
-                                             (n == 0 ? std::string("none given") : given(n - 1)));
-        return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));
-    }
-    if (cmd->name == "replace") {
-        if (n != 3)
-            return usageError(cmd->name,
-                              "replace needs a bank, a position and a file; " + given(n));
-        const std::string& p = operands[1];
-        const bool digits =
-            !p.empty() && p.size() <= 2 &&
-            std::all_of(p.begin(), p.end(), [](char c) { return c >= '0' && c <= '9'; });
-        const int position = digits ? std::stoi(p) : 0;
-        if (position < 1 || position > kSounds)
-            return usageError(cmd->name,
-                              "the position \"" + p + "\" is not one of 1 to 10 (the ALT+F keys)");
-        std::optional<std::string> entryName;
-        if (name) {
-            std::string why;
-            entryName = entryNameFromText(*name, why);
-            if (!entryName)
-                return usageError(cmd->name,
-                                  "the entry name \"" + *name + "\" cannot be used: " + why);
-        }
-        return replace(operands[0], position, operands[2], entryName);
-    }
-    if (cmd->name == "convert") {
-        if (n != 2) return usageError(cmd->name, "convert needs a sound and an output; " + given(n));
-        return convert(operands[0], operands[1]);
-    }
-    if (n == 0) return usageError(cmd->name, "check needs at least one bank or sound; none given");
-    return check(operands, json);
+    Invocation inv;
+    if (auto done = readOptions(*cmd, args, inv)) return *done;
+    return runCommand(*cmd, inv);
 }
 
 } // namespace

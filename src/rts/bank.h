@@ -21,10 +21,13 @@ inline constexpr int kWrittenEntries = kSounds + 2;
 // The reader takes a directory entry only when it starts below 2^31 - 1 (its
 // one-based position must fit a signed 32-bit number).
 inline constexpr std::int64_t kEntryStartLimit = 2147483647LL;
-// The most sound bytes of a bank that opens again: its last directory entry,
-// at 12 + total + 16 * 11, must start below that limit.
-inline constexpr std::int64_t kMaxTotalSoundBytes =
-    kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (kWrittenEntries - 1);
+// The most sound bytes of a bank of that many directory entries that opens
+// again: its last entry, at 12 + total + 16 * (entries - 1), must start below
+// that limit.
+inline constexpr std::int64_t maxSoundBytes(std::int64_t entries) {
+    return kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (entries - 1);
+}
+inline constexpr std::int64_t kMaxTotalSoundBytes = maxSoundBytes(kWrittenEntries);
 
 enum class SoundKind { Wav, Voc };
 

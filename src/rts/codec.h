@@ -1,20 +1,21 @@
 #pragma once
-// The four-byte integer codec of bank files: 32 bits, lowest byte first.
+// The four-byte integers of bank files (the entry count, offsets, sizes): 32
+// bits, lowest byte first, read and written through the little-endian reader
+// and writer.
 
-#include <array>
 #include <cstdint>
 #include <optional>
-#include <span>
+
+#include "rts/bytes.h"
 
 namespace vorlix {
 
-using Str4 = std::array<std::uint8_t, 4>;
-
 // Every 32-bit value has exactly one form; negatives come out as two's complement.
-Str4 LongToStr4(std::int32_t value);
+void writeLong(LittleEndianWriter& out, std::int32_t value);
 
-// 0 .. 2^31-1; nullopt (overflow) when the fourth byte is 0x80 or more. Values of
-// 2^31 and up are refused, never read as negative numbers.
-std::optional<std::int32_t> Str4ToLong(std::span<const std::uint8_t, 4> bytes);
+// 0 .. 2^31-1; nullopt when fewer than four bytes are left, or (overflow) when
+// the fourth byte is 0x80 or more: values of 2^31 and up are refused, never
+// read as negative numbers.
+std::optional<std::int32_t> readLong(LittleEndianReader& in);
 
 } // namespace vorlix

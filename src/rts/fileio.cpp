@@ -7,14 +7,9 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include "rts/system.h"
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
-#else
-#include <sys/file.h>
-#include <unistd.h>
 #endif
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -29,10 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
-
-std::string sysReason(int err) {
-    return std::generic_category().message(err);
-}
 
 #ifdef _WIN32
 int openPath(const fs::path& p, int flags, int mode = 0) {
@@ -78,25 +69,7 @@ InFile::~InFile() { close(); }
 namespace {
 
 #ifndef _WIN32
-// Why a file of this kind cannot be read as a bank or a sound: a pipe or a
-// device would block the reader or never end.
-std::string notRegularReason(mode_t mode) {
-    switch (mode & S_IFMT) {
-    case S_IFDIR:
-        return "it is a folder";
-    case S_IFIFO:
-        return "it is a named pipe, not a regular file";
-    case S_IFCHR:
-    case S_IFBLK:
-        return "it is a device, not a regular file";
-    case S_IFSOCK:
-        return "it is a socket, not a regular file";
-    default:
-        return "it is not a regular file";
-    }
-}
-
-// What a file that is not a regular file is, for a link that points to it.
+// What a file that is not a regular file is.
 std::string kindOf(mode_t mode) {
     switch (mode & S_IFMT) {
     case S_IFDIR:
@@ -110,6 +83,22 @@ std::string kindOf(mode_t mode) {
         return "a socket";
     default:
         return "something other than a file";
+    }
+}
+
+// Why a file of this kind cannot be read as a bank or a sound: a pipe or a
+// device would block the reader or never end.
+std::string notRegularReason(mode_t mode) {
+    switch (mode & S_IFMT) {
+    case S_IFDIR:
+        return "it is a folder";
+    case S_IFIFO:
+    case S_IFCHR:
+    case S_IFBLK:
+    case S_IFSOCK:
+        return "it is " + kindOf(mode) + ", not a regular file";
+    default:
+        return "it is not a regular file";
     }
 }
 
@@ -134,64 +123,69 @@ bool linksToAnOpenStream(const fs::path& p) {
 
 } // namespace
 
-std::string InFile::open(const fs::path& p, bool followLinks) {
+Status InFile::open(const fs::path& p, bool followLinks) {
     close();
+    const auto refuse = [&](std::string why) -> Status {
+        return Error{fromPath(p), std::move(why)};
+    };
     constexpr const char* kLink = "it is a link, not the file itself";
 #ifdef _WIN32
     {
         std::error_code ec;
-        if (!followLinks && fs::is_symlink(fs::symlink_status(p, ec))) return kLink;
+        if (!followLinks && fs::is_symlink(fs::symlink_status(p, ec))) return refuse(kLink);
     }
     int fd = openPath(p, O_RDONLY);
     // Windows refuses to open a folder as a file with "access denied".
     if (fd < 0 && errno == EACCES) {
         std::error_code ec;
-        if (fs::is_directory(p, ec)) return "it is a folder";
+        if (fs::is_directory(p, ec)) return refuse("it is a folder");
     }
-    if (fd < 0) return sysReason(errno);
+    if (fd < 0) return refuse(systemReason(errno));
     // A console, NUL, a printer port or a pipe would block or never end.
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
         closeFd(fd);
-        return "it is a device or a pipe, not a regular file";
+        return refuse("it is a device or a pipe, not a regular file");
     }
     struct _stat64 st {};
     if (::_fstat64(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return sysReason(e);
+        return refuse(systemReason(e));
     }
     if ((st.st_mode & S_IFMT) != S_IFREG) {
         closeFd(fd);
-        return (st.st_mode & S_IFMT) == S_IFDIR ? "it is a folder" : "it is not a regular file";
+        return refuse((st.st_mode & S_IFMT) == S_IFDIR ? "it is a folder"
+                                                       : "it is not a regular file");
     }
 #else
     // Refused before opening where possible: opening a device can itself act.
     struct stat st {};
-    if (!followLinks && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kLink;
-    if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return notRegularReason(st.st_mode);
+    if (!followLinks && ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return refuse(kLink);
+    if (::stat(p.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return refuse(notRegularReason(st.st_mode));
     // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
     // open; no terminal becomes ours.
     int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0) return errno == ELOOP && !followLinks ? kLink : sysReason(errno);
+    if (fd < 0) return refuse(errno == ELOOP && !followLinks ? kLink : systemReason(errno));
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return sysReason(e);
+        return refuse(systemReason(e));
     }
     if (!S_ISREG(st.st_mode)) {
         closeFd(fd);
-        return notRegularReason(st.st_mode);
+        return refuse(notRegularReason(st.st_mode));
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int e = errno;
         closeFd(fd);
-        return sysReason(e);
+        return refuse(systemReason(e));
     }
 #endif
     fd_ = fd;
     size_ = static_cast<std::uint64_t>(st.st_size);
-    return {};
+    return Done{};
 }
 
 void InFile::close() {
@@ -246,7 +240,29 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-std::string OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
+Error OutFile::failure(std::string reason) const {
+    return Error{fromPath(final_), std::move(reason)};
+}
+
+Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode) {
+    fs::path folder = final.parent_path();
+    if (folder.empty()) folder = ".";
+    if (auto made = createTemporaryIn(folder, fromPath(final.filename())); !made) return made;
+    final_ = final;
+    if (mode)
+        if (auto kept = setMode(*mode); !kept) return kept;
+    return Done{};
+}
+
+Status OutFile::createReplacing(const fs::path& final) {
+    const auto old = checkReplace(final);
+    if (!old) return Error{fromPath(final), "cannot be replaced: " + old.error().reason};
+    if (auto made = createBeside(final, *old); !made)
+        return Error{fromPath(final), "cannot be created: " + made.error().reason};
+    return Done{};
+}
+
+Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
     discard();
     std::random_device rd;
     std::mt19937_64 gen(rd());
@@ -260,46 +276,46 @@ std::string OutFile::createTemporaryIn(const fs::path& folder, const std::string
 #endif
             fd_ = fd;
             path_ = p;
-            return {};
+            return Done{};
         }
-        if (errno != EEXIST) return sysReason(errno);
+        if (errno != EEXIST) return Error{fromPath(p), systemReason(errno)};
     }
-    return "no unused temporary name";
+    return Error{fromPath(folder), "no unused temporary name"};
 }
 
-std::string OutFile::write(std::span<const std::uint8_t> bytes) {
+Status OutFile::write(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             writeFailed_ = true;
-            return sysReason(errno);
+            return failure(systemReason(errno));
         }
         if (n == 0) {
             writeFailed_ = true;
-            return sysReason(ENOSPC);
+            return failure(systemReason(ENOSPC));
         }
         done += static_cast<std::size_t>(n);
     }
-    return {};
+    return Done{};
 }
 
-std::string OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         std::int64_t n = pwriteAt(fd_, bytes.data() + done, bytes.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return sysReason(errno);
+            return failure(systemReason(errno));
         }
-        if (n == 0) return sysReason(ENOSPC);
+        if (n == 0) return failure(systemReason(ENOSPC));
         done += static_cast<std::size_t>(n);
     }
-    return {};
+    return Done{};
 }
 
-std::string OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
+Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
 #ifdef __linux__
     // The kernel copies without a trip through user space where it can.
     {
@@ -316,12 +332,12 @@ std::string OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t si
                     break;
                 }
                 writeFailed_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-                return sysReason(errno);
+                return failure(systemReason(errno));
             }
-            if (n == 0) return "the file ends before the data does";
+            if (n == 0) return failure("the file ends before the data does");
             left -= static_cast<std::uint64_t>(n);
         }
-        if (!fallback) return {};
+        if (!fallback) return Done{};
         offset = static_cast<std::uint64_t>(inOff);
         size = left;
     }
@@ -330,18 +346,17 @@ std::string OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t si
     while (size > 0) {
         std::size_t want = size < buf.size() ? static_cast<std::size_t>(size) : buf.size();
         std::int64_t n = in.readAt(offset, std::span(buf.data(), want));
-        if (n < 0) return sysReason(errno);
-        if (n == 0) return "the file ends before the data does";
-        if (auto err = write(std::span(buf.data(), static_cast<std::size_t>(n))); !err.empty())
-            return err;
+        if (n < 0) return failure(systemReason(errno));
+        if (n == 0) return failure("the file ends before the data does");
+        if (auto err = write(std::span(buf.data(), static_cast<std::size_t>(n))); !err) return err;
         offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::uint64_t>(n);
     }
-    return {};
+    return Done{};
 }
 
-std::string OutFile::close() {
-    if (fd_ < 0) return {};
+Status OutFile::close() {
+    if (fd_ < 0) return Done{};
     int fd = fd_;
     fd_ = -1;
     if (closeFd(fd) != 0) {
@@ -349,9 +364,9 @@ std::string OutFile::close() {
         writeFailed_ = true;
         std::error_code ec;
         fs::remove(path_, ec);
-        return sysReason(e);
+        return failure(systemReason(e));
     }
-    return {};
+    return Done{};
 }
 
 void OutFile::discard() {
@@ -364,46 +379,54 @@ void OutFile::discard() {
     path_.clear();
 }
 
-std::string OutFile::setMode(unsigned mode) {
+Status OutFile::setMode(unsigned mode) {
 #ifdef _WIN32
     (void)mode; // a read-only file is never replaced, so there is nothing to keep
-    return {};
+    return Done{};
 #else
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return sysReason(errno);
-    return {};
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(systemReason(errno));
+    return Done{};
 #endif
 }
 
-std::string OutFile::commitAs(const fs::path& final) {
+namespace {
+// Renames from over to, replacing to.
+Status replaceFile(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec) return Error{fromPath(to), ec.message()};
+    return Done{};
+}
+} // namespace
+
+Status OutFile::commit() {
     const fs::path temp = path_;
-    if (auto err = close(); !err.empty()) return err;
+    if (auto err = close(); !err) return err;
     path_.clear();
-    if (auto err = replaceFile(temp, final); !err.empty()) {
+    if (auto err = replaceFile(temp, final_); !err) {
         std::error_code ec;
         fs::remove(temp, ec);
         return err;
     }
-    return {};
+    return Done{};
 }
 
-std::string replaceFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    return ec ? ec.message() : std::string{};
-}
-
-ReplaceCheck checkReplace(const fs::path& p) {
+Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
+    const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
+        return Error{fromPath(p), std::move(why)};
+    };
+    const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
     const DWORD a = ::GetFileAttributesW(p.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return {};
-    if (a & FILE_ATTRIBUTE_DIRECTORY) return {"it is a folder", std::nullopt};
-    if (a & FILE_ATTRIBUTE_READONLY) return {"it is read-only", std::nullopt};
-    return {};
+    if (a == INVALID_FILE_ATTRIBUTES) return nothingThere;
+    if (a & FILE_ATTRIBUTE_DIRECTORY) return refuse("it is a folder");
+    if (a & FILE_ATTRIBUTE_READONLY) return refuse("it is read-only");
+    return nothingThere;
 #else
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
-        if (errno == ENOENT) return {};
-        return {sysReason(errno), std::nullopt};
+        if (errno == ENOENT) return nothingThere;
+        return refuse(systemReason(errno));
     }
     // A link is replaced itself, never followed: what it points to is not
     // ours. But one that stands for a pipe, a device or an open stream of a
@@ -412,19 +435,18 @@ ReplaceCheck checkReplace(const fs::path& p) {
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
         if (::stat(p.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
-            return {"it is a link to " + kindOf(target.st_mode) + ", not to a regular file",
-                    std::nullopt};
+            return refuse("it is a link to " + kindOf(target.st_mode) + ", not to a regular file");
         if (linksToAnOpenStream(p))
-            return {"it is a link to an open stream of a process, not a file", std::nullopt};
-        return {};
+            return refuse("it is a link to an open stream of a process, not a file");
+        return nothingThere;
     }
-    if (!S_ISREG(st.st_mode)) return {notRegularReason(st.st_mode), std::nullopt};
+    if (!S_ISREG(st.st_mode)) return refuse(notRegularReason(st.st_mode));
     // No write bit at all is the read-only mark, which binds root too; for
     // everyone else the system says whether they may write to it.
-    if ((st.st_mode & 0222) == 0) return {"it is read-only", std::nullopt};
+    if ((st.st_mode & 0222) == 0) return refuse("it is read-only");
     if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return {"you may not write to it (" + sysReason(errno) + ")", std::nullopt};
-    return {{}, static_cast<unsigned>(st.st_mode & 0777)};
+        return refuse("you may not write to it (" + systemReason(errno) + ")");
+    return std::optional<unsigned>(static_cast<unsigned>(st.st_mode & 0777));
 #endif
 }
 
@@ -442,17 +464,16 @@ HeldFolder::~HeldFolder() {
     if (fd_ >= 0) closeFd(fd_);
 }
 
-std::string copyFileSafely(const fs::path& from, const fs::path& to) {
+Status copyFileSafely(const fs::path& from, const fs::path& to) {
     InFile in;
-    if (auto err = in.open(from); !err.empty()) return err;
+    if (auto err = in.open(from); !err) return err;
     std::error_code ec;
-    if (fs::is_directory(fs::symlink_status(to, ec))) return "a folder has that name";
-    fs::path folder = to.parent_path();
-    if (folder.empty()) folder = ".";
+    if (fs::is_directory(fs::symlink_status(to, ec)))
+        return Error{fromPath(to), "a folder has that name"};
     OutFile out;
-    if (auto err = out.createTemporaryIn(folder, fromPath(to.filename())); !err.empty()) return err;
-    if (auto err = out.copyFrom(in, 0, in.size()); !err.empty()) return err;
-    return out.commitAs(to);
+    if (auto err = out.createBeside(to); !err) return err;
+    if (auto err = out.copyFrom(in, 0, in.size()); !err) return err;
+    return out.commit();
 }
 
 } // namespace vorlix

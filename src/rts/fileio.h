@@ -20,11 +20,10 @@ public:
     InFile(const InFile&) = delete;
     InFile& operator=(const InFile&) = delete;
 
-    // Empty string on success, otherwise the system's reason. followLinks
-    // false: a symbolic link in p's place is refused, not read through.
-    std::string open(const std::filesystem::path& p, bool followLinks = true);
+    // Fails with the system's reason. followLinks false: a symbolic link in
+    // p's place is refused, not read through.
+    Status open(const std::filesystem::path& p, bool followLinks = true);
     void close();
-    bool isOpen() const { return fd_ >= 0; }
     std::uint64_t size() const { return size_; }
     // Reads up to out.size() bytes at offset; the count read, or -1.
     std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> out);
@@ -35,6 +34,10 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// A file written whole under a temporary name beside the one it is for, and
+// renamed over that one only when complete: a reader of it sees the old file
+// or the whole new one, never a part, and a kill midway leaves nothing under
+// its name. Every file the program writes goes this way.
 class OutFile {
 public:
     OutFile() = default;
@@ -42,30 +45,41 @@ public:
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    // Creates a new file with a fresh, unused name in the given folder.
-    std::string createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
-    std::string write(std::span<const std::uint8_t> bytes);
+    // Creates the new file in final's folder (the current one when it names
+    // none) under temporaryName(final's file name). With mode, it has those
+    // permission bits from the start (those of the file it replaces, so that a
+    // private file is never readable meanwhile).
+    Status createBeside(const std::filesystem::path& final,
+                        std::optional<unsigned> mode = std::nullopt);
+    // createBeside for a file of the user's: refused, naming final, with
+    // "cannot be replaced: " and the reason where checkReplace refuses, and
+    // with "cannot be created: " when the new file cannot be made. It gets
+    // the mode of the file it replaces.
+    Status createReplacing(const std::filesystem::path& final);
+    Status write(std::span<const std::uint8_t> bytes);
     // Overwrites bytes already written (a header patched once sizes are
     // known); later writes still go to the end.
-    std::string writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Copies size bytes of in from offset; reports a source that ends early.
-    std::string copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
+    Status copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
     // Whether the last failure was on this side (a full disk) rather than in
     // reading the source: the message must name the file that failed.
     bool writeFailed() const { return writeFailed_; }
-    // The permission bits the file gets (those of the file it replaces).
-    std::string setMode(unsigned mode);
-    std::string close(); // flushes; empty string on success
-    // Closes the file and renames it over final: a reader of final sees the
-    // old file or the whole new one, never a part. On failure the file is
-    // deleted.
-    std::string commitAs(const std::filesystem::path& final);
-    void discard();      // closes and deletes the file
+    Status close(); // flushes
+    // Closes the file and renames it over the file it was created for. On
+    // failure the file is deleted.
+    Status commit();
+    void discard(); // closes and deletes the file
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
+    Status setMode(unsigned mode);
+    Error failure(std::string reason) const;
+
     int fd_ = -1;
     std::filesystem::path path_;
+    std::filesystem::path final_;
     bool writeFailed_ = false;
 };
 
@@ -94,21 +108,14 @@ std::string temporaryName(const std::string& stem, std::uint64_t unique);
 // swept away as leftovers of an interrupted write.
 bool isTemporaryName(std::string_view fileName);
 
-// Renames from over to, replacing to. Empty string on success.
-std::string replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
-
 // Whether a new file may be renamed over p: refused (with the reason, "it is
 // read-only"...) when the user could not write over what is there: a
-// read-only file, one they may not write, a folder, a pipe or a device. mode
-// holds the permission bits of a file there, for the new one.
-struct ReplaceCheck {
-    std::string refusal;
-    std::optional<unsigned> mode;
-};
-ReplaceCheck checkReplace(const std::filesystem::path& p);
+// read-only file, one they may not write, a folder, a pipe or a device.
+// Otherwise the permission bits of a file there, for the new one.
+Result<std::optional<unsigned>> checkReplace(const std::filesystem::path& p);
 
 // The copy a working copy is made with: byte-exact, never through a link at
 // to, written under a temporary name and renamed over to when complete.
-std::string copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
+Status copyFileSafely(const std::filesystem::path& from, const std::filesystem::path& to);
 
 } // namespace vorlix

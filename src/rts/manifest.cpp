@@ -67,13 +67,10 @@ std::string manifestText(std::string_view bankName, const std::vector<ManifestSo
     return t;
 }
 
-ManifestResult parseManifest(std::string_view text) {
-    ManifestResult r;
-    auto fail = [&](int line, std::string why) {
-        r.sounds.clear();
-        r.error = std::move(why);
-        r.line = line;
-        return r;
+Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
+    std::vector<ManifestSound> sounds;
+    auto fail = [](int line, std::string why) -> Result<std::vector<ManifestSound>> {
+        return Error{"", (line > 0 ? "line " + std::to_string(line) + ": " : "") + why};
     };
     int lineNo = 0;
     // Some editors on Windows begin a UTF-8 file with a byte-order mark.
@@ -112,9 +109,9 @@ ManifestResult parseManifest(std::string_view text) {
             return fail(lineNo, "the entry name \"" + printable(name) + "\" is " +
                                     (s.entryName.empty() ? "empty" : "longer than eight bytes"));
         s.entryName.resize(kNameSize, '_');
-        if (auto why = entryNameProblem(s.entryName); !why.empty())
-            return fail(lineNo,
-                        "the entry name \"" + printable(name) + "\" cannot be used: " + why);
+        if (auto usable = checkEntryName(s.entryName); !usable)
+            return fail(lineNo, "the entry name \"" + printable(name) +
+                                    "\" cannot be used: " + usable.error().reason);
         if (file.empty()) return fail(lineNo, "no file is named");
         // The manifest is input like any other: it names files in its own
         // folder and nowhere else (no path, no drive, no "..").
@@ -126,20 +123,20 @@ ManifestResult parseManifest(std::string_view text) {
             return fail(lineNo, "the file \"" + printable(file) +
                                     "\" is not a file name in the manifest's own folder");
         s.file = std::string(file);
-        for (const auto& o : r.sounds)
+        for (const auto& o : sounds)
             if (o.position == s.position)
                 return fail(lineNo, "position " + std::to_string(s.position) +
                                         " is given twice (lines " + std::to_string(o.line) +
                                         " and " + std::to_string(lineNo) + ")");
-        if (r.sounds.size() == kSounds)
+        if (sounds.size() == kSounds)
             return fail(lineNo, "more than ten sounds: a bank holds at most ten");
-        r.sounds.push_back(std::move(s));
+        sounds.push_back(std::move(s));
     }
-    if (r.sounds.empty()) return fail(0, "it lists no sound");
-    std::sort(r.sounds.begin(), r.sounds.end(), [](const ManifestSound& a, const ManifestSound& b) {
+    if (sounds.empty()) return fail(0, "it lists no sound");
+    std::sort(sounds.begin(), sounds.end(), [](const ManifestSound& a, const ManifestSound& b) {
         return a.position < b.position;
     });
-    return r;
+    return sounds;
 }
 
 } // namespace vorlix

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "rts/error.h"
+
 namespace vorlix {
 
 inline constexpr std::string_view kManifestName = "bank.txt";
@@ -30,15 +32,10 @@ bool unescapeEntryName(std::string_view text, std::string& bytes);
 // The whole manifest, its comment naming the bank it came from.
 std::string manifestText(std::string_view bankName, const std::vector<ManifestSound>& sounds);
 
-struct ManifestResult {
-    std::vector<ManifestSound> sounds; // in position order
-    std::string error;                 // empty when the manifest is good
-    int line = 0;                      // the line the error is about, when one
-};
-
-// One to ten sounds, each position once, positions 0 to kMaxPosition. A name
-// shorter than eight bytes is filled with "_"; every name must pass
-// entryNameProblem.
-ManifestResult parseManifest(std::string_view text);
+// The sounds in position order: one to ten, each position once, positions 0
+// to kMaxPosition. A name shorter than eight bytes is filled with "_"; every
+// name must pass checkEntryName. A refusal begins with "line N: " when it is
+// about one line.
+Result<std::vector<ManifestSound>> parseManifest(std::string_view text);
 
 } // namespace vorlix

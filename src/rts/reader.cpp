@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error failure(const std::string& file, std::string reason, std::int64_t offset = -1,
-              int entry = -1) {
-    return Error{file, std::move(reason), offset, entry};
-}
+constexpr std::string_view kNotRts = "not an RTS file: it does not begin with \"IWAD\"";
 
 // The entry already written under that name, by the platform's rule or because
 // the folder's file system takes both names for one file (case-folding).
@@ -32,7 +29,32 @@ int entryWithFileName(const std::vector<ExtractedFile>& written, const fs::path&
     return -1;
 }
 
+// Writes one entry's bytes as target. The reason alone when it fails: the
+// caller names the bank, the entry and the file.
+Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs::path& target,
+                  ExistingFile existing) {
+    std::error_code ec;
+    if (fs::is_directory(fs::symlink_status(target, ec)))
+        return Error{"", "a folder has that name"};
+    std::optional<unsigned> mode;
+    if (existing == ExistingFile::KeepUnwritable) {
+        const auto old = checkReplace(target);
+        if (!old)
+            return Error{"", "a file of that name is there and cannot be replaced (" +
+                                 old.error().reason + ")"};
+        mode = *old;
+    }
+    OutFile out;
+    if (auto err = out.createBeside(target, mode); !err) return err;
+    if (auto err = out.copyFrom(in, start, bytes); !err) return err;
+    return out.commit();
+}
+
 } // namespace
+
+bool isNotRts(const Status& status) {
+    return !status && status.error().reason == kNotRts && status.error().offset == 0;
+}
 
 std::string slotName(const std::string& rawName) {
     std::string s = rawName.substr(0, kNameSize);
@@ -56,24 +78,22 @@ std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& e) {
 DirectoryResult readDirectory(InFile& file, const std::string& name) {
     DirectoryResult r;
     auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1) {
-        r.status = ReadStatus::Failed;
-        r.error = failure(name, std::move(reason), offset, entry);
+        r.status = Error{name, std::move(reason), offset, entry};
         return r;
     };
 
     std::array<std::uint8_t, kHeaderSize> header{};
     std::int64_t got = file.readAt(0, header);
     if (got < 0) return fail("cannot be read");
-    if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature) {
-        r.status = ReadStatus::NotRts;
-        r.error = failure(name, "not an RTS file: it does not begin with \"IWAD\"", 0);
-        return r;
-    }
+    if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature)
+        return fail(std::string(kNotRts), 0);
     if (got < kHeaderSize) return fail("the header is cut short", got);
 
-    auto count = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
+    LittleEndianReader head(header);
+    head.take(kSignature.size()); // checked above
+    const auto count = readLong(head);
     if (!count) return fail("the entry count is out of range", 4);
-    auto dirOffset = Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4));
+    const auto dirOffset = readLong(head);
     if (!dirOffset) return fail("the directory offset is out of range", 8);
 
     const std::uint64_t size = file.size();
@@ -103,18 +123,23 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
             if (file.readAt(at, block) != static_cast<std::int64_t>(block.size()))
                 return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
         }
-        std::span<const std::uint8_t> e(block.data() + static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize);
-        auto offset = Str4ToLong(std::span<const std::uint8_t, 4>(e.data(), 4));
-        if (!offset) return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
-        auto bytes = Str4ToLong(std::span<const std::uint8_t, 4>(e.data() + 4, 4));
-        if (!bytes) return fail("the entry's size is out of range", static_cast<std::int64_t>(at + 4), i);
+        LittleEndianReader e(std::span<const std::uint8_t>(block).subspan(
+            static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize));
+        const auto offset = readLong(e);
+        if (!offset)
+            return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at),
+                        i);
+        const auto bytes = readLong(e);
+        if (!bytes)
+            return fail("the entry's size is out of range", static_cast<std::int64_t>(at + 4), i);
         if (*bytes <= 0) continue;
         if (r.directory.sounds.size() == kSounds)
             return fail("more than ten sounds: this is the eleventh non-empty entry",
                         static_cast<std::int64_t>(at), i);
         if (*offset == INT32_MAX)
             return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
-        std::string raw(reinterpret_cast<const char*>(e.data() + 8), kNameSize);
+        const auto name8 = *e.take(kNameSize);
+        std::string raw(name8.begin(), name8.end());
         while (!raw.empty() && raw.back() == '\0') raw.pop_back();
         r.directory.sounds.push_back(BankEntry{i, raw, *offset, *bytes});
     }
@@ -126,9 +151,8 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
     ExtractResult r;
     const std::string name = fromPath(bank);
     InFile in;
-    if (auto err = in.open(bank); !err.empty()) {
-        r.status = ReadStatus::Failed;
-        r.error = Error{name, "cannot be opened: " + err};
+    if (auto opened = in.open(bank); !opened) {
+        r.status = Error{name, "cannot be opened: " + opened.error().reason};
         return r;
     }
     DirectoryResult d = readDirectory(in, name);
@@ -143,9 +167,8 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         }
     }
     r.taken = static_cast<int>(d.directory.sounds.size());
-    if (d.status != ReadStatus::Ok) {
+    if (!d.status) {
         r.status = d.status;
-        r.error = d.error;
         return r;
     }
 
@@ -153,18 +176,16 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         const auto start = static_cast<std::uint64_t>(e.offset);
         const auto bytes = static_cast<std::uint64_t>(e.size);
         if (start > in.size() || bytes > in.size() - start) {
-            r.status = ReadStatus::Failed;
-            r.error = Error{name,
-                            "the sound's data (" + std::to_string(bytes) + " bytes at offset " +
-                                std::to_string(start) + ") run past the end of the file (" +
-                                std::to_string(in.size()) + " bytes)",
-                            e.offset, e.index};
+            r.status = Error{name,
+                             "the sound's data (" + std::to_string(bytes) + " bytes at offset " +
+                                 std::to_string(start) + ") run past the end of the file (" +
+                                 std::to_string(in.size()) + " bytes)",
+                             e.offset, e.index};
             return r;
         }
         const auto kind = kindOfEntry(in, e);
         if (!kind) {
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "the sound's data cannot be read", e.offset, e.index};
+            r.status = Error{name, "the sound's data cannot be read", e.offset, e.index};
             return r;
         }
         const std::string slot = slotName(e.name);
@@ -180,31 +201,18 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
 #ifdef _WIN32
             if (isWindowsDeviceName(fileName)) why = "Windows keeps that name for a device";
 #endif
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "the entry name \"" + utf8FromCp1252(e.name) + "\" cannot be a file name (" + why + ")",
-                            e.offset, e.index};
+            r.status = Error{name,
+                             "the entry name \"" + utf8FromCp1252(e.name) +
+                                 "\" cannot be a file name (" + why + ")",
+                             e.offset, e.index};
             return r;
         }
         // Written under a temporary name and renamed when whole: a kill
         // midway never leaves a cut-short sound under its real name. The
         // rename replaces a link there, never writing through it.
-        const fs::path target = folder / toPath(fileName);
-        std::string err;
-        std::error_code ec;
-        if (fs::is_directory(fs::symlink_status(target, ec))) err = "a folder has that name";
-        ReplaceCheck old;
-        if (err.empty() && existing == ExistingFile::KeepUnwritable) old = checkReplace(target);
-        if (!old.refusal.empty())
-            err = "a file of that name is there and cannot be replaced (" + old.refusal + ")";
-        OutFile out;
-        if (err.empty()) err = out.createTemporaryIn(folder, fileName);
-        if (err.empty() && old.mode) err = out.setMode(*old.mode);
-        if (err.empty()) err = out.copyFrom(in, start, bytes);
-        if (err.empty()) err = out.commitAs(target);
-        if (!err.empty()) {
-            out.discard();
-            r.status = ReadStatus::Failed;
-            r.error = Error{name, "cannot write " + fileName + ": " + err, e.offset, e.index};
+        if (auto err = writeEntry(in, start, bytes, folder / toPath(fileName), existing); !err) {
+            r.status = Error{name, "cannot write " + fileName + ": " + err.error().reason, e.offset,
+                             e.index};
             return r;
         }
         r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs});

@@ -32,13 +32,14 @@ struct Directory {
     std::vector<BankEntry> sounds; // the non-empty entries, at most ten
 };
 
-enum class ReadStatus { Ok, NotRts, Failed };
-
 struct DirectoryResult {
-    ReadStatus status = ReadStatus::Ok;
-    Directory directory;
-    Error error;
+    Status status = Done{};
+    Directory directory; // what was read, also before a failure
 };
+
+// Whether the failure is that the file is no bank at all (it does not begin
+// with the signature), rather than a bank that cannot be read.
+bool isNotRts(const Status& status);
 
 class InFile;
 
@@ -71,8 +72,7 @@ enum class SameFileName { Replace, KeepBoth };
 enum class ExistingFile { Replace, KeepUnwritable };
 
 struct ExtractResult {
-    ReadStatus status = ReadStatus::Ok;
-    Error error;
+    Status status = Done{};
     std::vector<ExtractedFile> written; // also those written before a failure
     int taken = 0;                      // non-empty entries stored in the tables
 };

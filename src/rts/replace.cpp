@@ -14,8 +14,83 @@ namespace vorlix {
 
 namespace fs = std::filesystem;
 
-std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::path& sound,
-                                  const std::optional<std::string>& entryName) {
+namespace {
+
+// The size of all the sounds but the one at position, each of which is copied
+// as it is, so its data must all be there.
+Result<std::uint64_t> othersSize(const std::string& bankName, const Directory& dir,
+                                 std::uint64_t fileSize, int position) {
+    bool found = false;
+    std::uint64_t others = 0;
+    for (const auto& e : dir.sounds) {
+        if (e.index == position) {
+            found = true;
+            continue;
+        }
+        const auto start = static_cast<std::uint64_t>(e.offset);
+        if (start > fileSize || static_cast<std::uint64_t>(e.size) > fileSize - start)
+            return Error{bankName,
+                         "the data of entry " + std::to_string(e.index) +
+                             " run past the end of the file",
+                         e.offset, e.index};
+        others += static_cast<std::uint64_t>(e.size);
+    }
+    if (!found)
+        return Error{bankName,
+                     "entry " + std::to_string(position) +
+                         " holds no sound (its size is 0), so there is none to replace",
+                     -1, position};
+    return others;
+}
+
+// The directory as it is written anew, block by block: only the sounds'
+// offsets (their data now back to back), the replaced size and name change;
+// every empty entry keeps its sixteen bytes.
+class DirectoryRewrite {
+public:
+    DirectoryRewrite(const Directory& dir, int position, std::int64_t newSize,
+                     const std::optional<std::string>& entryName)
+        : sounds_(dir.sounds), position_(position), newSize_(newSize), entryName_(entryName) {}
+
+    // The entries from first on, as read from the bank.
+    std::vector<std::uint8_t> block(std::span<const std::uint8_t> read, std::int32_t first) {
+        std::vector<std::uint8_t> out;
+        out.reserve(read.size());
+        LittleEndianWriter w(out);
+        for (std::size_t at = 0; at < read.size(); at += kEntrySize) {
+            const auto entry = read.subspan(at, kEntrySize);
+            const std::int32_t i = first + static_cast<std::int32_t>(at / kEntrySize);
+            if (next_ >= sounds_.size() || sounds_[next_].index != i) {
+                w.bytes(entry);
+                continue;
+            }
+            const BankEntry& e = sounds_[next_++];
+            const bool mine = e.index == position_;
+            const std::int64_t size = mine ? newSize_ : e.size;
+            writeLong(w, static_cast<std::int32_t>(offset_));
+            writeLong(w, static_cast<std::int32_t>(size));
+            if (mine && entryName_)
+                w.text(*entryName_);
+            else
+                w.bytes(entry.subspan(8));
+            offset_ += size;
+        }
+        return out;
+    }
+
+private:
+    const std::vector<BankEntry>& sounds_;
+    int position_;
+    std::int64_t newSize_;
+    const std::optional<std::string>& entryName_;
+    std::size_t next_ = 0;
+    std::int64_t offset_ = kHeaderSize;
+};
+
+} // namespace
+
+Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
+                    const std::optional<std::string>& entryName) {
     const std::string bankName = fromPath(bank);
     const std::string soundName = fromPath(sound);
     if (position < 1 || position > kSounds)
@@ -25,90 +100,65 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
         return Error{bankName, "the entry name is not eight characters long"};
 
     InFile in;
-    if (auto err = in.open(bank); !err.empty()) return Error{bankName, "cannot be opened: " + err};
+    if (auto opened = in.open(bank); !opened)
+        return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);
-    if (d.status != ReadStatus::Ok) return d.error;
+    if (!d.status) return d.status;
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};
     if (in.readAt(0, header) != kHeaderSize) return Error{bankName, "cannot be read"};
-    const std::int32_t count = *Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 4, 4));
-    const std::uint64_t dirOffset = static_cast<std::uint64_t>(
-        *Str4ToLong(std::span<const std::uint8_t, 4>(header.data() + 8, 4)));
+    LittleEndianReader head(header);
+    head.take(kSignature.size());
+    const std::int32_t count = *readLong(head);
+    const auto dirOffset = static_cast<std::uint64_t>(*readLong(head));
     if (position >= count)
         return Error{bankName, count == 0 ? std::string("its directory is empty")
                                           : "it has no entry " + std::to_string(position) +
                                                 " (its directory holds entries 0 to " +
                                                 std::to_string(count - 1) + ")"};
-
-    const BankEntry* target = nullptr;
-    std::uint64_t others = 0;
-    for (const auto& e : d.directory.sounds) {
-        if (e.index == position) {
-            target = &e;
-            continue;
-        }
-        // Every other sound is copied as it is: its data must all be there.
-        const auto start = static_cast<std::uint64_t>(e.offset);
-        if (start > in.size() || static_cast<std::uint64_t>(e.size) > in.size() - start)
-            return Error{bankName,
-                         "the data of entry " + std::to_string(e.index) +
-                             " run past the end of the file",
-                         e.offset, e.index};
-        others += static_cast<std::uint64_t>(e.size);
-    }
-    if (!target)
-        return Error{bankName,
-                     "entry " + std::to_string(position) +
-                         " holds no sound (its size is 0), so there is none to replace",
-                     -1, position};
+    const auto others = othersSize(bankName, d.directory, in.size(), position);
+    if (!others) return others.error();
 
     InFile src;
-    if (auto err = src.open(sound); !err.empty()) return Error{soundName, "cannot be read: " + err};
+    if (auto opened = src.open(sound); !opened)
+        return Error{soundName, "cannot be read: " + opened.error().reason};
     if (src.size() == 0) return Error{soundName, "is empty: an entry of size 0 holds no sound"};
-    const std::uint64_t total = others + src.size();
-    const std::int64_t most =
-        kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
+    const std::uint64_t total = *others + src.size();
+    const std::int64_t most = maxSoundBytes(count);
     if (total > static_cast<std::uint64_t>(most))
         return Error{bankName, "its sounds would hold " + std::to_string(total) +
                                    " bytes; a bank that can be opened again holds at most " +
                                    std::to_string(most) + " bytes of sound"};
 
-    const ReplaceCheck old = checkReplace(bank);
-    if (!old.refusal.empty()) return Error{bankName, "cannot be replaced: " + old.refusal};
-    fs::path folder = bank.parent_path();
-    if (folder.empty()) folder = ".";
     OutFile out;
-    if (auto err = out.createTemporaryIn(folder, fromPath(bank.filename())); !err.empty())
-        return Error{bankName, "cannot be created: " + err};
-    if (old.mode)
-        if (auto err = out.setMode(*old.mode); !err.empty())
-            return Error{bankName, "cannot be created: " + err};
-    auto written = [&](const std::string& err) {
-        return Error{bankName, "cannot be written: " + err};
+    if (auto made = out.createReplacing(bank); !made) return made;
+    auto written = [&](const Status& failed) {
+        return Error{bankName, "cannot be written: " + failed.error().reason};
     };
 
-    std::vector<std::uint8_t> buf(header.begin(), header.end());
-    const Str4 dirAt = LongToStr4(static_cast<std::int32_t>(kHeaderSize + total));
-    std::copy(dirAt.begin(), dirAt.end(), buf.begin() + 8);
-    if (auto err = out.write(buf); !err.empty()) return written(err);
+    std::vector<std::uint8_t> newHeader;
+    LittleEndianWriter w(newHeader);
+    w.bytes(std::span(header).first(8));
+    writeLong(w, static_cast<std::int32_t>(kHeaderSize + total));
+    if (auto err = out.write(newHeader); !err) return written(err);
 
     for (const auto& e : d.directory.sounds) {
         const bool mine = e.index == position;
-        std::string err = mine ? out.copyFrom(src, 0, src.size())
-                               : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
-                                              static_cast<std::uint64_t>(e.size));
-        if (!err.empty()) {
-            if (out.writeFailed()) return written(err);
-            return Error{mine ? soundName : bankName, "cannot be copied into the bank: " + err};
+        Status copied = mine ? out.copyFrom(src, 0, src.size())
+                             : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
+                                            static_cast<std::uint64_t>(e.size));
+        if (!copied) {
+            if (out.writeFailed()) return written(copied);
+            return Error{mine ? soundName : bankName,
+                         "cannot be copied into the bank: " + copied.error().reason};
         }
     }
 
-    // The directory, block by block: only the sounds' offsets, the replaced
-    // size and name change.
     constexpr std::int32_t kBlock = 4096;
-    std::size_t next = 0;
-    std::int64_t offset = kHeaderSize;
+    std::vector<std::uint8_t> buf;
+    DirectoryRewrite rewrite(d.directory, position, static_cast<std::int64_t>(src.size()),
+                             entryName);
     for (std::int32_t first = 0; first < count; first += kBlock) {
         const std::int32_t n = std::min(kBlock, count - first);
         buf.resize(static_cast<std::size_t>(n) * kEntrySize);
@@ -116,29 +166,15 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
             dirOffset + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(first);
         if (in.readAt(at, buf) != static_cast<std::int64_t>(buf.size()))
             return Error{bankName, "the directory cannot be read", static_cast<std::int64_t>(at)};
-        for (std::int32_t i = first; i < first + n; ++i) {
-            if (next >= d.directory.sounds.size() || d.directory.sounds[next].index != i) continue;
-            const BankEntry& e = d.directory.sounds[next++];
-            std::uint8_t* entry = buf.data() + static_cast<std::size_t>(i - first) * kEntrySize;
-            const std::int64_t size =
-                e.index == position ? static_cast<std::int64_t>(src.size()) : e.size;
-            const Str4 o = LongToStr4(static_cast<std::int32_t>(offset));
-            const Str4 s = LongToStr4(static_cast<std::int32_t>(size));
-            std::copy(o.begin(), o.end(), entry);
-            std::copy(s.begin(), s.end(), entry + 4);
-            if (e.index == position && entryName)
-                std::copy(entryName->begin(), entryName->end(), entry + 8);
-            offset += size;
-        }
-        if (auto err = out.write(buf); !err.empty()) return written(err);
+        if (auto err = out.write(rewrite.block(buf, first)); !err) return written(err);
     }
 
     // Closed first: Windows renames nothing over an open file.
     in.close();
     src.close();
-    if (auto err = out.commitAs(bank); !err.empty())
-        return Error{bankName, "cannot be saved: " + err};
-    return std::nullopt;
+    if (auto err = out.commit(); !err)
+        return Error{bankName, "cannot be saved: " + err.error().reason};
+    return Done{};
 }
 
 } // namespace vorlix

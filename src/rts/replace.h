@@ -16,8 +16,8 @@ namespace vorlix {
 // layout writeBank writes stays in that layout. entryName (eight bytes)
 // replaces the entry's name when given. Atomic and refused where writeBank
 // would refuse to replace a file; nothing is written on failure.
-std::optional<Error> replaceSound(const std::filesystem::path& bank, int position,
-                                  const std::filesystem::path& sound,
-                                  const std::optional<std::string>& entryName);
+Status replaceSound(const std::filesystem::path& bank, int position,
+                    const std::filesystem::path& sound,
+                    const std::optional<std::string>& entryName);
 
 } // namespace vorlix

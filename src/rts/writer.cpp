@@ -36,30 +36,25 @@ std::string entryStem(std::string_view fileName) {
     return n;
 }
 
-std::string entryNameProblem(std::string_view name) {
-    if (name.size() != kNameSize) return "it is not eight bytes long";
+Status checkEntryName(std::string_view name) {
+    if (name.size() != kNameSize) return Error{"", "it is not eight bytes long"};
     while (!name.empty() && name.back() == '\0')
         name.remove_suffix(1);
     for (char c : name)
         if (forbiddenInName(c))
-            return "it holds \\ / : * ? \" < > | or a control character, which no file name may "
-                   "hold";
-    return {};
+            return Error{"", "it holds \\ / : * ? \" < > | or a control character, which no file "
+                             "name may hold"};
+    return Done{};
 }
 
-std::optional<std::string> entryNameFromText(std::string_view utf8, std::string& why) {
+Result<std::string> entryNameFromText(std::string_view utf8) {
     std::string n = cp1252FromUtf8(utf8);
-    if (utf8FromCp1252(n) != utf8) {
-        why = "it holds a character that has no Windows-1252 byte";
-        return std::nullopt;
-    }
-    if (n.empty() || n.size() > kNameSize) {
-        why = n.empty() ? "it is empty" : "it is longer than eight characters";
-        return std::nullopt;
-    }
+    if (utf8FromCp1252(n) != utf8)
+        return Error{"", "it holds a character that has no Windows-1252 byte"};
+    if (n.empty() || n.size() > kNameSize)
+        return Error{"", n.empty() ? "it is empty" : "it is longer than eight characters"};
     n.resize(kNameSize, '_');
-    why = entryNameProblem(n);
-    if (!why.empty()) return std::nullopt;
+    if (auto usable = checkEntryName(n); !usable) return usable.error();
     return n;
 }
 
@@ -79,7 +74,7 @@ std::string withRtsSuffix(std::string name) {
     return name;
 }
 
-std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
+Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& sounds) {
     std::vector<PlacedSound> placed;
     for (int i = 0; i < kSounds; ++i)
         placed.push_back(
@@ -87,10 +82,10 @@ std::optional<Error> writeBank(const fs::path& out, const std::array<BankSound, 
     return writePlacedBank(out, std::move(placed));
 }
 
-std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
-    const std::string outName = fromPath(out);
-    std::sort(sounds.begin(), sounds.end(),
-              [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
+namespace {
+
+// One to ten sounds, sorted, each at its own position within range.
+Status checkPositions(const std::string& outName, const std::vector<PlacedSound>& sounds) {
     if (sounds.empty() || sounds.size() > static_cast<std::size_t>(kSounds))
         return Error{outName,
                      "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
@@ -102,6 +97,46 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         if (i > 0 && sounds[i - 1].position == p)
             return Error{outName, "two sounds for position " + std::to_string(p)};
     }
+    return Done{};
+}
+
+void putEntry(LittleEndianWriter& w, std::int64_t offset, std::int64_t size,
+              std::string_view name) {
+    writeLong(w, static_cast<std::int32_t>(offset));
+    writeLong(w, static_cast<std::int32_t>(size));
+    w.text(name);
+}
+
+// Every position up to the highest, the data back to back from the header
+// on; the markers around them when they are asked for.
+std::vector<std::uint8_t> placedDirectory(const std::vector<PlacedSound>& sounds,
+                                          const std::vector<std::uint64_t>& sizes, bool markers) {
+    std::vector<std::uint8_t> dir;
+    LittleEndianWriter w(dir);
+    std::int64_t offset = kHeaderSize;
+    std::size_t next = 0;
+    for (int p = 0; p <= sounds.back().position; ++p) {
+        if (p == 0 && markers) {
+            putEntry(w, 0, 0, kStartMarker);
+        } else if (next < sounds.size() && sounds[next].position == p) {
+            putEntry(w, offset, static_cast<std::int64_t>(sizes[next]), sounds[next].entryName);
+            offset += static_cast<std::int64_t>(sizes[next]);
+            ++next;
+        } else {
+            putEntry(w, offset, 0, std::string(kNameSize, '\0'));
+        }
+    }
+    if (markers) putEntry(w, 0, 0, kStopMarker);
+    return dir;
+}
+
+} // namespace
+
+Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
+    const std::string outName = fromPath(out);
+    std::sort(sounds.begin(), sounds.end(),
+              [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
+    if (auto placed = checkPositions(outName, sounds); !placed) return placed;
     // The markers enclose the sounds wherever entry 0 leaves room for them.
     const bool markers = sounds.front().position > 0;
     const int count = sounds.back().position + 1 + (markers ? 1 : 0);
@@ -114,87 +149,45 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
-        if (auto err = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !err.empty())
-            return Error{srcName, "cannot be read: " + err};
+        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !opened)
+            return Error{srcName, "cannot be read: " + opened.error().reason};
         sizes[i] = inputs[i].size();
         total += sizes[i];
     }
-    // The last directory entry must start below the reader's limit.
-    const std::int64_t most =
-        kEntryStartLimit - 1 - kHeaderSize - std::int64_t{kEntrySize} * (count - 1);
+    const std::int64_t most = maxSoundBytes(count);
     if (total > static_cast<std::uint64_t>(most)) {
         const std::string which = n == kSounds ? "ten" : std::to_string(n);
         return Error{outName, "the " + which + " sounds hold " + std::to_string(total) +
                                   " bytes; a bank that can be opened again holds at most " +
                                   std::to_string(most) + " bytes of sound"};
     }
-    const ReplaceCheck old = checkReplace(out);
-    if (!old.refusal.empty()) return Error{outName, "cannot be replaced: " + old.refusal};
-
-    fs::path folder = out.parent_path();
-    if (folder.empty()) folder = ".";
     OutFile file;
-    if (auto err = file.createTemporaryIn(folder, fromPath(out.filename())); !err.empty())
-        return Error{outName, "cannot be created: " + err};
-    // From the start, so that a private bank is never readable meanwhile.
-    if (old.mode)
-        if (auto err = file.setMode(*old.mode); !err.empty())
-            return Error{outName, "cannot be created: " + err};
+    if (auto made = file.createReplacing(out); !made) return made;
+    const auto failedWrite = [&](const Status& s) {
+        return Error{outName, "cannot be written: " + s.error().reason};
+    };
 
     std::vector<std::uint8_t> head;
-    auto put = [&](std::string_view bytes) { head.insert(head.end(), bytes.begin(), bytes.end()); };
-    auto putLong = [&](std::int64_t v) {
-        Str4 b = LongToStr4(static_cast<std::int32_t>(v));
-        head.insert(head.end(), b.begin(), b.end());
-    };
-    auto flush = [&]() -> std::string {
-        std::string err = file.write(head);
-        head.clear();
-        return err;
-    };
-
-    put(kSignature);
-    putLong(count);
-    putLong(static_cast<std::int64_t>(total) + kHeaderSize);
-    if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
+    LittleEndianWriter w(head);
+    w.text(kSignature);
+    writeLong(w, count);
+    writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
+    if (auto written = file.write(head); !written) return failedWrite(written);
 
     for (std::size_t i = 0; i < n; ++i) {
-        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty()) {
-            if (file.writeFailed()) return Error{outName, "cannot be written: " + err};
-            return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + err};
+        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err) {
+            if (file.writeFailed()) return failedWrite(err);
+            return Error{fromPath(sounds[i].path),
+                         "cannot be copied into the bank: " + err.error().reason};
         }
         inputs[i].close();
     }
 
-    std::int64_t offset = kHeaderSize;
-    std::size_t next = 0;
-    for (int p = 0; p <= sounds.back().position; ++p) {
-        if (p == 0 && markers) {
-            putLong(0);
-            putLong(0);
-            put(kStartMarker);
-        } else if (next < n && sounds[next].position == p) {
-            putLong(offset);
-            putLong(static_cast<std::int64_t>(sizes[next]));
-            put(sounds[next].entryName);
-            offset += static_cast<std::int64_t>(sizes[next]);
-            ++next;
-        } else {
-            putLong(offset);
-            putLong(0);
-            put(std::string(kNameSize, '\0'));
-        }
-    }
-    if (markers) {
-        putLong(0);
-        putLong(0);
-        put(kStopMarker);
-    }
-    if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
-
-    if (auto err = file.commitAs(out); !err.empty())
-        return Error{outName, "cannot be saved: " + err};
-    return std::nullopt;
+    if (auto written = file.write(placedDirectory(sounds, sizes, markers)); !written)
+        return failedWrite(written);
+    if (auto err = file.commit(); !err)
+        return Error{outName, "cannot be saved: " + err.error().reason};
+    return Done{};
 }
 
 std::string savedReport(std::string_view fileName, std::string_view folder) {

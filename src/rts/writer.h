@@ -35,8 +35,7 @@ struct BankSound {
 
 // Writes the bank completely to a temporary file beside out, then renames it
 // over out: a failure leaves neither a partial file nor a damaged old bank.
-std::optional<Error> writeBank(const std::filesystem::path& out,
-                               const std::array<BankSound, kSounds>& sounds);
+Status writeBank(const std::filesystem::path& out, const std::array<BankSound, kSounds>& sounds);
 
 // A sound at its directory position: the game plays entries 1 to 10 by
 // position (ALT+F1 to ALT+F10), whatever their names.
@@ -56,19 +55,18 @@ inline constexpr int kMaxPosition = 4095;
 // is empty (size 0, at the running offset, no name). When position 0 is free
 // it holds "REMOSTRT" and "REMOSTOP" follows the last sound, so sounds at
 // positions 1 to 10 give exactly the bank writeBank writes.
-std::optional<Error> writePlacedBank(const std::filesystem::path& out,
-                                     std::vector<PlacedSound> sounds);
+Status writePlacedBank(const std::filesystem::path& out, std::vector<PlacedSound> sounds);
 
-// Why eight bytes cannot be an entry name here, or empty when they can. NUL
-// bytes at the end are the format's own filling; elsewhere NUL, the other
-// control characters and \ / : * ? " < > | are refused, because no bank with
-// them could be unpacked into files (nor would entryStem ever make them).
-std::string entryNameProblem(std::string_view name8);
+// Whether eight bytes can be an entry name here, or why not. NUL bytes at the
+// end are the format's own filling; elsewhere NUL, the other control
+// characters and \ / : * ? " < > | are refused, because no bank with them
+// could be unpacked into files (nor would entryStem ever make them).
+Status checkEntryName(std::string_view name8);
 
 // An entry name typed as text (UTF-8): one Windows-1252 byte per character,
 // one to eight of them, short names filled with "_" as entryStem fills them.
-// nullopt with the reason in why when it cannot be one.
-std::optional<std::string> entryNameFromText(std::string_view utf8, std::string& why);
+// Refused with the reason when it cannot be one.
+Result<std::string> entryNameFromText(std::string_view utf8);
 
 // The "Groovy!" report. Names are upper-cased only where the file system
 // ignores case; elsewhere that would name a different file.

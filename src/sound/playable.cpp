@@ -32,7 +32,8 @@ std::string copyWavData(InFile& in, const SoundCheck& c, OutFile& out) {
     const unsigned frameBytes = c.channels * sampleBytes;
     const std::uint64_t frames = chunks.data->size / frameBytes;
     const std::uint64_t outBytes = frames * sampleBytes;
-    if (auto err = out.write(voc::wavHeader(1, c.rate, c.bits, outBytes)); !err.empty()) return err;
+    if (auto err = out.write(voc::wavHeader(1, c.rate, c.bits, outBytes)); !err)
+        return err.error().reason;
 
     std::vector<std::uint8_t> buf(kChunk / frameBytes * frameBytes);
     std::vector<std::uint8_t> mixed(buf.size() / c.channels);
@@ -59,13 +60,13 @@ std::string copyWavData(InFile& in, const SoundCheck& c, OutFile& out) {
             }
             piece = std::span<const std::uint8_t>(mixed.data(), o);
         }
-        if (auto err = out.write(piece); !err.empty()) return err;
+        if (auto err = out.write(piece); !err) return err.error().reason;
         at += want;
         left -= want;
     }
     if (outBytes & 1) {
         const std::uint8_t pad = 0;
-        if (auto err = out.write(std::span(&pad, 1)); !err.empty()) return err;
+        if (auto err = out.write(std::span(&pad, 1)); !err) return err.error().reason;
     }
     return {};
 }
@@ -106,8 +107,8 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
     const std::string inName = fromPath(inPath), outName = fromPath(outPath);
     PlayableResult res;
     InFile in;
-    if (auto err = in.open(inPath); !err.empty()) {
-        res.error = Error{inName, "cannot be opened: " + err};
+    if (auto opened = in.open(inPath); !opened) {
+        res.error = Error{inName, "cannot be opened: " + opened.error().reason};
         return res;
     }
     const SoundCheck c = checkSound(in, 0, in.size());
@@ -116,23 +117,11 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
         return res;
     }
 
-    const ReplaceCheck old = checkReplace(outPath);
-    if (!old.refusal.empty()) {
-        res.error = Error{outName, "cannot be replaced: " + old.refusal};
-        return res;
-    }
-    fs::path folder = outPath.parent_path();
-    if (folder.empty()) folder = ".";
     OutFile out; // deleted on every early return
-    if (auto err = out.createTemporaryIn(folder, fromPath(outPath.filename())); !err.empty()) {
-        res.error = Error{outName, "cannot be created: " + err};
+    if (auto made = out.createReplacing(outPath); !made) {
+        res.error = made.error();
         return res;
     }
-    if (old.mode)
-        if (auto err = out.setMode(*old.mode); !err.empty()) {
-            res.error = Error{outName, "cannot be created: " + err};
-            return res;
-        }
 
     if (c.kind == "WAV") {
         if (auto err = copyWavData(in, c, out); !err.empty()) {
@@ -167,8 +156,8 @@ PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
                                   "play: " + v.reason};
         return res;
     }
-    if (auto err = out.commitAs(outPath); !err.empty()) {
-        res.error = Error{outName, "cannot be saved: " + err};
+    if (auto err = out.commit(); !err) {
+        res.error = Error{outName, "cannot be saved: " + err.error().reason};
         return res;
     }
     return res;

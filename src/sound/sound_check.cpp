@@ -362,10 +362,10 @@ SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size, voc
 
 SoundCheck checkSoundFile(const fs::path& path) {
     InFile in;
-    if (auto err = in.open(path); !err.empty()) {
+    if (auto opened = in.open(path); !opened) {
         SoundCheck c;
         c.kind = "?";
-        c.original = c.ports = Verdict{false, "cannot be opened: " + err};
+        c.original = c.ports = Verdict{false, "cannot be opened: " + opened.error().reason};
         return c;
     }
     return checkSound(in, 0, in.size());

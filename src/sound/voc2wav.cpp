@@ -24,6 +24,11 @@ void put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The reason of a failed file step, or "" when it went well.
+std::string reasonOf(const Status& s) {
+    return s ? std::string() : s.error().reason;
+}
+
 // Where the WAV goes.
 class Output {
 public:
@@ -53,28 +58,17 @@ public:
 
     std::string begin(unsigned channels, std::uint32_t rate, unsigned bits,
                       std::uint64_t) override {
-        fs::path folder = path_.parent_path();
-        if (folder.empty()) folder = ".";
-        if (auto err = out_.createTemporaryIn(folder, fromPath(path_.filename())); !err.empty())
-            return err;
-        if (mode_)
-            if (auto err = out_.setMode(*mode_); !err.empty()) return err;
-        return out_.write(wavHeader(channels, rate, bits, 0)); // sizes patched at the end
+        if (auto err = out_.createBeside(path_, mode_); !err) return err.error().reason;
+        return reasonOf(out_.write(wavHeader(channels, rate, bits, 0))); // sizes patched at the end
     }
-    std::string write(std::span<const std::uint8_t> bytes) override { return out_.write(bytes); }
+    std::string write(std::span<const std::uint8_t> bytes) override {
+        return reasonOf(out_.write(bytes));
+    }
     std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
                        std::uint64_t dataBytes) override {
-        std::string err = out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes));
-        const fs::path temp = out_.path();
-        if (err.empty()) err = out_.close();
-        if (err.empty()) {
-            err = replaceFile(temp, path_);
-            if (!err.empty()) {
-                std::error_code ec;
-                fs::remove(temp, ec);
-            }
-        }
-        return err;
+        Status done = out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes));
+        if (done) done = out_.commit();
+        return reasonOf(done);
     }
 
 private:
@@ -89,12 +83,14 @@ public:
     OpenFileOutput(OutFile& out, std::string name) : Output(std::move(name)), out_(out) {}
 
     std::string begin(unsigned channels, std::uint32_t rate, unsigned bits, std::uint64_t) override {
-        return out_.write(wavHeader(channels, rate, bits, 0));
+        return reasonOf(out_.write(wavHeader(channels, rate, bits, 0)));
     }
-    std::string write(std::span<const std::uint8_t> bytes) override { return out_.write(bytes); }
+    std::string write(std::span<const std::uint8_t> bytes) override {
+        return reasonOf(out_.write(bytes));
+    }
     std::string finish(unsigned channels, std::uint32_t rate, unsigned bits,
                        std::uint64_t dataBytes) override {
-        return out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes));
+        return reasonOf(out_.writeAt(0, wavHeader(channels, rate, bits, dataBytes)));
     }
 
 private:
@@ -504,9 +500,9 @@ ConvertResult convert(InFile& in, const std::string& inName, Output& out,
 
 // The input opened, or the result that says why it cannot be.
 std::optional<ConvertResult> openInput(InFile& in, const fs::path& inPath, const std::string& inName) {
-    if (auto err = in.open(inPath); !err.empty()) {
+    if (auto opened = in.open(inPath); !opened) {
         ConvertResult res;
-        res.error = inName + ": cannot be opened: " + err;
+        res.error = inName + ": cannot be opened: " + opened.error().reason;
         return res;
     }
     return std::nullopt;
@@ -521,13 +517,13 @@ ConvertResult convertToWav(const fs::path& inPath, const fs::path& outPath,
     if (auto failed = openInput(in, inPath, inName)) return *failed;
     // What the user could not write over (a read-only file, a device such
     // as /dev/null, a pipe) is refused, not replaced by a regular file.
-    const ReplaceCheck old = checkReplace(outPath);
-    if (!old.refusal.empty()) {
+    const auto old = checkReplace(outPath);
+    if (!old) {
         ConvertResult res;
-        res.error = fromPath(outPath) + ": cannot be replaced: " + old.refusal;
+        res.error = fromPath(outPath) + ": cannot be replaced: " + old.error().reason;
         return res;
     }
-    FileOutput out(outPath, old.mode);
+    FileOutput out(outPath, *old);
     return convert(in, inName, out, options);
 }
 

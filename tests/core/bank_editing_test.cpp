@@ -48,14 +48,14 @@ TEST(Manifest, WhatExtractWritesReadsBack) {
         {2, "DUP     ", "DUP      (entry 2).voc", 0},
     };
     // The comment names the bank; a newline in its name cannot end the comment.
-    ManifestResult r = parseManifest(manifestText("odd\nname.rts", sounds));
-    ASSERT_EQ(r.error, "");
-    ASSERT_EQ(r.sounds.size(), 3u);
+    const auto r = parseManifest(manifestText("odd\nname.rts", sounds));
+    ASSERT_TRUE(r) << r.error().reason;
+    ASSERT_EQ(r->size(), 3u);
     const int order[] = {0, 2, 1}; // by position
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(r.sounds[i].position, sounds[order[i]].position);
-        EXPECT_EQ(r.sounds[i].entryName, sounds[order[i]].entryName);
-        EXPECT_EQ(r.sounds[i].file, sounds[order[i]].file);
+        EXPECT_EQ((*r)[i].position, sounds[order[i]].position);
+        EXPECT_EQ((*r)[i].entryName, sounds[order[i]].entryName);
+        EXPECT_EQ((*r)[i].file, sounds[order[i]].file);
     }
 }
 
@@ -94,17 +94,19 @@ TEST(Manifest, HandWrittenLinesAreTakenOrRefusedWithTheirLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ManifestResult r = parseManifest(c.text);
-        EXPECT_EQ(r.error, c.error);
-        EXPECT_EQ(r.line, c.line);
-        EXPECT_EQ(r.sounds.empty(), !c.error.empty());
+        const auto r = parseManifest(c.text);
+        ASSERT_EQ(r.ok(), c.error.empty());
+        if (!r) {
+            EXPECT_EQ(r.error().reason,
+                      (c.line > 0 ? "line " + std::to_string(c.line) + ": " : "") + c.error);
+        }
     }
     // A short name is filled as create fills names; NUL filling stays.
-    ManifestResult r =
-        parseManifest("4\tBOOM\tb.wav\n5\tHI\\x00\\x00\\x00\\x00\\x00\\x00\tc.voc\n");
-    ASSERT_EQ(r.sounds.size(), 2u);
-    EXPECT_EQ(r.sounds[0].entryName, "BOOM____");
-    EXPECT_EQ(r.sounds[1].entryName, std::string("HI\0\0\0\0\0\0", 8));
+    const auto r = parseManifest("4\tBOOM\tb.wav\n5\tHI\\x00\\x00\\x00\\x00\\x00\\x00\tc.voc\n");
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->size(), 2u);
+    EXPECT_EQ((*r)[0].entryName, "BOOM____");
+    EXPECT_EQ((*r)[1].entryName, std::string("HI\0\0\0\0\0\0", 8));
 }
 
 TEST(EntryNameFromText, OneWindows1252BytePerCharacterFilledWithUnderscores) {
@@ -133,10 +135,9 @@ TEST(EntryNameFromText, OneWindows1252BytePerCharacterFilledWithUnderscores) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        std::string why;
-        auto n = entryNameFromText(c.text, why);
-        EXPECT_EQ(n.value_or(""), c.name);
-        EXPECT_EQ(why, c.why);
+        const auto n = entryNameFromText(c.text);
+        EXPECT_EQ(n ? *n : std::string(), c.name);
+        EXPECT_EQ(n ? std::string() : n.error().reason, c.why);
     }
 }
 
@@ -148,7 +149,7 @@ TEST(WritePlacedBank, PutsEachSoundAtItsPosition) {
     writeFile(tmp / "c", "C");
     const std::string none(8, '\0');
 
-    ASSERT_FALSE(writePlacedBank(
+    ASSERT_TRUE(writePlacedBank(
         tmp / "gaps.rts",
         {{5, tmp / "c", "CCCCCCCC"}, {1, tmp / "a", "AAAAAAAA"}, {3, tmp / "b", "BBBBBBBB"}}));
     EXPECT_EQ(readFile(tmp / "gaps.rts"),
@@ -158,18 +159,18 @@ TEST(WritePlacedBank, PutsEachSoundAtItsPosition) {
                   entryBytes(17, 1, "CCCCCCCC") + entryBytes(0, 0, "REMOSTOP"));
 
     // A sound at entry 0 leaves no room for a start marker: none at all.
-    ASSERT_FALSE(writePlacedBank(tmp / "zero.rts",
-                                 {{0, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBB"}}));
+    ASSERT_TRUE(writePlacedBank(tmp / "zero.rts",
+                                {{0, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBB"}}));
     EXPECT_EQ(readFile(tmp / "zero.rts"),
               "IWAD" + le32(3) + le32(17) + "AAABB" + entryBytes(12, 3, "AAAAAAAA") +
                   entryBytes(15, 0, none) + entryBytes(15, 2, "BBBBBBBB"));
 
     auto err = writePlacedBank(tmp / "twice.rts",
                                {{2, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBB"}});
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->reason, "two sounds for position 2");
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error().reason, "two sounds for position 2");
     err = writePlacedBank(tmp / "none.rts", {});
-    ASSERT_TRUE(err);
+    ASSERT_FALSE(err);
     EXPECT_FALSE(fs::exists(tmp / "twice.rts") || fs::exists(tmp / "none.rts"));
 }
 
@@ -188,7 +189,7 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
     writeFile(tmp / "b.rts", buildBank(entries, data) + "tail");
     writeFile(tmp / "new.wav", "RIFFnew!");
 
-    ASSERT_FALSE(replaceSound(tmp / "b.rts", 3, tmp / "new.wav", std::nullopt));
+    ASSERT_TRUE(replaceSound(tmp / "b.rts", 3, tmp / "new.wav", std::nullopt));
     EXPECT_EQ(readFile(tmp / "b.rts"),
               "IWAD" + le32(6) + le32(30) + "FIRST" + "RIFFnew!" + "THIRD" +
                   entryBytes(0, 0, "REMOSTRT") +
@@ -196,11 +197,11 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
                   entryBytes(17, 8, std::string("TWO\0\0\0\0\0", 8)) +
                   entryBytes(25, 5, std::string("THREE\0\0\0", 8)) + entryBytes(0, 0, "REMOSTOP"));
 
-    ASSERT_FALSE(replaceSound(tmp / "b.rts", 1, tmp / "new.wav", std::string("NEWNAME_")));
+    ASSERT_TRUE(replaceSound(tmp / "b.rts", 1, tmp / "new.wav", std::string("NEWNAME_")));
     InFile in;
-    ASSERT_EQ(in.open(tmp / "b.rts"), "");
+    ASSERT_TRUE(in.open(tmp / "b.rts"));
     DirectoryResult d = readDirectory(in, "b.rts");
-    ASSERT_EQ(d.status, ReadStatus::Ok);
+    ASSERT_TRUE(d.status);
     ASSERT_EQ(d.directory.sounds.size(), 3u);
     EXPECT_EQ(d.directory.sounds[0].name, "NEWNAME_");
     EXPECT_EQ(d.directory.sounds[1].name, "TWO");
@@ -224,15 +225,16 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.position);
         auto err = replaceSound(tmp / "b.rts", r.position, r.sound, std::nullopt);
-        ASSERT_TRUE(err);
-        EXPECT_EQ(err->reason, r.reason);
+        ASSERT_FALSE(err);
+        EXPECT_EQ(err.error().reason, r.reason);
     }
     EXPECT_EQ(readFile(tmp / "b.rts"), before);
     // A damaged bank is not rewritten.
     writeFile(tmp / "past.rts", buildBank({{0, 0, ""}, {12, 4, "A"}, {12, 500, "PAST"}}, "RIFF"));
     auto err = replaceSound(tmp / "past.rts", 1, tmp / "new.wav", std::nullopt);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->reason, "the data of entry 2 run past the end of the file") << err->message();
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error().reason, "the data of entry 2 run past the end of the file")
+        << err.error().message();
     int parts = 0;
     for (const auto& e : fs::directory_iterator(tmp.path()))
         parts += isTemporaryName(fromPath(e.path().filename()));

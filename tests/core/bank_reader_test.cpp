@@ -42,7 +42,7 @@ TEST(BankReader, NamesKeepBlanksAndUnderscoresAndPickKindFromRiff) {
                                   {20, 7, "x"},
                                   {0, 0, "REMOSTOP"}},
                                  data));
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"Ding____.voc", "HELLO   .wav", "x       .voc"}));
     EXPECT_EQ(readFile(f.out / "HELLO   .wav"), "RIFFab");
     EXPECT_EQ(readFile(f.out / "Ding____.voc"), "Cr");
@@ -54,7 +54,7 @@ TEST(BankReader, TablesHoldBlankFilledNamesOneBasedOffsetsAndSizes) {
     EntryTables t;
     t.names[3] = "OLDSLOT3";
     auto r = f.extract(buildBank({{12, 3, "AB"}, {15, 4, "LONGNAME"}}, "abcdefg"), &t);
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     EXPECT_EQ(r.taken, 2);
     EXPECT_EQ(t.names[0], "AB      ");
     EXPECT_EQ(t.names[1], "LONGNAME");
@@ -68,18 +68,18 @@ TEST(BankReader, NulInsideNameStaysAndCannotNameAFile) {
     TempDir tmp;
     writeFile(tmp / "b.rts", buildBank({{12, 2, std::string("AB\0CD\0\0\0", 8)}}, "xy"));
     InFile in;
-    ASSERT_EQ(in.open(tmp / "b.rts"), "");
+    ASSERT_TRUE(in.open(tmp / "b.rts"));
     auto d = readDirectory(in, "b.rts");
-    ASSERT_EQ(d.status, ReadStatus::Ok);
+    ASSERT_TRUE(d.status);
     ASSERT_EQ(d.directory.sounds.size(), 1u);
     EXPECT_EQ(d.directory.sounds[0].name, std::string("AB\0CD", 5));
-    EXPECT_EQ(extractBank(tmp / "b.rts", tmp.path()).status, ReadStatus::Failed);
+    EXPECT_FALSE(extractBank(tmp / "b.rts", tmp.path()).status);
 }
 
 TEST(BankReader, SameNameSameKindKeepsLaterBytesDifferentKindGivesTwo) {
     Fixture f;
     auto r = f.extract(buildBank({{12, 4, "SAME"}, {16, 4, "SAME"}, {20, 4, "SAME"}}, "old!new!RIFF"));
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"SAME    .voc", "SAME    .wav"}));
     EXPECT_EQ(readFile(f.out / "SAME    .voc"), "new!");
 }
@@ -89,14 +89,14 @@ TEST(BankReader, EmptyEntriesAndMarkersAnywhereGiveNoFile) {
     auto r = f.extract(buildBank({{0, 0, "REMOSTOP"}, {12, 3, "ONE"}, {99, 0, "EMPTY"},
                                   {0, 0, "REMOSTRT"}, {15, 3, "TWO"}},
                                  "aaabbb"));
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"ONE     .voc", "TWO     .voc"}));
 }
 
 TEST(BankReader, CountZeroReadsAsNoSounds) {
     Fixture f;
     auto r = f.extract(buildBank({}, ""));
-    EXPECT_EQ(r.status, ReadStatus::Ok);
+    EXPECT_TRUE(r.status);
     EXPECT_TRUE(filesIn(f.out).empty());
 }
 
@@ -105,9 +105,9 @@ TEST(BankReader, EleventhNonEmptyEntryFailsBeforeAnyFileIsWritten) {
     std::vector<RawEntry> entries;
     for (int i = 0; i < 11; ++i) entries.push_back({static_cast<std::uint32_t>(12 + i), 1, "S" + std::to_string(i)});
     auto r = f.extract(buildBank(entries, "abcdefghijk"));
-    EXPECT_EQ(r.status, ReadStatus::Failed);
-    EXPECT_EQ(r.error.entry, 10);
-    EXPECT_NE(r.error.reason.find("eleventh"), std::string::npos);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().entry, 10);
+    EXPECT_NE(r.status.error().reason.find("eleventh"), std::string::npos);
     EXPECT_TRUE(filesIn(f.out).empty());
 }
 
@@ -119,8 +119,8 @@ class BankReaderBadName : public testing::TestWithParam<BadNameCase> {};
 TEST_P(BankReaderBadName, FailsAtItsTurnKeepsEarlierFilesAndWritesNothingOutside) {
     Fixture f;
     auto r = f.extract(buildBank({{12, 2, "GOOD"}, {14, 2, GetParam().name}, {16, 2, "LATER"}}, "aabbcc"));
-    EXPECT_EQ(r.status, ReadStatus::Failed);
-    EXPECT_EQ(r.error.entry, 1);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().entry, 1);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"GOOD    .voc"}));
     EXPECT_EQ(filesIn(f.tmp.path()), (std::vector<std::string>{"bank.rts", "out"}));
 }
@@ -143,7 +143,7 @@ TEST(BankReader, ReplacesWhatIsThereWithoutFollowingLinksAndLeavesNoTemporary) {
 #endif
     writeFile(f.out / "OLD     .voc", "an older sound");
     auto r = f.extract(buildBank({{12, 2, "LINKED"}, {14, 3, "OLD"}}, "aabbb"));
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"LINKED  .voc", "OLD     .voc"}));
     EXPECT_FALSE(fs::is_symlink(f.out / "LINKED  .voc"));
     EXPECT_EQ(readFile(f.out / "LINKED  .voc"), "aa");
@@ -155,9 +155,10 @@ TEST(BankReader, AFolderUnderASoundsNameIsRefusedAndNothingIsLeft) {
     Fixture f;
     fs::create_directory(f.out / "TAKEN   .voc");
     auto r = f.extract(buildBank({{12, 2, "FIRST"}, {14, 3, "TAKEN"}}, "aabbb"));
-    EXPECT_EQ(r.status, ReadStatus::Failed);
-    EXPECT_EQ(r.error.entry, 1);
-    EXPECT_NE(r.error.reason.find("a folder has that name"), std::string::npos) << r.error.reason;
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().entry, 1);
+    EXPECT_NE(r.status.error().reason.find("a folder has that name"), std::string::npos)
+        << r.status.error().reason;
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"FIRST   .voc", "TAKEN   .voc"}));
     EXPECT_TRUE(fs::is_empty(f.out / "TAKEN   .voc"));
 }
@@ -165,7 +166,7 @@ TEST(BankReader, AFolderUnderASoundsNameIsRefusedAndNothingIsLeft) {
 TEST(BankReader, WindowsCodePageBytesBecomeTheirCharacters) {
     Fixture f;
     auto r = f.extract(buildBank({{12, 1, "caf\xE9"}, {13, 1, "\x80uro"}}, "ab"));
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"caf\xC3\xA9    .voc", "\xE2\x82\xACuro    .voc"}));
 }
 
@@ -177,7 +178,7 @@ class BankReaderNotRts : public testing::TestWithParam<NotRtsCase> {};
 TEST_P(BankReaderNotRts, IsRefusedAsNotAnRtsFile) {
     Fixture f;
     auto r = f.extract(GetParam().bytes);
-    EXPECT_EQ(r.status, ReadStatus::NotRts);
+    EXPECT_TRUE(isNotRts(r.status));
     EXPECT_TRUE(filesIn(f.out).empty());
 }
 
@@ -196,9 +197,10 @@ class BankReaderBroken : public testing::TestWithParam<BrokenCase> {};
 TEST_P(BankReaderBroken, FailsWithAPreciseReason) {
     Fixture f;
     auto r = f.extract(GetParam().bytes);
-    EXPECT_EQ(r.status, ReadStatus::Failed) << GetParam().what;
-    EXPECT_NE(r.error.message().find(GetParam().reasonPart), std::string::npos)
-        << GetParam().what << ": " << r.error.message();
+    EXPECT_FALSE(r.status) << GetParam().what;
+    EXPECT_FALSE(isNotRts(r.status)) << GetParam().what;
+    EXPECT_NE(r.status.error().message().find(GetParam().reasonPart), std::string::npos)
+        << GetParam().what << ": " << r.status.error().message();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(BankReader, MissingBankIsAFailureNamingTheFile) {
     TempDir tmp;
     auto r = extractBank(tmp / "nope.rts", tmp.path());
-    EXPECT_EQ(r.status, ReadStatus::Failed);
-    EXPECT_NE(r.error.message().find("nope.rts"), std::string::npos);
+    EXPECT_FALSE(r.status);
+    EXPECT_NE(r.status.error().message().find("nope.rts"), std::string::npos);
 }
 
 TEST(BankReader, DirectoryEntryPastTwoGiBFails) {
@@ -237,6 +239,6 @@ TEST(BankReader, DirectoryEntryPastTwoGiBFails) {
     writeFile(tmp / "big.rts", "IWAD" + le32(8) + le32(dir));
     fs::resize_file(tmp / "big.rts", 0x80000000ull + 256); // sparse
     auto r = extractBank(tmp / "big.rts", tmp.path());
-    EXPECT_EQ(r.status, ReadStatus::Failed);
-    EXPECT_EQ(r.error.entry, 2);
+    EXPECT_FALSE(r.status);
+    EXPECT_EQ(r.status.error().entry, 2);
 }

@@ -90,7 +90,7 @@ TEST(WithRtsSuffix, AddsOnlyWhenMissing) {
 TEST(WriteBank, WritesTheWorkedExampleByteForByte) {
     TempDir tmp;
     auto sounds = tenSounds(tmp);
-    ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
+    ASSERT_TRUE(writeBank(tmp / "out.rts", sounds));
 
     std::string expect = "IWAD" + le32(12) + le32(562);
     for (int i = 0; i < kSounds; ++i) expect += std::string(10 * (i + 1), static_cast<char>('a' + i));
@@ -107,10 +107,10 @@ TEST(WriteBank, RoundTripsThroughTheReader) {
     TempDir tmp;
     auto sounds = tenSounds(tmp);
     writeFile(sounds[4].path, "RIFF....WAVE");
-    ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
+    ASSERT_TRUE(writeBank(tmp / "out.rts", sounds));
     fs::create_directory(tmp / "x");
     auto r = extractBank(tmp / "out.rts", tmp / "x");
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     ASSERT_EQ(r.written.size(), 10u);
     for (int i = 0; i < kSounds; ++i) {
         const char* ext = i == 4 ? ".wav" : ".voc";
@@ -122,7 +122,7 @@ TEST(WriteBank, ZeroByteSoundGivesEmptyEntryAtTheNextOffset) {
     TempDir tmp;
     auto sounds = tenSounds(tmp);
     writeFile(sounds[9].path, "");
-    ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
+    ASSERT_TRUE(writeBank(tmp / "out.rts", sounds));
     std::string bank = readFile(tmp / "out.rts");
     const std::size_t dir = 12 + 450;
     EXPECT_EQ(bank.substr(8, 4), le32(dir));
@@ -138,8 +138,8 @@ TEST(WriteBank, FailureLeavesAnExistingBankAndNoPartialFile) {
     writeFile(tmp / "out.rts", "precious");
     fs::remove(sounds[7].path);
     auto err = writeBank(tmp / "out.rts", sounds);
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->message().find("s7.voc"), std::string::npos);
+    ASSERT_FALSE(err);
+    EXPECT_NE(err.error().message().find("s7.voc"), std::string::npos);
     EXPECT_EQ(readFile(tmp / "out.rts"), "precious");
     int count = 0;
     for (auto& e : fs::directory_iterator(tmp.path())) count += e.path().extension() == ".part";
@@ -159,9 +159,11 @@ TEST(WriteBank, AcceptsExactlyTheBanksThatOpenAgain) {
     fs::resize_file(sounds[9].path, rest + 1);
     const fs::path out = tmp / "big.rts";
     auto err = writeBank(out, sounds);
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->reason.find("hold 2147483459 bytes"), std::string::npos) << err->reason;
-    EXPECT_NE(err->reason.find("at most 2147483458"), std::string::npos) << err->reason;
+    ASSERT_FALSE(err);
+    EXPECT_NE(err.error().reason.find("hold 2147483459 bytes"), std::string::npos)
+        << err.error().reason;
+    EXPECT_NE(err.error().reason.find("at most 2147483458"), std::string::npos)
+        << err.error().reason;
     std::size_t files = 0;
     for (const auto& e : fs::directory_iterator(tmp.path()))
         files += e.path().extension() != ".voc";
@@ -169,11 +171,11 @@ TEST(WriteBank, AcceptsExactlyTheBanksThatOpenAgain) {
 
     fs::resize_file(sounds[9].path, rest);
     err = writeBank(out, sounds);
-    ASSERT_FALSE(err) << err->message();
+    ASSERT_TRUE(err) << err.error().message();
     InFile in;
-    ASSERT_EQ(in.open(out), "");
+    ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, "big.rts");
-    ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
+    ASSERT_TRUE(d.status) << d.status.error().message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);
     EXPECT_EQ(d.directory.sounds[9].size, static_cast<std::int32_t>(rest));
     EXPECT_EQ(kindOfEntry(in, d.directory.sounds[9]), SoundKind::Voc);
@@ -185,7 +187,7 @@ TEST(WriteBank, ReplacesAnExistingFileWithoutAsking) {
     TempDir tmp;
     auto sounds = tenSounds(tmp);
     writeFile(tmp / "out.rts", "old");
-    ASSERT_FALSE(writeBank(tmp / "out.rts", sounds));
+    ASSERT_TRUE(writeBank(tmp / "out.rts", sounds));
     EXPECT_EQ(fs::file_size(tmp / "out.rts"), 754u);
 }
 
@@ -214,14 +216,14 @@ TEST(WriteBank, RefusesAReadOnlyBankAndKeepsTheModeOfAReplacedOne) {
         auto err = writeBank(out, sounds);
         const auto kept = fs::status(out).permissions();
         if (c.replaced) {
-            EXPECT_FALSE(err) << err->message();
+            EXPECT_TRUE(err) << err.error().message();
             EXPECT_EQ(fs::file_size(out), 754u);
 #ifndef _WIN32
             EXPECT_EQ(kept, c.mode) << static_cast<unsigned>(kept);
 #endif
         } else {
-            ASSERT_TRUE(err) << static_cast<unsigned>(c.mode);
-            EXPECT_EQ(err->reason, "cannot be replaced: it is read-only");
+            ASSERT_FALSE(err) << static_cast<unsigned>(c.mode);
+            EXPECT_EQ(err.error().reason, "cannot be replaced: it is read-only");
             EXPECT_EQ(readFile(out), "the old bank");
         }
         std::size_t files = 0;
@@ -237,13 +239,13 @@ TEST(WriteBank, RefusesAFolderOrPipeUnderTheBanksName) {
     auto sounds = tenSounds(tmp);
     fs::create_directory(tmp / "dir.rts");
     auto err = writeBank(tmp / "dir.rts", sounds);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->reason, "cannot be replaced: it is a folder");
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error().reason, "cannot be replaced: it is a folder");
 #ifndef _WIN32
     ASSERT_EQ(::mkfifo((tmp / "pipe.rts").c_str(), 0644), 0);
     err = writeBank(tmp / "pipe.rts", sounds);
-    ASSERT_TRUE(err);
-    EXPECT_EQ(err->reason, "cannot be replaced: it is a named pipe, not a regular file");
+    ASSERT_FALSE(err);
+    EXPECT_EQ(err.error().reason, "cannot be replaced: it is a named pipe, not a regular file");
     EXPECT_TRUE(fs::is_fifo(tmp / "pipe.rts"));
 #endif
 }

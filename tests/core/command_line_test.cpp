@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/command_line.h"
 
 using namespace vorlix;
@@ -7,9 +9,12 @@ using Action = WindowCommandLine::Action;
 
 namespace {
 
+// No action: the arguments are a usage error.
+const std::optional<Action> kUsageError;
+
 struct LineCase {
     std::vector<std::string> args;
-    Action action;
+    std::optional<Action> action;
     std::string bank;                 // Run
     std::string error;                // UsageError: the whole reason
     std::vector<std::size_t> qt = {}; // Run: positions left to Qt
@@ -21,12 +26,16 @@ class WindowCommandLineTable : public testing::TestWithParam<LineCase> {};
 
 TEST_P(WindowCommandLineTable, Parses) {
     const LineCase& c = GetParam();
-    const WindowCommandLine got = parseWindowCommandLine(c.args);
-    EXPECT_EQ(got.action, c.action);
-    EXPECT_EQ(got.bank, c.bank);
-    EXPECT_EQ(got.error, c.error);
+    const auto got = parseWindowCommandLine(c.args);
+    ASSERT_EQ(got.ok(), c.action.has_value());
+    if (!got) {
+        EXPECT_EQ(got.error().reason, c.error);
+        return;
+    }
+    EXPECT_EQ(got->action, *c.action);
+    EXPECT_EQ(got->bank, c.bank);
     if (c.action == Action::Run) {
-        EXPECT_EQ(got.qtArguments, c.qt);
+        EXPECT_EQ(got->qtArguments, c.qt);
     }
 }
 
@@ -36,14 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{{}, Action::Run, "", ""}, LineCase{{"Duke.rts"}, Action::Run, "Duke.rts", ""},
         LineCase{{"--help"}, Action::Help, "", ""}, LineCase{{"-h"}, Action::Help, "", ""},
         LineCase{{"a.rts", "--version"}, Action::Version, "", ""},
-        LineCase{{"--bogus"}, Action::UsageError, "", "unknown option --bogus"},
-        LineCase{{"-x", "--help"}, Action::UsageError, "", "unknown option -x"},
-        LineCase{{"--help=yes"}, Action::UsageError, "", "unknown option --help=yes"},
+        LineCase{{"--bogus"}, kUsageError, "", "unknown option --bogus"},
+        LineCase{{"-x", "--help"}, kUsageError, "", "unknown option -x"},
+        LineCase{{"--help=yes"}, kUsageError, "", "unknown option --help=yes"},
         LineCase{{"a.rts", "b.rts"},
-                 Action::UsageError,
+                 kUsageError,
                  "",
                  "one bank at most can be opened at start; 2 given"},
-        LineCase{{""}, Action::UsageError, "", "the bank's name is empty"},
+        LineCase{{""}, kUsageError, "", "the bank's name is empty"},
         // Qt's own options pass with their values; neither is a bank.
         LineCase{{"-platform", "offscreen", "a.rts"}, Action::Run, "a.rts", "", {0, 1}},
         LineCase{{"a.rts", "--style", "fusion", "-reverse"}, Action::Run, "a.rts", "", {1, 2, 3}},
@@ -53,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  {0, 1, 2, 3, 4}},
-        LineCase{{"-platform"}, Action::UsageError, "", "option -platform needs a value"},
+        LineCase{{"-platform"}, kUsageError, "", "option -platform needs a value"},
         // "--" ends the options: a bank may be named like one.
         LineCase{{"--", "-platform"}, Action::Run, "-platform", ""},
         LineCase{{"--", "--help"}, Action::Run, "--help", ""},

@@ -20,7 +20,7 @@ TEST(ExtractSameName, KeepBothWritesTheLaterUnderItsPosition) {
                         "old!new!RIFFcase"));
     fs::create_directory(tmp / "out");
     ExtractResult r = extractBank(tmp / "b.rts", tmp / "out", nullptr, SameFileName::KeepBoth);
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     ASSERT_EQ(r.written.size(), 4u);
 
     EXPECT_EQ(readFile(tmp / "out" / "SAME    .voc"), "old!");

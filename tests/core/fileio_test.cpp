@@ -25,6 +25,12 @@ using namespace vorlix;
 using namespace vorlix::test;
 namespace fs = std::filesystem;
 
+namespace {
+std::string reasonOf(const Status& s) {
+    return s ? std::string() : s.error().reason;
+}
+} // namespace
+
 TEST(TemporaryName, FitsWheneverTheFinalNameFitsAndIsRecognised) {
     struct Case {
         std::string stem;
@@ -66,7 +72,7 @@ TEST(TemporaryName, ABankNamedAtTheLengthLimitIsWritten) {
     }
     const fs::path out = tmp / (std::string(251, 'b') + ".rts");
     auto err = writeBank(out, sounds);
-    ASSERT_FALSE(err) << err->message();
+    ASSERT_TRUE(err) << err.error().message();
     EXPECT_TRUE(fs::exists(out));
 }
 
@@ -89,7 +95,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     writeFile(tmp / "in.voc", vocBytes);
 
     fs::create_directory(tmp / "copies");
-    ASSERT_EQ(copyFileSafely(tmp / "in.voc", tmp / "copies" / longName), "");
+    ASSERT_TRUE(copyFileSafely(tmp / "in.voc", tmp / "copies" / longName));
     EXPECT_EQ(namesIn(tmp / "copies"), std::vector<std::string>{longName});
     EXPECT_EQ(readFile(tmp / "copies" / longName), vocBytes);
 
@@ -105,7 +111,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     writeFile(tmp / "bank.rts",
               buildBank({{12, static_cast<std::uint32_t>(vocBytes.size()), "SOUND"}}, vocBytes));
     const ExtractResult r = extractBank(tmp / "bank.rts", folder);
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(namesIn(folder), std::vector<std::string>{"SOUND   .voc"});
 #endif
 }
@@ -144,16 +150,16 @@ TEST(InFile, RefusesWhatIsNotARegularFile) {
     };
     for (const auto& c : cases) {
         InFile in;
-        EXPECT_EQ(in.open(c.path), c.reason) << c.path;
-        EXPECT_FALSE(in.isOpen());
-        EXPECT_EQ(copyFileSafely(c.path, tmp / "copies" / "x.voc"), c.reason) << c.path;
+        EXPECT_EQ(reasonOf(in.open(c.path)), c.reason) << c.path;
+        EXPECT_EQ(in.fd(), -1);
+        EXPECT_EQ(reasonOf(copyFileSafely(c.path, tmp / "copies" / "x.voc")), c.reason) << c.path;
     }
     EXPECT_TRUE(namesIn(tmp / "copies").empty());
 
     // A regular file reads as before, blocking reads and all.
     writeFile(tmp / "plain", "bytes");
     InFile in;
-    ASSERT_EQ(in.open(tmp / "plain"), "");
+    ASSERT_TRUE(in.open(tmp / "plain"));
     EXPECT_EQ(::fcntl(in.fd(), F_GETFL) & O_NONBLOCK, 0);
     EXPECT_EQ(in.size(), 5u);
     ::close(sock);

@@ -62,6 +62,6 @@ TEST(FuzzRegression, AnalysisCountsTheReferenceByteInAContinuation) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.frames, 5u);
     InFile in;
-    ASSERT_EQ(in.open(dir / "in.voc"), "");
+    ASSERT_TRUE(in.open(dir / "in.voc"));
     EXPECT_EQ(voc::analyse(in, 0, in.size()).frames, r.frames);
 }

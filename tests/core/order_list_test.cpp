@@ -244,7 +244,8 @@ struct HeldBench : Workbench {
         v.TempFolder = withSep(fromPath(tmp.path()));
         fillTen(*this);
         names = list.names;
-        if (auto err = folders.open(v, v.TempFolder)) ADD_FAILURE() << err->message();
+        if (auto opened = folders.open(v, v.TempFolder); !opened)
+            ADD_FAILURE() << opened.error().message();
     }
     std::vector<std::string> copies() const {
         std::vector<std::string> c;

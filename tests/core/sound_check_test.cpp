@@ -228,11 +228,11 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
         writeFile(p, contents[i]);
         sounds[i] = BankSound{p, "SOUND_0" + std::to_string(i)};
     }
-    ASSERT_FALSE(writeBank(d / "b.rts", sounds).has_value());
+    ASSERT_TRUE(writeBank(d / "b.rts", sounds));
     InFile in;
-    ASSERT_EQ(in.open(d / "b.rts"), "");
+    ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     auto checks = checkBank(in, dir.directory);
     ASSERT_EQ(checks.size(), 10u);
     for (int i = 0; i < kSounds; ++i) {
@@ -272,9 +272,9 @@ TEST(SoundCheck, PositionRuleInABank) {
     entries[5] = RawEntry{12, 100000, "PAST"};
     writeFile(d / "b.rts", buildBank(entries, v));
     InFile in;
-    ASSERT_EQ(in.open(d / "b.rts"), "");
+    ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     auto checks = checkBank(in, dir.directory);
     ASSERT_EQ(checks.size(), 4u);
     EXPECT_EQ(checks[0].sound.original.reason, "entry 0 is never played (the game plays entries 1 to 10)");

@@ -94,7 +94,7 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
     TempDir d;
     writeFile(d / "in.voc", v);
     InFile f;
-    ASSERT_EQ(f.open(d / "in.voc"), "");
+    ASSERT_TRUE(f.open(d / "in.voc"));
     const std::uint64_t blocks = blocksIn(v);
 
     const voc::Info counted = voc::analyse(f, 0, f.size());
@@ -157,9 +157,9 @@ TEST(VocRepeats, BankOfLoopingSoundsIsCheckedAtBoundedCost) {
     TempDir d;
     writeFile(d / "b.rts", buildBank(entries, data));
     InFile in;
-    ASSERT_EQ(in.open(d / "b.rts"), "");
+    ASSERT_TRUE(in.open(d / "b.rts"));
     DirectoryResult dir = readDirectory(in, "b.rts");
-    ASSERT_EQ(dir.status, ReadStatus::Ok);
+    ASSERT_TRUE(dir.status);
     std::uint64_t work = 0;
     for (const auto& e : checkBank(in, dir.directory)) {
         EXPECT_TRUE(e.sound.original.plays) << e.sound.original.reason;

@@ -204,7 +204,7 @@ TEST_P(VocConvert, AnalysisCountsTheSameFrames) {
     TempDir d;
     writeFile(d / "in.voc", c.voc);
     InFile f;
-    ASSERT_EQ(f.open(d / "in.voc"), "");
+    ASSERT_TRUE(f.open(d / "in.voc"));
     voc::Info info = voc::analyse(f, 0, f.size());
     ASSERT_TRUE(info.isVoc);
     EXPECT_EQ(info.frames, c.data.size() / (c.channels * c.bits / 8));

@@ -28,6 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string reasonOf(const Status& s) {
+    return s ? std::string() : s.error().reason;
+}
+
 // Puts the process's current folder back when a test changed it.
 class CurrentFolderGuard {
 public:
@@ -129,7 +133,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     // windir as Windows gives it: a drive, backslashes, no trailing one.
     deriveFolders(v, windowsText(dir.path() / "WINDOWS").c_str());
     auto made = createFolders(v);
-    ASSERT_FALSE(made) << made->message();
+    ASSERT_TRUE(made) << made.error().message();
     EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
 
     const std::string a = voc('a', 40), b = "RIFF" + std::string(36, 'b'), c = voc('c', 9);
@@ -143,7 +147,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     v.RtsPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
 
     ExtractResult r = ExtractRts(v);
-    ASSERT_EQ(r.status, ReadStatus::Ok) << r.error.message();
+    ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(r.taken, 3);
     EXPECT_EQ(v.EntryNames[2], "CAF\xc9    ");
 
@@ -156,7 +160,7 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     // Opening the next bank clears the sounds whatever their letter case.
     writeFile(toPath(v.TempFolder + "OLD.WaV"), "x");
     OpenedFolders folders;
-    ASSERT_FALSE(folders.open(v, windowsText(dir.path())));
+    ASSERT_TRUE(folders.open(v, windowsText(dir.path())));
     clearBankSounds(folders);
     EXPECT_TRUE(listMatchingFiles(v.TempFolder, "*").empty());
 }
@@ -170,8 +174,9 @@ TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {
         writeFile(dir / "dev.rts", buildBank({{12, static_cast<std::uint32_t>(data.size()), name}}, data));
         fs::create_directories(dir / "out");
         ExtractResult r = extractBank(dir / "dev.rts", dir / "out");
-        EXPECT_EQ(r.status, ReadStatus::Failed) << name;
-        EXPECT_NE(r.error.reason.find("device"), std::string::npos) << r.error.message();
+        EXPECT_FALSE(r.status) << name;
+        EXPECT_NE(r.status.error().reason.find("device"), std::string::npos)
+            << r.status.error().message();
         EXPECT_TRUE(r.written.empty()) << name;
     }
 }
@@ -191,16 +196,16 @@ TEST(WindowsPaths, HiddenAndSystemAttributesHideFromTheContentsList) {
 TEST(WindowsPaths, OpeningAFolderSaysSo) {
     TempDir dir;
     InFile in;
-    EXPECT_EQ(in.open(dir.path()), "it is a folder");
+    EXPECT_EQ(reasonOf(in.open(dir.path())), "it is a folder");
 }
 
 TEST(WindowsPaths, ADeviceIsNeverReadAsAFile) {
     InFile in;
-    EXPECT_EQ(in.open("NUL"), "it is a device or a pipe, not a regular file");
-    EXPECT_FALSE(in.isOpen());
+    EXPECT_EQ(reasonOf(in.open("NUL")), "it is a device or a pipe, not a regular file");
+    EXPECT_EQ(in.fd(), -1);
     // Without a console, opening CON itself fails; either way it is not read.
-    EXPECT_NE(in.open("CON"), "");
-    EXPECT_FALSE(in.isOpen());
+    EXPECT_FALSE(in.open("CON"));
+    EXPECT_EQ(in.fd(), -1);
 }
 
 TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
@@ -218,16 +223,16 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
     }
     const fs::path out = folder / toPath(withRtsSuffix("N\xc3\xa9w"));
     writeFile(out, "an older bank, replaced whole");
-    ASSERT_EQ(writeBank(out, sounds), std::nullopt);
+    ASSERT_TRUE(writeBank(out, sounds));
 
     const std::string bytes = readFile(out);
     ASSERT_GE(bytes.size(), 12 + expectedData.size());
     EXPECT_EQ(bytes.substr(0, 4), "IWAD");
     EXPECT_EQ(bytes.substr(12, expectedData.size()), expectedData);
     InFile in;
-    ASSERT_EQ(in.open(out), "");
+    ASSERT_TRUE(in.open(out));
     DirectoryResult d = readDirectory(in, fromPath(out));
-    ASSERT_EQ(d.status, ReadStatus::Ok) << d.error.message();
+    ASSERT_TRUE(d.status) << d.status.error().message();
     ASSERT_EQ(d.directory.sounds.size(), 10u);
     EXPECT_EQ(d.directory.sounds[9].name, "SOUND9__");
     in.close();

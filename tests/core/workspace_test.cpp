@@ -46,7 +46,7 @@ TEST(Workspace, WithoutWindirFoldersArePrivateToTheUser) {
     if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
 
     EXPECT_EQ(v.TempFolder, fromPath(tmp / "cache") + "/vorlix/RTSTemp/");
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     for (auto p : {tmp / "cache", tmp / "cache/vorlix", tmp / "cache/vorlix/RTSTemp",
                    tmp / "cache/vorlix/RTSTemp/Working"})
         EXPECT_EQ(fs::status(p).permissions() & fs::perms::all, fs::perms::owner_all) << p;
@@ -56,9 +56,9 @@ TEST(Workspace, WithoutWindirFoldersArePrivateToTheUser) {
 TEST(Workspace, CreatesBothFoldersAndAcceptsExistingOnes) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
-    EXPECT_FALSE(createFolders(v)); // again: nothing to do, no failure
+    EXPECT_TRUE(createFolders(v)); // again: nothing to do, no failure
 }
 
 TEST(Workspace, PlainFileInTheWayIsAClearError) {
@@ -67,15 +67,15 @@ TEST(Workspace, PlainFileInTheWayIsAClearError) {
     fs::create_directories(tmp / "WINDOWS" / "Temp");
     writeFile(tmp / "WINDOWS" / "Temp" / "RTSTemp", "not a folder");
     auto err = createFolders(v);
-    ASSERT_TRUE(err);
-    EXPECT_NE(err->message().find("RTSTemp"), std::string::npos);
-    EXPECT_NE(err->message().find("not a folder"), std::string::npos);
+    ASSERT_FALSE(err);
+    EXPECT_NE(err.error().message().find("RTSTemp"), std::string::npos);
+    EXPECT_NE(err.error().message().find("not a folder"), std::string::npos);
 }
 
 TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     fs::create_directory(tmp / "start");
     for (auto name : {"X.wav", "Y.VOC", "notes.txt"}) writeFile(toPath(v.TempFolder) / name, "x");
     writeFile(toPath(v.WorkingFolder) / "BOOM.WAV", "x");
@@ -87,7 +87,7 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     fs::create_symlink(tmp / "outside.txt", toPath(v.TempFolder) / "link.wav");
 #endif
     OpenedFolders folders;
-    ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
+    ASSERT_TRUE(folders.open(v, fromPath(tmp / "start")));
 
     EXPECT_TRUE(clearScratch(folders).empty());
     EXPECT_TRUE(fs::is_empty(toPath(v.WorkingFolder)));
@@ -103,11 +103,11 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
 TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     for (auto name : {"A.wav", "B.VOC", "c.Voc", "notes.txt"}) writeFile(toPath(v.TempFolder) / name, "x");
     writeFile(toPath(v.WorkingFolder) / "KEEP.WAV", "x");
     OpenedFolders folders;
-    ASSERT_FALSE(folders.open(v, fromPath(tmp.path())));
+    ASSERT_TRUE(folders.open(v, fromPath(tmp.path())));
     clearBankSounds(folders);
     EXPECT_EQ(listMatchingFiles(v.TempFolder, "*.*"), std::vector<std::string>{"notes.txt"});
     EXPECT_TRUE(fs::exists(toPath(v.WorkingFolder) / "KEEP.WAV"));
@@ -123,11 +123,11 @@ TEST(Workspace, RememberedFolderFallsBackToTheCurrentOne) {
 TEST(Workspace, ExtractRtsFillsTheSharedTables) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     writeFile(tmp / "b.rts", buildBank({{12, 4, "RIFFY"}}, "RIFF"));
     v.RtsPath = fromPath(tmp / "b.rts");
     auto r = ExtractRts(v);
-    ASSERT_EQ(r.status, ReadStatus::Ok);
+    ASSERT_TRUE(r.status);
     EXPECT_EQ(v.EntryNames[0], "RIFFY   ");
     EXPECT_EQ(v.EntryOffsets[0], 13);
     EXPECT_EQ(v.EntrySizes[0], 4);
@@ -230,12 +230,12 @@ void plant(const fs::path& folder, const Leftover& c, const fs::path& linkTarget
 TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     const fs::path start = tmp / "start";
     fs::create_directory(start);
     writeFile(tmp / "target.rts", "the user's own");
     OpenedFolders folders;
-    ASSERT_FALSE(folders.open(v, fromPath(start)));
+    ASSERT_TRUE(folders.open(v, fromPath(start)));
 
     for (const bool atQuit : {false, true}) {
         // Quitting empties the scratch folders anyway: only the start folder shows the sweep.
@@ -248,7 +248,7 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
             for (const Leftover& c : leftoverCases())
                 plant(f, c, tmp / "target.rts");
             writing.push_back(std::make_unique<OutFile>());
-            ASSERT_EQ(writing.back()->createTemporaryIn(f, "Busy.rts"), "");
+            ASSERT_TRUE(writing.back()->createBeside(f / "Busy.rts"));
             busy.push_back(writing.back()->path());
         }
 
@@ -290,10 +290,10 @@ TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
                      (c.moved ? " moved" : " removed") + (c.atQuit ? ", quit" : ", opening a bank"));
         TempDir tmp;
         auto v = foldersUnder(tmp);
-        ASSERT_FALSE(createFolders(v));
+        ASSERT_TRUE(createFolders(v));
         fs::create_directory(tmp / "start");
         OpenedFolders folders;
-        ASSERT_FALSE(folders.open(v, fromPath(tmp / "start")));
+        ASSERT_TRUE(folders.open(v, fromPath(tmp / "start")));
         const fs::path folder = c.which == Which::Start ? tmp / "start"
                                 : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder)
                                       .parent_path();
@@ -343,15 +343,15 @@ TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
 TEST(InstanceLockFile, SecondHolderIsRefusedAndTheFileGoesWithTheLock) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
-    ASSERT_FALSE(createFolders(v));
+    ASSERT_TRUE(createFolders(v));
     const fs::path file = tmp / "WINDOWS" / "Temp" / InstanceLock::kFileName;
     InstanceLock first(v.TempFolder);
-    ASSERT_EQ(first.acquire(), InstanceLock::State::Held);
+    ASSERT_EQ(first.acquire().value(), InstanceLock::State::Held);
     EXPECT_EQ(toPath(first.fileName()), file);
     EXPECT_TRUE(first.stillHeld());
     InstanceLock second(v.TempFolder);
-    EXPECT_EQ(second.acquire(), InstanceLock::State::HeldByAnother);
+    EXPECT_EQ(second.acquire().value(), InstanceLock::State::HeldByAnother);
     first.release();
     EXPECT_FALSE(fs::exists(file));
-    EXPECT_EQ(second.acquire(), InstanceLock::State::Held);
+    EXPECT_EQ(second.acquire().value(), InstanceLock::State::Held);
 }

@@ -292,7 +292,7 @@ void Faults::tempFolderRemoved() {
     QVERIFY(QDir(s.working()).exists());
     // The lock lies beside the folder and did not go with it: a second copy is still refused.
     InstanceLock other(s.temp().toStdString());
-    QCOMPARE(other.acquire(), InstanceLock::State::HeldByAnother);
+    QCOMPARE(other.acquire().value(), InstanceLock::State::HeldByAnother);
 }
 
 void Faults::lockRemovedWithTheFolders_data() {
@@ -313,7 +313,7 @@ void Faults::lockRemovedWithTheFolders() {
     if (otherCopy) {
         QVERIFY(QDir().mkpath(s.working()));
         other = std::make_unique<InstanceLock>(s.temp().toStdString());
-        QCOMPARE(other->acquire(), InstanceLock::State::Held);
+        QCOMPARE(other->acquire().value(), InstanceLock::State::Held);
         writeFile(s.temp() + QStringLiteral("OTHER.wav"), "the other copy's");
         writeFile(s.working() + QStringLiteral("OTHER.wav"), "the other copy's");
     }
@@ -325,7 +325,7 @@ void Faults::lockRemovedWithTheFolders() {
     if (!otherCopy) {
         QVERIFY2(text.contains(QStringLiteral("made again")), qPrintable(text));
         InstanceLock second(s.temp().toStdString());
-        QCOMPARE(second.acquire(), InstanceLock::State::HeldByAnother); // held again
+        QCOMPARE(second.acquire().value(), InstanceLock::State::HeldByAnother); // held again
         w.close();
         return;
     }
@@ -349,7 +349,7 @@ void Faults::lockFileRemovedAlone() {
     const QString lock = s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
     QVERIFY(QFile::remove(lock));
     InstanceLock other(s.temp().toStdString());
-    QCOMPARE(other.acquire(), InstanceLock::State::Held);
+    QCOMPARE(other.acquire().value(), InstanceLock::State::Held);
     w.close();
     QCOMPARE(filesIn(s.temp()).size(), 10);
     QVERIFY(other.stillHeld());

@@ -40,15 +40,15 @@ private slots:
     void secondHolderIsRefusedUntilReleased() {
         QTemporaryDir dir;
         InstanceLock first(tempIn(dir));
-        QCOMPARE(first.acquire(), InstanceLock::State::Held);
+        QCOMPARE(first.acquire().value(), InstanceLock::State::Held);
         // Beside the temp folder, which may be removed while the lock is held.
         QCOMPARE(QString::fromStdString(first.fileName()), lockIn(dir));
         QVERIFY(QFile::exists(lockIn(dir)));
         InstanceLock second(tempIn(dir));
-        QCOMPARE(second.acquire(), InstanceLock::State::HeldByAnother);
+        QCOMPARE(second.acquire().value(), InstanceLock::State::HeldByAnother);
         first.release();
         QVERIFY(!QFile::exists(lockIn(dir)));
-        QCOMPARE(second.acquire(), InstanceLock::State::Held);
+        QCOMPARE(second.acquire().value(), InstanceLock::State::Held);
     }
 
     void lockOfACrashedRunIsTakenOver() {
@@ -56,14 +56,15 @@ private slots:
         pid_t child = fork();
         if (child == 0) {
             InstanceLock l(tempIn(dir));
-            _exit(l.acquire() == InstanceLock::State::Held ? 0 : 1); // dies holding it
+            const auto got = l.acquire();
+            _exit(got && *got == InstanceLock::State::Held ? 0 : 1); // dies holding it
         }
         int status = 0;
         waitpid(child, &status, 0);
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY(QFile::exists(lockIn(dir)));
         InstanceLock next(tempIn(dir));
-        QCOMPARE(next.acquire(), InstanceLock::State::Held);
+        QCOMPARE(next.acquire().value(), InstanceLock::State::Held);
     }
 
     // What an earlier run or anyone else left where the lock file goes.
@@ -105,14 +106,15 @@ private slots:
             QCOMPARE(mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
 
         InstanceLock l(tempIn(dir));
-        const InstanceLock::State got = l.acquire();
+        const auto got = l.acquire();
         if (refusal.isEmpty()) {
-            QCOMPARE(got, InstanceLock::State::Held);
+            QVERIFY(got);
+            QCOMPARE(*got, InstanceLock::State::Held);
             InstanceLock other(tempIn(dir));
-            QCOMPARE(other.acquire(), InstanceLock::State::HeldByAnother);
+            QCOMPARE(other.acquire().value(), InstanceLock::State::HeldByAnother);
         } else {
-            QCOMPARE(got, InstanceLock::State::Failed);
-            const QString why = QString::fromStdString(l.failure().message());
+            QVERIFY(!got);
+            const QString why = QString::fromStdString(got.error().message());
             QVERIFY2(why.startsWith(lock + QStringLiteral(": ")) && why.contains(refusal),
                      qPrintable(why));
         }
@@ -164,10 +166,10 @@ private slots:
         const QByteArray where = QFile::encodeName(dir.path());
         QVERIFY(::mount("tmpfs", where.constData(), "tmpfs", flags, options.constData()) == 0);
         InstanceLock l(tempIn(dir));
-        const InstanceLock::State got = l.acquire();
-        const QString why = QString::fromStdString(l.failure().message());
+        const auto got = l.acquire();
         ::umount2(where.constData(), MNT_DETACH);
-        QCOMPARE(got, InstanceLock::State::Failed);
+        QVERIFY(!got);
+        const QString why = QString::fromStdString(got.error().message());
         QVERIFY2(why.startsWith(lockIn(dir) + QStringLiteral(": ")) && why.contains(reason),
                  qPrintable(why));
     }

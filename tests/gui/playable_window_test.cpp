@@ -134,9 +134,9 @@ void PlayableWindow::marksAreMadePlayable() {
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
     QCOMPARE(s.script.boxes[0].text, QString::fromStdString(savedReport("Fixed.rts", s.start().toStdString())));
     InFile bank;
-    QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")).empty());
+    QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")));
     const DirectoryResult d = readDirectory(bank, "Fixed.rts");
-    QCOMPARE(d.status, ReadStatus::Ok);
+    QVERIFY(d.status);
     const std::vector<EntryCheck> entries = checkBank(bank, d.directory);
     QCOMPARE(entries.size(), std::size_t(10));
     for (const EntryCheck& e : entries) QVERIFY2(e.sound.original.plays, e.name.c_str());

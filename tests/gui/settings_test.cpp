@@ -75,7 +75,7 @@ private slots:
         const std::string name = " odd=name;#[x]\\é\r\n.rts ";
         {
             SettingsStore store(path);
-            QCOMPARE(saveSettings(store, out, name, -1234.0f, 1234.5f), std::nullopt);
+            QVERIFY(saveSettings(store, out, name, -1234.0f, 1234.5f));
         }
         // Read a copy under a new name, so the file itself is parsed, not a cache.
         QVERIFY(QFile::copy(path, path + ".read"));
@@ -101,7 +101,7 @@ private slots:
         v.Voc2WavMode = "1";
         {
             SettingsStore store(path);
-            QCOMPARE(saveSettings(store, v, "Mine.rts", 3420.0f, 2655.0f), std::nullopt);
+            QVERIFY(saveSettings(store, v, "Mine.rts", 3420.0f, 2655.0f));
         }
         const QStringList lines = fileText(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList expected = {
@@ -134,7 +134,7 @@ private slots:
             SettingsStore store;
             QCOMPARE(store.location(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Zembrock\\Vorlix"));
             store.write("Text2.text", "Here.rts");
-            QCOMPARE(store.sync(), std::nullopt);
+            QVERIFY(store.sync());
         }
         const std::optional<std::wstring> written = readValue();
         {
@@ -152,7 +152,7 @@ private slots:
             SettingsStore store;
             QCOMPARE(store.location(), expected);
             store.write("Text2.text", "Here.rts");
-            QCOMPARE(store.sync(), std::nullopt);
+            QVERIFY(store.sync());
         }
         QVERIFY(fileText(expected).contains("[Vorlix]\nText2.text=Here.rts\n"));
     }
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(v.LastSoundFolder, std::string("/x/\\q") + kSep);
         QCOMPARE(playerSetting(store), std::string("aplay -q {}"));
         QCOMPARE(converterSetting(store), std::string("my-conv {in} {out}"));
-        QCOMPARE(store.sync(), std::nullopt);
+        QVERIFY(store.sync());
     }
 
     void storedValues_data() {
@@ -216,7 +216,7 @@ private slots:
         {
             SettingsStore store(path);
             store.write(k, stored);
-            QCOMPARE(store.sync(), std::nullopt);
+            QVERIFY(store.sync());
         }
         QVERIFY(QFile::copy(path, path + ".read"));
         SettingsStore store(path + ".read");
@@ -296,7 +296,7 @@ private slots:
         v.SndRecMode = v.Voc2WavMode = "1";
         {
             SettingsStore store(written);
-            QCOMPARE(saveSettings(store, v, text2.toStdString(), std::nullopt, std::nullopt), std::nullopt);
+            QVERIFY(saveSettings(store, v, text2.toStdString(), std::nullopt, std::nullopt));
         }
         QVERIFY(QFile::copy(written, copy));
         SettingsStore store(copy);
@@ -311,9 +311,10 @@ private slots:
         SettingsStore store(ini("blocker") + "/sub/settings.ini");
         VorlixVariables v;
         v.SndRecMode = v.Voc2WavMode = "1";
-        std::optional<QString> err = saveSettings(store, v, "a.rts", 0, 0);
-        QVERIFY(err);
-        QVERIFY2(err->contains("blocker/sub/settings.ini"), qPrintable(*err));
+        const Status saved = saveSettings(store, v, "a.rts", 0, 0);
+        QVERIFY(!saved);
+        const QString why = QString::fromStdString(saved.error().reason);
+        QVERIFY2(why.contains("blocker/sub/settings.ini"), qPrintable(why));
     }
 };
 

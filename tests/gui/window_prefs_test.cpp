@@ -40,7 +40,7 @@ struct Prefs {
     void preset(const QString& k, const QString& value) {
         SettingsStore st(path);
         st.write(k, value);
-        QCOMPARE(st.sync(), std::nullopt);
+        QVERIFY(st.sync());
     }
 };
 
