@@ -30,7 +30,7 @@ std::optional<Error> makeListedSoundPlayable(const VorlixVariables& v, OrderList
 
     const std::string old = list.Container[at];
     const std::string copy = name == list.SoundNames[at] ? old : v.WorkingFolder + name;
-    if (const PlayableResult r = makePlayable(toPath(old), toPath(copy)); r.error) return r.error;
+    if (const auto r = makePlayable(toPath(old), toPath(copy)); !r) return r.error();
     if (copy != old) {
         // Left behind, it would only wait for the folder to be emptied at exit.
         std::error_code ec;

@@ -63,7 +63,7 @@ Wav readWav(const fs::path& p) {
 }
 
 struct Converted {
-    voc::ConvertResult result;
+    Result<voc::Converted> result = Error{};
     Wav wav;
     std::string warnings; // all lines joined
 };
@@ -73,8 +73,10 @@ Converted convert(const std::string& vocBytes, const voc::ConvertOptions& opt = 
     writeFile(d / "in.voc", vocBytes);
     Converted c;
     c.result = voc::convertToWav(d / "in.voc", d / "out.wav", opt);
-    if (c.result.ok) c.wav = readWav(d / "out.wav");
-    for (const auto& w : c.result.warnings) c.warnings += w + "\n";
+    if (!c.result) return c;
+    c.wav = readWav(d / "out.wav");
+    for (const auto& w : c.result->warnings)
+        c.warnings += w + "\n";
     return c;
 }
 
@@ -186,7 +188,7 @@ class VocConvert : public testing::TestWithParam<Case> {};
 TEST_P(VocConvert, GivesTheSamples) {
     const Case& c = GetParam();
     Converted r = convert(c.voc);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.channels, c.channels);
     EXPECT_EQ(r.wav.bits, c.bits);
     EXPECT_EQ(r.wav.rate, c.rate);
@@ -228,9 +230,9 @@ TEST(VocConvertLimits, StopsAtTheSizeLimitOnAFrame) {
     voc::ConvertOptions opt;
     opt.maxDataBytes = 5; // two stereo 16-bit frames would be 8
     Converted r = convert(header() + sound9(8000, 16, 1, 4, s16({1, 2, 3, 4, 5})) + kEnd, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, s16({1, 2}));
-    EXPECT_EQ(r.result.cut, voc::Cut::AtSizeLimit);
+    EXPECT_EQ(r.result->cut, voc::Cut::AtSizeLimit);
     EXPECT_NE(r.warnings.find("largest size a WAV file can hold"), std::string::npos);
 }
 
@@ -241,7 +243,7 @@ TEST(VocConvertLimits, EndlessLoopOfSilenceIsBounded) {
     // 65535 frames each, repeated 65535 times: far past the limit.
     v += repeat(0xFFFE) + silence(0xFFFF, 131) + repeatEnd() + kEnd;
     Converted r = convert(v, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, std::string(1000, '\x80'));
 }
 
@@ -251,7 +253,7 @@ TEST(VocConvertLimits, RepeatOfNothingDoesNotSpin) {
     for (int i = 0; i < 1000; ++i) v += marker(i);
     v += repeatEnd() + kEnd;
     Converted r = convert(v);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, u8({1}));
 }
 
@@ -270,7 +272,7 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
     v += sound9(8000, 16, 1, 4, d16) + kEnd; // decoded to 8-bit
     for (int i = 0; i < 300000; ++i) expect += char(((static_cast<std::int16_t>(i * 7) >> 8) + 128) & 255);
     Converted r = convert(v);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data.size(), expect.size());
     EXPECT_TRUE(r.wav.data == expect);
 }
@@ -460,9 +462,9 @@ TEST_P(VocLimited, CutAfterTheSeconds) {
     voc::ConvertOptions opt;
     opt.maxSeconds = c.seconds;
     Converted r = convert(c.voc, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, c.data);
-    EXPECT_EQ(r.result.cut, c.cut ? voc::Cut::AtTimeLimit : voc::Cut::None);
+    EXPECT_EQ(r.result->cut, c.cut ? voc::Cut::AtTimeLimit : voc::Cut::None);
     const std::string note = "the sound is cut at " + std::to_string(c.seconds) + " seconds";
     EXPECT_EQ(r.warnings.find(note) != std::string::npos, c.cut) << r.warnings;
 }
@@ -480,10 +482,10 @@ TEST(VocConvertLimits, CutStopsTheWalk) {
     voc::ConvertOptions opt;
     opt.maxSeconds = 1;
     Converted r = convert(v, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, std::string(8000, '\x07'));
-    EXPECT_EQ(r.result.cut, voc::Cut::AtTimeLimit);
-    EXPECT_LE(r.result.blocksRead, 8001u * 302);
+    EXPECT_EQ(r.result->cut, voc::Cut::AtTimeLimit);
+    EXPECT_LE(r.result->blocksRead, 8001u * 302);
 }
 
 // Written to a stream, the WAV is the one written to a file, byte for byte.
@@ -491,19 +493,20 @@ TEST(VocStream, SameBytesAsTheFile) {
     TempDir d;
     auto check = [&](const std::string& voc, const voc::ConvertOptions& opt) {
         writeFile(d / "in.voc", voc);
-        const voc::ConvertResult toFile = voc::convertToWav(d / "in.voc", d / "file.wav", opt);
+        const Result<voc::Converted> toFile = voc::convertToWav(d / "in.voc", d / "file.wav", opt);
         std::FILE* f = std::fopen((d / "stream.wav").string().c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        const voc::ConvertResult toStream =
+        const Result<voc::Converted> toStream =
             voc::convertToStream(d / "in.voc", f, "the stream", opt);
         std::fclose(f);
-        ASSERT_EQ(toStream.ok, toFile.ok) << toStream.error;
-        EXPECT_EQ(toStream.warnings, toFile.warnings);
-        EXPECT_EQ(toStream.cut, toFile.cut);
-        if (toFile.ok)
-            EXPECT_TRUE(readFile(d / "stream.wav") == readFile(d / "file.wav"));
-        else
-            EXPECT_EQ(toStream.error, toFile.error);
+        ASSERT_EQ(toStream.ok(), toFile.ok());
+        if (!toFile) {
+            EXPECT_EQ(toStream.error().message(), toFile.error().message());
+            return;
+        }
+        EXPECT_EQ(toStream->warnings, toFile->warnings);
+        EXPECT_EQ(toStream->cut, toFile->cut);
+        EXPECT_TRUE(readFile(d / "stream.wav") == readFile(d / "file.wav"));
     };
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -637,8 +640,8 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
     writeFile(d / "e.voc", header() + sound1(156, 0, pcm8) + kEnd);
     for (const char* name : {"a.voc", "b.voc", "c.voc", "e.voc"}) {
         SCOPED_TRACE(name);
-        voc::ConvertResult r = voc::convertToWav(d / name, d / "ours.wav");
-        ASSERT_TRUE(r.ok) << r.error;
+        const Result<voc::Converted> r = voc::convertToWav(d / name, d / "ours.wav");
+        ASSERT_TRUE(r.ok()) << r.error().message();
         Wav w = readWav(d / "ours.wav");
         const std::string theirs = soxRaw(d / name);
         EXPECT_GT(theirs.size(), 1000u);
