@@ -117,7 +117,9 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     if (size < kPortsMinimum)
         pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
 
-    const voc::Info info = voc::analyse(file, begin, size, repeats);
+    // One walk for the sound's shape and for what each side plays.
+    PlayTally t;
+    const voc::Info info = voc::analyse(file, begin, size, repeats, &t);
     if (!info.isVoc || !info.error.empty()) {
         pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
         pr.settle(c);
@@ -134,13 +136,7 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
         c.seconds = info.seconds;
     }
 
-    // A second walk for what each side plays.
-    voc::Source src(file, begin, size, 64 * 1024);
-    voc::Reader rd(src);
-    (void)rd.open();
-    PlayTally t;
-    voc::walk(rd, t, repeats);
-    c.blocksRead = info.blocksRead + rd.blocksRead();
+    c.blocksRead = info.blocksRead;
     const std::uint64_t samples = t.samples, originalSamples = t.originalSamples,
                         portSamples = t.portSamples;
     const std::uint64_t silences = t.silences, originalSkipped = t.originalSkipped,
@@ -149,7 +145,9 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     const auto& portSkips = t.portSkips;
 
     if (info.truncated)
-        pr.add(true, true, "cut short: the file ends inside a block (offset " + std::to_string(rd.truncatedAt()) + ")");
+        pr.add(true, true,
+               "cut short: the file ends inside a block (offset " +
+                   std::to_string(info.truncatedAt) + ")");
     if (samples == 0) {
         pr.add(true, false, "holds no samples");
         pr.add(false, true, "holds no samples (a source port crashes on such a VOC)");

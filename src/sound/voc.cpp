@@ -122,19 +122,21 @@ Source::Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_
 std::optional<std::span<const std::uint8_t>> Source::view(std::uint64_t offset, std::size_t n) {
     if (offset >= size_) return std::span<const std::uint8_t>{};
     if (n > size_ - offset) n = static_cast<std::size_t>(size_ - offset);
-    if (n > buf_.size()) n = buf_.size();
+    if (n > buf_.capacity()) n = buf_.capacity();
     if (offset >= bufAt_ && offset - bufAt_ <= bufLen_ && n <= bufLen_ - (offset - bufAt_))
         return std::span<const std::uint8_t>(buf_.data() + (offset - bufAt_), n);
     const std::uint64_t left = size_ - offset;
-    const std::size_t want = left < buf_.size() ? static_cast<std::size_t>(left) : buf_.size();
-    std::int64_t got = file_.readAt(begin_ + offset, std::span(buf_.data(), want));
+    const std::size_t want =
+        left < buf_.capacity() ? static_cast<std::size_t>(left) : buf_.capacity();
+    std::uint8_t* to = buf_.placeFor(begin_ + offset);
+    std::int64_t got = file_.readAt(begin_ + offset, std::span(to, want));
     if (got < 0) {
         bufLen_ = 0;
         return std::nullopt;
     }
     bufAt_ = offset;
     bufLen_ = static_cast<std::size_t>(got);
-    return std::span<const std::uint8_t>(buf_.data(), std::min(n, bufLen_));
+    return std::span<const std::uint8_t>(to, std::min(n, bufLen_));
 }
 
 // ---- reader -----------------------------------------------------------------
@@ -548,7 +550,11 @@ std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withRefer
     }
 }
 
-std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
+namespace {
+
+// One code of the 8-bit ADPCM schemes; inlined where width and shift are
+// constants.
+inline int adpcm8(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
     const unsigned signBit = 1u << (width - 1);
     const int magnitude = static_cast<int>(code & (signBit - 1));
     const int delta = magnitude << (step + static_cast<int>(shift));
@@ -556,7 +562,29 @@ std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, uns
     const int limit = static_cast<int>(2 * width - 3); // 5, 3 and 1 for 4-, 3- and 2-bit codes
     if (magnitude >= limit && step < 3) ++step;
     else if (magnitude == 0 && step > 0) --step;
-    return static_cast<std::uint8_t>(pred);
+    return pred;
+}
+
+// One code of the 16-bit scheme. The prediction decays by 254/256 each
+// step: (pred * 254) >> 8 is pred - ceil(pred / 128) for every 16-bit pred,
+// which spares a multiply on the chain from one sample to the next.
+inline std::int16_t adpcm16(int& pred, int& step, unsigned code) {
+    const int magnitude = static_cast<int>(code & 7);
+    const int diff = ((2 * magnitude + 1) * step) >> 3;
+    const int signedDiff = (code & 8) ? -diff : diff;
+    pred = std::clamp(pred - ((pred + 127) >> 7) + signedDiff, -32768, 32767);
+    step = std::clamp((kAdpcm16Scale[static_cast<std::size_t>(magnitude)] * step) >> 8, 511, 32767);
+    return static_cast<std::int16_t>(pred);
+}
+
+inline std::int16_t from8(int u) {
+    return static_cast<std::int16_t>((u - 128) * 256);
+}
+
+} // namespace
+
+std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
+    return static_cast<std::uint8_t>(adpcm8(pred, step, code, width, shift));
 }
 
 void Decoder::start(const Format& f) {
@@ -567,22 +595,22 @@ void Decoder::start(const Format& f) {
     step_ = 0;
     pred16_.fill(0);
     step16_.fill(511);
-    nibbleChannel_ = 0;
 }
 
 std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out) {
     const std::uint8_t* p = in.data();
     const std::size_t n = in.size();
     std::int16_t* o = out;
-    auto from8 = [](int u) { return static_cast<std::int16_t>((u - 128) * 256); };
     switch (codec_) {
     case kPcm8:
         for (std::size_t i = 0; i < n; ++i) o[i] = from8(p[i]);
         return n;
-    case kPcm16:
-        for (std::size_t i = 0; i + 1 < n; i += 2)
-            *o++ = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[i] | (p[i + 1] << 8)));
+    case kPcm16: {
+        LittleEndianReader r(in);
+        while (auto v = r.u16())
+            *o++ = static_cast<std::int16_t>(*v);
         return static_cast<std::size_t>(o - out);
+    }
     case kAlaw:
         for (std::size_t i = 0; i < n; ++i) o[i] = kAlawTable[p[i]];
         return n;
@@ -599,37 +627,46 @@ std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out)
             needReference_ = false;
             i = 1;
         }
-        for (; i < n; ++i) {
-            const unsigned b = p[i];
-            if (codec_ == kAdpcm4) {
-                *o++ = from8(adpcm8Step(pred_, step_, b >> 4, 4, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, b & 0x0F, 4, 0));
-            } else if (codec_ == kAdpcm26) {
-                *o++ = from8(adpcm8Step(pred_, step_, b >> 5, 3, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, (b >> 2) & 7, 3, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, b & 3, 2, 0));
-            } else {
-                for (int s = 6; s >= 0; s -= 2) *o++ = from8(adpcm8Step(pred_, step_, (b >> s) & 3, 2, 2));
+        int pred = pred_, step = step_;
+        if (codec_ == kAdpcm4) {
+            for (; i < n; ++i) {
+                *o++ = from8(adpcm8(pred, step, p[i] >> 4, 4, 0));
+                *o++ = from8(adpcm8(pred, step, p[i] & 0x0F, 4, 0));
             }
+        } else if (codec_ == kAdpcm26) {
+            for (; i < n; ++i) {
+                *o++ = from8(adpcm8(pred, step, p[i] >> 5, 3, 0));
+                *o++ = from8(adpcm8(pred, step, (p[i] >> 2) & 7, 3, 0));
+                *o++ = from8(adpcm8(pred, step, p[i] & 3, 2, 0));
+            }
+        } else {
+            for (; i < n; ++i)
+                for (int s = 6; s >= 0; s -= 2)
+                    *o++ = from8(adpcm8(pred, step, (p[i] >> s) & 3, 2, 2));
         }
+        pred_ = pred;
+        step_ = step;
         return static_cast<std::size_t>(o - out);
     }
     case kAdpcm16: {
-        for (std::size_t i = 0; i < n; ++i) {
-            for (int half = 0; half < 2; ++half) {
-                const unsigned code = half == 0 ? p[i] >> 4 : p[i] & 0x0F;
-                const unsigned c = nibbleChannel_;
-                nibbleChannel_ = (nibbleChannel_ + 1) % channels_;
-                const int magnitude = static_cast<int>(code & 7);
-                int& step = step16_[c];
-                int& pred = pred16_[c];
-                const int diff = ((2 * magnitude + 1) * step) >> 3;
-                pred = (pred * 254) >> 8;
-                pred = std::clamp((code & 8) ? pred - diff : pred + diff, -32768, 32767);
-                step = std::clamp((kAdpcm16Scale[static_cast<std::size_t>(magnitude)] * step) >> 8, 511, 32767);
-                *o++ = static_cast<std::int16_t>(pred);
+        // Two codes a byte: both of one channel in mono, one of each in stereo.
+        int pred0 = pred16_[0], step0 = step16_[0];
+        if (channels_ == 1) {
+            for (std::size_t i = 0; i < n; ++i) {
+                *o++ = adpcm16(pred0, step0, p[i] >> 4);
+                *o++ = adpcm16(pred0, step0, p[i] & 0x0F);
             }
+        } else {
+            int pred1 = pred16_[1], step1 = step16_[1];
+            for (std::size_t i = 0; i < n; ++i) {
+                *o++ = adpcm16(pred0, step0, p[i] >> 4);
+                *o++ = adpcm16(pred1, step1, p[i] & 0x0F);
+            }
+            pred16_[1] = pred1;
+            step16_[1] = step1;
         }
+        pred16_[0] = pred0;
+        step16_[0] = step0;
         return static_cast<std::size_t>(o - out);
     }
     default:
@@ -694,11 +731,43 @@ public:
     bool needReference = true;
 };
 
+// Two tallies fed the same pieces in one walk.
+class PairTally final : public Tally {
+  public:
+    PairTally(Tally& a, Tally& b) : a_(a), b_(b) {}
+    void take(const Piece& p) override {
+        a_.take(p);
+        b_.take(p);
+    }
+    std::vector<std::uint64_t> state() const override { return joined(a_.state(), b_.state()); }
+    std::vector<std::uint64_t> sums() const override { return joined(a_.sums(), b_.sums()); }
+    void addRepeated(const std::vector<std::uint64_t>& before,
+                     const std::vector<std::uint64_t>& after, std::uint64_t n) override {
+        const auto split = static_cast<std::ptrdiff_t>(a_.sums().size());
+        a_.addRepeated({before.begin(), before.begin() + split},
+                       {after.begin(), after.begin() + split}, n);
+        b_.addRepeated({before.begin() + split, before.end()}, {after.begin() + split, after.end()},
+                       n);
+    }
+
+  private:
+    static std::vector<std::uint64_t> joined(std::vector<std::uint64_t> a,
+                                             const std::vector<std::uint64_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    Tally& a_;
+    Tally& b_;
+};
+
+// Only block headers and fields are read, a few blocks' worth at a time.
+constexpr std::size_t kHeaderWalkBuffer = 4096;
+
 } // namespace
 
-Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats) {
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats, Tally* also) {
     Info info;
-    Source src(file, begin, size, 64 * 1024);
+    Source src(file, begin, size, kHeaderWalkBuffer);
     Reader rd(src);
     if (!rd.open()) {
         info.error = rd.error();
@@ -708,7 +777,12 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.isVoc = true;
     info.header = rd.header();
     FrameTally t;
-    walk(rd, t, repeats);
+    if (also) {
+        PairTally both(t, *also);
+        walk(rd, both, repeats);
+    } else {
+        walk(rd, t, repeats);
+    }
     info.hasSound = t.hasSound;
     info.first = t.first;
     info.frames = t.frames;
@@ -720,6 +794,7 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.seconds = rate > 0 ? static_cast<double>(info.frames) / rate : 0.0;
     info.terminator = rd.terminated();
     info.truncated = rd.truncated();
+    info.truncatedAt = rd.truncatedAt();
     info.blockCounts = rd.blockCounts();
     info.unknownBlocks = rd.unknownBlocks();
     info.codecs = rd.codecsSeen();

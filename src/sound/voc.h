@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "rts/error.h"
+#include "sound/placed_buffer.h"
 
 namespace vorlix {
 
@@ -111,7 +112,7 @@ public:
 private:
     InFile& file_;
     std::uint64_t begin_, size_;
-    std::vector<std::uint8_t> buf_;
+    PlacedBuffer buf_;
     std::uint64_t bufAt_ = 0;
     std::size_t bufLen_ = 0;
 };
@@ -260,7 +261,6 @@ private:
     // 16-bit ADPCM, per channel
     std::array<int, 2> pred16_{};
     std::array<int, 2> step16_{};
-    unsigned nibbleChannel_ = 0;
 };
 
 // The 8-bit ADPCM step, exposed for the tests' hand-worked codes.
@@ -303,6 +303,7 @@ struct Info {
     double seconds = 0;
     bool terminator = false;
     bool truncated = false;
+    std::uint64_t truncatedAt = 0; // where the block cut short starts
     std::array<std::uint64_t, 10> blockCounts{};
     std::uint64_t unknownBlocks = 0;
     std::vector<std::uint16_t> codecs;
@@ -310,8 +311,10 @@ struct Info {
     std::uint64_t blocksRead = 0; // the work it took
 };
 
+// Reads only block headers and fields. `also`, when given, is fed the same
+// pieces in the same walk.
 Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size,
-             Repeats repeats = Repeats::Counted);
+             Repeats repeats = Repeats::Counted, Tally* also = nullptr);
 
 } // namespace voc
 } // namespace vorlix

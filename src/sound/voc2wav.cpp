@@ -154,9 +154,12 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 // frames at a time so that a frame left incomplete can still be dropped.
 class WavData {
 public:
-    WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
-        : file_(file), channels_(channels), bytesPerSample_(bits / 8),
-          frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_), buf_(kBufferSize) {}
+  WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
+      : file_(file), channels_(channels), bytesPerSample_(bits / 8),
+        frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_),
+        buf_(kBufferSize) {
+      buf_.placeFor(wav::kHeaderSize);
+  }
 
     std::uint64_t bytes() const { return written_ + len_; }
     bool full() const { return full_; }
@@ -174,30 +177,34 @@ public:
         while (!bytes.empty() && ok()) {
             std::size_t n = room(bytes.size());
             if (n == 0) return;
-            if (len_ == 0 && partialOut_ == 0 && n >= buf_.size()) {
-                // Large runs skip the buffer.
+            if (partialOut_ == 0 && n >= kDirect) {
+                // Large runs go out from where they are: no copy, and the
+                // reader's placement suits the write as well.
+                flush(); // the limit may be reached already: what fits still goes
+                if (error_) return;
                 const std::size_t whole = n / frameBytes_ * frameBytes_;
                 if (auto st = file_.write(bytes.first(whole)); !st) return setError(st.error());
                 written_ += whole;
+                buf_.placeFor(wav::kHeaderSize + written_);
                 bytes = bytes.subspan(whole);
-                continue;
+                n -= whole;
+                if (n == 0) continue;
             }
-            n = std::min(n, buf_.size() - len_);
+            n = std::min(n, buf_.capacity() - len_);
             std::memcpy(buf_.data() + len_, bytes.data(), n);
             len_ += n;
             partialOut_ = static_cast<unsigned>((partialOut_ + n / bytesPerSample_) % channels_);
             bytes = bytes.subspan(n);
-            if (len_ == buf_.size()) flush();
+            if (len_ == buf_.capacity()) flush();
         }
     }
 
     // 16-bit samples interleaved over inChannels, turned into the output's
     // sample size and channel count.
     void putSamples(const std::int16_t* s, std::size_t n, unsigned inChannels) {
+        if (inChannels == channels_) return putSameLayout(s, n);
         for (std::size_t i = 0; i < n && ok(); ++i) {
-            if (inChannels == channels_) {
-                emit(s[i]);
-            } else if (inChannels == 1) {
+            if (inChannels == 1) {
                 for (unsigned c = 0; c < channels_; ++c) emit(s[i]);
             } else {
                 carry_[carryN_++] = s[i];
@@ -214,13 +221,14 @@ public:
         std::uint64_t left = frames * frameBytes_;
         if (frames > kMaxWavData) left = kMaxWavData + frameBytes_; // past any limit
         while (left > 0 && ok()) {
-            std::size_t n = room(left > buf_.size() ? buf_.size() : static_cast<std::size_t>(left));
+            const std::size_t cap = buf_.capacity();
+            std::size_t n = room(left > cap ? cap : static_cast<std::size_t>(left));
             if (n == 0) return;
-            n = std::min(n, buf_.size() - len_);
+            n = std::min(n, cap - len_);
             std::memset(buf_.data() + len_, fill, n);
             len_ += n;
             left -= n;
-            if (len_ == buf_.size()) flush();
+            if (len_ == cap) flush();
         }
     }
 
@@ -231,14 +239,52 @@ public:
     }
 
 private:
+  // Runs at least this long skip the buffer.
+  static constexpr std::size_t kDirect = 16 * 1024;
+
   bool ok() const { return !error_ && !full_; }
+
+  // Samples in the output's channel layout: converted a run at a time,
+  // as many as the buffer and the limit take.
+  void putSameLayout(const std::int16_t* s, std::size_t n) {
+      while (n > 0 && ok()) {
+          // The limit is in whole frames, so what it leaves ends a frame.
+          const std::size_t allowed = static_cast<std::size_t>(
+              std::min<std::uint64_t>((limit_ - bytes()) / bytesPerSample_, n));
+          if (allowed == 0) {
+              full_ = true;
+              return;
+          }
+          std::size_t fit = (buf_.capacity() - len_) / bytesPerSample_;
+          if (fit == 0) {
+              flush();
+              continue;
+          }
+          const std::size_t take = std::min(allowed, fit);
+          std::uint8_t* o = buf_.data() + len_;
+          if (bytesPerSample_ == 1) {
+              for (std::size_t i = 0; i < take; ++i)
+                  o[i] = static_cast<std::uint8_t>((s[i] >> 8) + 128);
+          } else {
+              for (std::size_t i = 0; i < take; ++i) {
+                  const auto v = static_cast<std::uint16_t>(s[i]);
+                  o[2 * i] = static_cast<std::uint8_t>(v);
+                  o[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+              }
+          }
+          len_ += take * bytesPerSample_;
+          partialOut_ = static_cast<unsigned>((partialOut_ + take) % channels_);
+          s += take;
+          n -= take;
+      }
+  }
 
   // Rounded at the output's own precision, so that 8-bit halves round too.
   std::int16_t mixed(std::int16_t a, std::int16_t b) const {
       if (bytesPerSample_ == 2) return mixDown16(a, b);
       auto to8 = [](std::int16_t v) { return static_cast<unsigned>((v >> 8) + 128); };
       return static_cast<std::int16_t>((static_cast<int>(mixDown8(to8(a), to8(b))) - 128) * 256);
-    }
+  }
 
     // How many of n bytes still fit under the size limit.
     std::size_t room(std::size_t n) {
@@ -251,26 +297,28 @@ private:
     }
 
     void emit(std::int16_t v) {
-        if (len_ + bytesPerSample_ > buf_.size()) flush();
+        if (len_ + bytesPerSample_ > buf_.capacity()) flush();
         if (!ok()) return;
         if (partialOut_ == 0 && bytes() + frameBytes_ > limit_) {
             full_ = true;
             return;
         }
+        std::uint8_t* o = buf_.data();
         if (bytesPerSample_ == 1) {
-            buf_[len_++] = static_cast<std::uint8_t>((v >> 8) + 128);
+            o[len_++] = static_cast<std::uint8_t>((v >> 8) + 128);
         } else {
-            buf_[len_++] = static_cast<std::uint8_t>(v & 0xFF);
-            buf_[len_++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+            o[len_++] = static_cast<std::uint8_t>(v & 0xFF);
+            o[len_++] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
         }
-        partialOut_ = (partialOut_ + 1) % channels_;
+        if (++partialOut_ == channels_) partialOut_ = 0;
     }
 
     void setError(const Error& e) {
         if (!error_) error_ = e;
     }
 
-    // Writes the whole frames in the buffer and keeps an incomplete one.
+    // Writes the whole frames in the buffer and keeps an incomplete one,
+    // placed for where the next write starts.
     void flush() {
         const std::size_t keep = partialOut_ * bytesPerSample_;
         const std::size_t whole = len_ - keep;
@@ -279,14 +327,17 @@ private:
                 return setError(st.error());
             written_ += whole;
         }
-        std::memmove(buf_.data(), buf_.data() + whole, keep);
+        if (whole > 0) {
+            std::memmove(buf_.data(), buf_.data() + whole, keep);
+            buf_.placeFor(wav::kHeaderSize + written_, keep);
+        }
         len_ = keep;
     }
 
     Output& file_;
     unsigned channels_, bytesPerSample_, frameBytes_;
     std::uint64_t limit_;
-    std::vector<std::uint8_t> buf_;
+    PlacedBuffer buf_;
     std::size_t len_ = 0;
     std::uint64_t written_ = 0;
     unsigned partialOut_ = 0; // samples of an incomplete frame at the buffer's end

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "rts/fileio.h"
+#include "sound/placed_buffer.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
-#include "rts/fileio.h"
 #include "sound_files.h"
 #include "test_support.h"
-
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -434,8 +435,16 @@ std::ostream& operator<<(std::ostream& o, const Limited& c) {
 
 std::vector<Limited> limitedCases() {
     const std::string h = header();
+    // Blocks long enough to be written out without the buffer, the cut
+    // inside the second.
+    std::string big(80000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + (i >> 8));
     // A new-format block may give any rate: at 4 Hz a second is four frames.
     return {
+        {"cut_inside_a_long_block",
+         h + sound9(60000, 8, 1, 0, big.substr(0, 40000)) + continuation(big.substr(40000)) + kEnd,
+         1, big.substr(0, 60000), true},
         {"cut_on_the_second", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) + kEnd, 2,
          u8({1, 2, 3, 4, 5, 6, 7, 8}), true},
         {"exactly_as_long_is_whole", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8})) + kEnd, 2,
@@ -651,3 +660,21 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
 }
 
 } // namespace
+
+// The converter's buffers sit half a page off the file offset's place in
+// its page, and carry what they keep when moved.
+TEST(PlacedBuffer, StartsHalfAPageOffTheFileOffset) {
+    PlacedBuffer b(64 * 1024);
+    std::uint8_t* first = b.placeFor(0);
+    first[0] = 'a';
+    first[1] = 'b';
+    for (std::uint64_t offset :
+         {0ull, 1ull, 12ull, 44ull, 2047ull, 2048ull, 4095ull, 4096ull + 31, (1ull << 33) + 7}) {
+        SCOPED_TRACE(offset);
+        const std::uint8_t* p = b.placeFor(offset, 2);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, (offset + 2048) % 4096);
+        EXPECT_EQ(p, b.data());
+        EXPECT_EQ(p[0], 'a');
+        EXPECT_EQ(p[1], 'b');
+    }
+}
