@@ -733,7 +733,7 @@ public:
 
 // Two tallies fed the same pieces in one walk.
 class PairTally final : public Tally {
-  public:
+public:
     PairTally(Tally& a, Tally& b) : a_(a), b_(b) {}
     void take(const Piece& p) override {
         a_.take(p);
@@ -750,7 +750,7 @@ class PairTally final : public Tally {
                        n);
     }
 
-  private:
+private:
     static std::vector<std::uint64_t> joined(std::vector<std::uint64_t> a,
                                              const std::vector<std::uint64_t>& b) {
         a.insert(a.end(), b.begin(), b.end());

@@ -174,57 +174,57 @@ public:
     void repeatRounds(const Round& a, const Round& b, std::uint64_t periods);
 
 private:
-  // A block's header as read, and the first of its fields.
-  struct Block {
-      std::uint8_t type = 0;
-      std::uint64_t at = 0, dataAt = 0;
-      std::uint64_t len = 0;                // as declared
-      std::uint64_t present = 0;            // of those, in the file
-      bool isShort = false;                 // the file ends inside it
-      std::span<const std::uint8_t> fields; // up to 12 bytes after the header
-  };
-  // Enough for the longest fixed fields (block 9's) after the header.
-  static constexpr std::size_t kBlockHead = 16;
+    // A block's header as read, and the first of its fields.
+    struct Block {
+        std::uint8_t type = 0;
+        std::uint64_t at = 0, dataAt = 0;
+        std::uint64_t len = 0;                // as declared
+        std::uint64_t present = 0;            // of those, in the file
+        bool isShort = false;                 // the file ends inside it
+        std::span<const std::uint8_t> fields; // up to 12 bytes after the header
+    };
+    // Enough for the longest fixed fields (block 9's) after the header.
+    static constexpr std::size_t kBlockHead = 16;
 
-  // The next block's header; nullopt at the end of the data, at a
-  // terminator, or where the file ends or cannot be read.
-  std::optional<Block> readBlock();
-  // True when the block gave a piece.
-  bool takeBlock(const Block& b, Piece& p);
-  bool soundBlock(const Block& b, Piece& p);
-  bool continuationBlock(const Block& b, Piece& p);
-  bool silenceBlock(const Block& b, Piece& p);
-  void repeatStart(const Block& b);
-  bool repeatEnd(const Block& b, Piece& p);
-  void extendedBlock(const Block& b);
-  bool newFormatBlock(const Block& b, Piece& p);
-  // The block holds its n bytes of fixed fields; else it is skipped or cut short.
-  bool hasFields(const Block& b, std::uint64_t n);
-  void soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes, bool start);
-  bool fail(std::string reason);
-  void cutShort(std::uint64_t at, const std::string& what);
-  void noteCodec(std::uint16_t codec);
-  bool usableFormat(const Format& f, std::uint64_t at);
+    // The next block's header; nullopt at the end of the data, at a
+    // terminator, or where the file ends or cannot be read.
+    std::optional<Block> readBlock();
+    // True when the block gave a piece.
+    bool takeBlock(const Block& b, Piece& p);
+    bool soundBlock(const Block& b, Piece& p);
+    bool continuationBlock(const Block& b, Piece& p);
+    bool silenceBlock(const Block& b, Piece& p);
+    void repeatStart(const Block& b);
+    bool repeatEnd(const Block& b, Piece& p);
+    void extendedBlock(const Block& b);
+    bool newFormatBlock(const Block& b, Piece& p);
+    // The block holds its n bytes of fixed fields; else it is skipped or cut short.
+    bool hasFields(const Block& b, std::uint64_t n);
+    void soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes, bool start);
+    bool fail(std::string reason);
+    void cutShort(std::uint64_t at, const std::string& what);
+    void noteCodec(std::uint16_t codec);
+    bool usableFormat(const Format& f, std::uint64_t at);
 
-  Source& src_;
-  Header header_;
-  std::string error_;
-  std::uint64_t pos_ = 0;
-  bool done_ = false;
-  bool readFailed_ = false;
-  bool terminated_ = false;
-  bool truncated_ = false;
-  std::uint64_t truncatedAt_ = 0;
+    Source& src_;
+    Header header_;
+    std::string error_;
+    std::uint64_t pos_ = 0;
+    bool done_ = false;
+    bool readFailed_ = false;
+    bool terminated_ = false;
+    bool truncated_ = false;
+    std::uint64_t truncatedAt_ = 0;
 
-  // The format a continuation block carries on, when there is one.
-  std::optional<Format> current_;
-  // Set by block 8, taken by the next block 1.
-  std::optional<Format> extended_;
+    // The format a continuation block carries on, when there is one.
+    std::optional<Format> current_;
+    // Set by block 8, taken by the next block 1.
+    std::optional<Format> extended_;
 
-  struct Loop {
-      std::uint64_t bodyStart = 0;
-      std::uint64_t left = 0;    // repetitions still to come
-      bool bodyHadSound = false; // a loop without sound is not worth repeating
+    struct Loop {
+        std::uint64_t bodyStart = 0;
+        std::uint64_t left = 0;    // repetitions still to come
+        bool bodyHadSound = false; // a loop without sound is not worth repeating
     };
     std::optional<Loop> loop_;
     bool replaying_ = false;

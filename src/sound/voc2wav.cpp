@@ -29,7 +29,7 @@ public:
     virtual Status finish(unsigned channels, std::uint32_t rate, unsigned bits,
                           std::uint64_t dataBytes) = 0;
 
-  protected:
+protected:
     explicit Output(std::string name) : name_(std::move(name)) {}
     ~Output() = default;
     // The output's error for a reason from the file layer (empty: none).
@@ -154,12 +154,12 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 // frames at a time so that a frame left incomplete can still be dropped.
 class WavData {
 public:
-  WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
-      : file_(file), channels_(channels), bytesPerSample_(bits / 8),
-        frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_),
-        buf_(kBufferSize) {
-      buf_.placeFor(wav::kHeaderSize);
-  }
+    WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
+        : file_(file), channels_(channels), bytesPerSample_(bits / 8),
+          frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_),
+          buf_(kBufferSize) {
+        buf_.placeFor(wav::kHeaderSize);
+    }
 
     std::uint64_t bytes() const { return written_ + len_; }
     bool full() const { return full_; }
@@ -239,52 +239,53 @@ public:
     }
 
 private:
-  // Runs at least this long skip the buffer.
-  static constexpr std::size_t kDirect = 16 * 1024;
+    // Runs at least this long skip the buffer. Shorter ones are gathered:
+    // a write for each 64 KiB block costs more than the copy it spares.
+    static constexpr std::size_t kDirect = kBufferSize;
 
-  bool ok() const { return !error_ && !full_; }
+    bool ok() const { return !error_ && !full_; }
 
-  // Samples in the output's channel layout: converted a run at a time,
-  // as many as the buffer and the limit take.
-  void putSameLayout(const std::int16_t* s, std::size_t n) {
-      while (n > 0 && ok()) {
-          // The limit is in whole frames, so what it leaves ends a frame.
-          const std::size_t allowed = static_cast<std::size_t>(
-              std::min<std::uint64_t>((limit_ - bytes()) / bytesPerSample_, n));
-          if (allowed == 0) {
-              full_ = true;
-              return;
-          }
-          std::size_t fit = (buf_.capacity() - len_) / bytesPerSample_;
-          if (fit == 0) {
-              flush();
-              continue;
-          }
-          const std::size_t take = std::min(allowed, fit);
-          std::uint8_t* o = buf_.data() + len_;
-          if (bytesPerSample_ == 1) {
-              for (std::size_t i = 0; i < take; ++i)
-                  o[i] = static_cast<std::uint8_t>((s[i] >> 8) + 128);
-          } else {
-              for (std::size_t i = 0; i < take; ++i) {
-                  const auto v = static_cast<std::uint16_t>(s[i]);
-                  o[2 * i] = static_cast<std::uint8_t>(v);
-                  o[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
-              }
-          }
-          len_ += take * bytesPerSample_;
-          partialOut_ = static_cast<unsigned>((partialOut_ + take) % channels_);
-          s += take;
-          n -= take;
-      }
-  }
+    // Samples in the output's channel layout: converted a run at a time,
+    // as many as the buffer and the limit take.
+    void putSameLayout(const std::int16_t* s, std::size_t n) {
+        while (n > 0 && ok()) {
+            // The limit is in whole frames, so what it leaves ends a frame.
+            const std::size_t allowed = static_cast<std::size_t>(
+                std::min<std::uint64_t>((limit_ - bytes()) / bytesPerSample_, n));
+            if (allowed == 0) {
+                full_ = true;
+                return;
+            }
+            std::size_t fit = (buf_.capacity() - len_) / bytesPerSample_;
+            if (fit == 0) {
+                flush();
+                continue;
+            }
+            const std::size_t take = std::min(allowed, fit);
+            std::uint8_t* o = buf_.data() + len_;
+            if (bytesPerSample_ == 1) {
+                for (std::size_t i = 0; i < take; ++i)
+                    o[i] = static_cast<std::uint8_t>((s[i] >> 8) + 128);
+            } else {
+                for (std::size_t i = 0; i < take; ++i) {
+                    const auto v = static_cast<std::uint16_t>(s[i]);
+                    o[2 * i] = static_cast<std::uint8_t>(v);
+                    o[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+                }
+            }
+            len_ += take * bytesPerSample_;
+            partialOut_ = static_cast<unsigned>((partialOut_ + take) % channels_);
+            s += take;
+            n -= take;
+        }
+    }
 
-  // Rounded at the output's own precision, so that 8-bit halves round too.
-  std::int16_t mixed(std::int16_t a, std::int16_t b) const {
-      if (bytesPerSample_ == 2) return mixDown16(a, b);
-      auto to8 = [](std::int16_t v) { return static_cast<unsigned>((v >> 8) + 128); };
-      return static_cast<std::int16_t>((static_cast<int>(mixDown8(to8(a), to8(b))) - 128) * 256);
-  }
+    // Rounded at the output's own precision, so that 8-bit halves round too.
+    std::int16_t mixed(std::int16_t a, std::int16_t b) const {
+        if (bytesPerSample_ == 2) return mixDown16(a, b);
+        auto to8 = [](std::int16_t v) { return static_cast<unsigned>((v >> 8) + 128); };
+        return static_cast<std::int16_t>((static_cast<int>(mixDown8(to8(a), to8(b))) - 128) * 256);
+    }
 
     // How many of n bytes still fit under the size limit.
     std::size_t room(std::size_t n) {
@@ -356,7 +357,7 @@ namespace {
 // One VOC streamed into one WAV: the pieces in the order the reader gives
 // them, repeats walked.
 class Conversion {
-  public:
+public:
     Conversion(InFile& in, std::string inName, Output& out, const ConvertOptions& options)
         : inName_(std::move(inName)), out_(out), options_(options), src_(in, 0, in.size()),
           rd_(src_), samples_(kBufferSize / 4 * Decoder::kMaxOutputPerByte) {}
@@ -380,7 +381,7 @@ class Conversion {
         return finish();
     }
 
-  private:
+private:
     // Opens the output for the first sound's shape, its limit set by the options.
     Status start(unsigned channels, std::uint32_t rate, unsigned bits) {
         if (options_.mono) channels = 1;
