@@ -18,10 +18,11 @@
 #include <unistd.h>
 
 #include "fuzz_support.h"
+#include "rts/fileio.h"
 #include "sound/sound_check.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
-#include "rts/fileio.h"
+#include "sound/wav.h"
 
 namespace fs = std::filesystem;
 using namespace vorlix;
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int fdsBefore = openFds();
     voc::ConvertOptions options;
     options.maxDataBytes = kMaxData;
-    const voc::ConvertResult r = voc::convertToWav(s.in, s.out, options);
+    const Result<voc::Converted> r = voc::convertToWav(s.in, s.out, options);
 
     InFile alone, inside;
     if (!alone.open(s.in) || !inside.open(s.padded)) fault("cannot reopen the input");
@@ -120,34 +121,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!sameCheck(check, checkInside)) fault("the check of an entry reads outside its bytes");
     if (readFile(s.in) != input) fault("the input changed");
 
-    if (!r.ok) {
-        if (r.error.empty() || r.error.find('\n') != std::string::npos) fault("failure without a one-line reason");
+    if (!r) {
+        const std::string why = r.error().message();
+        if (why.empty() || why.find('\n') != std::string::npos)
+            fault("failure without a one-line reason");
         if (entries(s.root) != 2) fault("a failed conversion left a file behind");
         return 0;
     }
     if (entries(s.root) != 3) fault("the conversion left other files than its output");
-    if ((r.channels != 1 && r.channels != 2) || (r.bits != 8 && r.bits != 16) || r.rate == 0)
+    if ((r->channels != 1 && r->channels != 2) || (r->bits != 8 && r->bits != 16) || r->rate == 0)
         fault("unusable WAV shape");
-    const std::uint64_t frameBytes = std::uint64_t{r.channels} * (r.bits / 8);
-    const std::uint64_t dataBytes = r.frames * frameBytes;
+    const std::uint64_t frameBytes = std::uint64_t{r->channels} * (r->bits / 8);
+    const std::uint64_t dataBytes = r->frames * frameBytes;
     if (dataBytes > kMaxData) fault("the output exceeds its limit");
     const std::string wav = readFile(s.out);
     if (wav.size() != 44 + dataBytes + (dataBytes & 1)) fault("WAV size differs from its frames");
-    const auto h = voc::wavHeader(r.channels, r.rate, r.bits, dataBytes);
+    const auto h = wav::header(r->channels, r->rate, r->bits, dataBytes);
     if (std::memcmp(wav.data(), h.data(), h.size()) != 0) fault("WAV header differs from its data");
     if (!info.isVoc) fault("converted although the analysis refuses it");
     // Unless cut at the limit, the converter writes exactly the frames analysed.
-    const bool cut = r.cut != voc::Cut::None;
-    if (!cut && info.frames != r.frames)
-        fault("the analysis counts " + std::to_string(info.frames) + " frames, the converter wrote " +
-              std::to_string(r.frames));
+    const bool cut = r->cut != voc::Cut::None;
+    if (!cut && info.frames != r->frames)
+        fault("the analysis counts " + std::to_string(info.frames) +
+              " frames, the converter wrote " + std::to_string(r->frames));
 
     // To a stream, whose header is written before the data, the same bytes.
     std::FILE* f = std::fopen(s.stream.c_str(), "wb");
     if (!f) fault("cannot write " + s.stream.string());
-    const voc::ConvertResult rs = voc::convertToStream(s.in, f, "stream", options);
+    const Result<voc::Converted> rs = voc::convertToStream(s.in, f, "stream", options);
     std::fclose(f);
-    if (!rs.ok || readFile(s.stream) != wav) fault("the stream differs from the file: " + rs.error);
+    if (!rs || readFile(s.stream) != wav)
+        fault("the stream differs from the file: " + (rs ? std::string() : rs.error().message()));
     fs::remove(s.stream, ec);
     return 0;
 }

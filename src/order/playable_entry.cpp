@@ -30,7 +30,7 @@ Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int ro
 
     const std::string old = list.workingCopies[at];
     const std::string copy = name == list.names[at] ? old : v.WorkingFolder + name;
-    if (const PlayableResult r = makePlayable(toPath(old), toPath(copy)); r.error) return *r.error;
+    if (const auto r = makePlayable(toPath(old), toPath(copy)); !r) return r.error();
     if (copy != old) {
         // Left behind, it would only wait for the folder to be emptied at exit.
         std::error_code ec;

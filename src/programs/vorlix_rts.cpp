@@ -406,9 +406,10 @@ int replace(const std::string& bank, int position, const std::string& file,
 
 // convert: one sound made playable for the original game.
 int convert(const std::string& in, const std::string& outArg) {
-    const PlayableResult r = makePlayable(toPath(in), toPath(outArg));
-    if (r.error) return fail(*r.error);
-    for (const auto& w : r.warnings) warn(in + ": " + w);
+    const auto r = makePlayable(toPath(in), toPath(outArg));
+    if (!r) return fail(r.error());
+    for (const auto& w : *r)
+        warn(in + ": " + w);
     out(printable(outArg));
     return 0;
 }

@@ -84,6 +84,17 @@ bool stdoutIsTerminal() {
 #endif
 }
 
+Result<voc::Converted> convertToStandardOutput(const std::string& in,
+                                               const voc::ConvertOptions& options) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#else
+    // A reader that goes away is a write error, reported as one.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    return voc::convertToStream(toPath(in), stdout, "standard output", options);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -133,23 +144,14 @@ int main(int argc, char** argv) {
     if (files[0].empty() || files[1].empty()) return usageError("a file name is empty");
 
     const std::string& in = files[0];
-    voc::ConvertResult r;
-    if (files[1] == "-") {
-        if (stdoutIsTerminal())
-            return failure("standard output is a terminal; give a file name or redirect it");
-#ifdef _WIN32
-        _setmode(_fileno(stdout), _O_BINARY);
-#else
-        // A reader that goes away is a write error, reported as one.
-        std::signal(SIGPIPE, SIG_IGN);
-#endif
-        r = voc::convertToStream(toPath(in), stdout, "standard output", options);
-    } else {
-        r = voc::convertToWav(toPath(in), toPath(files[1]), options);
-    }
-    if (!r.ok) return failure(r.error); // one line; its error already says what matters
-    for (const auto& w : r.warnings)
+    if (files[1] == "-" && stdoutIsTerminal())
+        return failure("standard output is a terminal; give a file name or redirect it");
+    const Result<voc::Converted> r = files[1] == "-"
+                                         ? convertToStandardOutput(in, options)
+                                         : voc::convertToWav(toPath(in), toPath(files[1]), options);
+    if (!r) return failure(r.error().message()); // one line; it says what matters
+    for (const auto& w : r->warnings)
         std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, printable(in).c_str(),
                      printable(w).c_str());
-    return r.cut == voc::Cut::None ? 0 : 3;
+    return r->cut == voc::Cut::None ? 0 : 3;
 }

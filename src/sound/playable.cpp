@@ -4,11 +4,13 @@
 #include <span>
 #include <vector>
 
-#include "sound/voc.h"
-#include "sound/voc2wav.h"
 #include "rts/bank.h"
+#include "rts/bytes.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
+#include "sound/wav.h"
 
 namespace vorlix {
 
@@ -24,60 +26,57 @@ constexpr std::uint64_t kMaxPlayableData = kMaxTotalSoundBytes - 44 - 1;
 // The data chunk of a WAV the ports read, as one channel of the same sample
 // size. The check before has made sure of PCM, 8 or 16 bits, one or two
 // channels and a data chunk that is all there.
-std::string copyWavData(InFile& in, const SoundCheck& c, OutFile& out) {
+Status copyWavData(InFile& in, const std::string& inName, const SoundCheck& c, OutFile& out,
+                   const std::string& outName) {
+    auto written = [&](const Status& st) -> Status {
+        if (st) return Done{};
+        return Error{outName, "cannot be written: " + st.error().reason};
+    };
     voc::Source src(in, 0, in.size(), kChunk);
-    const WavChunks chunks = findWavChunks(src);
-    if (chunks.readFailed || !chunks.data) return "cannot be read";
+    const wav::Chunks chunks = wav::findChunks(src);
+    if (chunks.readFailed || !chunks.data) return Error{inName, "cannot be read"};
     const unsigned sampleBytes = c.bits / 8;
     const unsigned frameBytes = c.channels * sampleBytes;
     const std::uint64_t frames = chunks.data->size / frameBytes;
     const std::uint64_t outBytes = frames * sampleBytes;
-    if (auto err = out.write(voc::wavHeader(1, c.rate, c.bits, outBytes)); !err)
-        return err.error().reason;
+    if (auto st = written(out.write(wav::header(1, c.rate, c.bits, outBytes))); !st) return st;
 
     std::vector<std::uint8_t> buf(kChunk / frameBytes * frameBytes);
-    std::vector<std::uint8_t> mixed(buf.size() / c.channels);
+    std::vector<std::uint8_t> mixed;
+    mixed.reserve(buf.size() / c.channels);
     std::uint64_t at = chunks.data->body, left = frames * frameBytes;
     while (left > 0) {
         const std::size_t want = left < buf.size() ? static_cast<std::size_t>(left) : buf.size();
         const std::int64_t n = in.readAt(at, std::span(buf.data(), want));
-        if (n < 0) return "cannot be read at offset " + std::to_string(at);
-        if (static_cast<std::size_t>(n) != want) return "the file changed while it was converted";
+        if (n < 0) return Error{inName, "cannot be read at offset " + std::to_string(at)};
+        if (static_cast<std::size_t>(n) != want)
+            return Error{inName, "the file changed while it was converted"};
         std::span<const std::uint8_t> piece(buf.data(), want);
         if (c.channels == 2) {
-            std::size_t o = 0;
-            for (std::size_t i = 0; i < want; i += frameBytes) {
+            mixed.clear();
+            LittleEndianReader r(piece);
+            LittleEndianWriter w(mixed);
+            while (r.remaining() >= frameBytes) {
                 if (sampleBytes == 1) {
-                    mixed[o++] = voc::mixDown8(buf[i], buf[i + 1]);
+                    const std::uint8_t a = *r.u8(), b = *r.u8();
+                    w.u8(voc::mixDown8(a, b));
                 } else {
-                    auto s16 = [&](std::size_t k) {
-                        return static_cast<std::int16_t>(buf[k] | (buf[k + 1] << 8));
-                    };
-                    const auto m = static_cast<std::uint16_t>(voc::mixDown16(s16(i), s16(i + 2)));
-                    mixed[o++] = static_cast<std::uint8_t>(m & 0xFF);
-                    mixed[o++] = static_cast<std::uint8_t>(m >> 8);
+                    const auto a = static_cast<std::int16_t>(*r.u16());
+                    const auto b = static_cast<std::int16_t>(*r.u16());
+                    w.u16(static_cast<std::uint16_t>(voc::mixDown16(a, b)));
                 }
             }
-            piece = std::span<const std::uint8_t>(mixed.data(), o);
+            piece = mixed;
         }
-        if (auto err = out.write(piece); !err) return err.error().reason;
+        if (auto st = written(out.write(piece)); !st) return st;
         at += want;
         left -= want;
     }
     if (outBytes & 1) {
         const std::uint8_t pad = 0;
-        if (auto err = out.write(std::span(&pad, 1)); !err) return err.error().reason;
+        if (auto st = written(out.write(std::span(&pad, 1))); !st) return st;
     }
-    return {};
-}
-
-// The converter's error begins with the name of the file it is about.
-Error converterError(const std::string& message, const std::string& inName,
-                     const std::string& outName) {
-    const bool outFirst = outName.size() > inName.size();
-    for (const std::string* name : {outFirst ? &outName : &inName, outFirst ? &inName : &outName})
-        if (message.starts_with(*name + ": ")) return Error{*name, message.substr(name->size() + 2)};
-    return Error{inName, message};
+    return Done{};
 }
 
 } // namespace
@@ -103,64 +102,43 @@ std::optional<std::string> playableRefusal(const SoundCheck& c) {
     return c.original.reason.empty() ? std::string("neither a VOC nor a WAV file") : c.original.reason;
 }
 
-PlayableResult makePlayable(const fs::path& inPath, const fs::path& outPath) {
+Result<std::vector<std::string>> makePlayable(const fs::path& inPath, const fs::path& outPath) {
     const std::string inName = fromPath(inPath), outName = fromPath(outPath);
-    PlayableResult res;
     InFile in;
-    if (auto opened = in.open(inPath); !opened) {
-        res.error = Error{inName, "cannot be opened: " + opened.error().reason};
-        return res;
-    }
+    if (auto opened = in.open(inPath); !opened)
+        return Error{inName, "cannot be opened: " + opened.error().reason};
     const SoundCheck c = checkSound(in, 0, in.size());
-    if (auto why = playableRefusal(c)) {
-        res.error = Error{inName, "cannot be made playable: " + *why};
-        return res;
-    }
+    if (auto why = playableRefusal(c)) return Error{inName, "cannot be made playable: " + *why};
 
     OutFile out; // deleted on every early return
-    if (auto made = out.createReplacing(outPath); !made) {
-        res.error = made.error();
-        return res;
-    }
+    if (auto made = out.createReplacing(outPath); !made) return made.error();
 
+    std::vector<std::string> warnings;
     if (c.kind == "WAV") {
-        if (auto err = copyWavData(in, c, out); !err.empty()) {
-            res.error = out.writeFailed() ? Error{outName, "cannot be written: " + err}
-                                          : Error{inName, err};
-            return res;
-        }
+        if (auto st = copyWavData(in, inName, c, out, outName); !st) return st.error();
     } else {
         voc::ConvertOptions options;
         options.mono = true;
         options.maxDataBytes = kMaxPlayableData;
         in.close();
-        voc::ConvertResult r = voc::convertInto(inPath, out, outName, options);
-        if (!r.ok) {
-            res.error = converterError(r.error, inName, outName);
-            return res;
-        }
+        Result<voc::Converted> r = voc::convertInto(inPath, out, outName, options);
+        if (!r) return r.error();
         // Reached when the estimate above fell short (blocks at other rates).
-        if (r.cut == voc::Cut::AtSizeLimit) {
-            res.error = Error{inName, "cannot be made playable: the sound is longer than a bank "
-                                      "can hold"};
-            return res;
-        }
-        res.warnings = std::move(r.warnings);
+        if (r->cut == voc::Cut::AtSizeLimit)
+            return Error{inName,
+                         "cannot be made playable: the sound is longer than a bank can hold"};
+        warnings = std::move(r->warnings);
     }
     // The source may be the file replaced: it is let go of first.
     in.close();
 
     // What is renamed into place is what the game plays, whatever got in the way.
-    if (const Verdict v = originalGamePlays(out.path()); !v.plays) {
-        res.error = Error{inName, "cannot be made playable: the converted sound would still not "
-                                  "play: " + v.reason};
-        return res;
-    }
-    if (auto err = out.commit(); !err) {
-        res.error = Error{outName, "cannot be saved: " + err.error().reason};
-        return res;
-    }
-    return res;
+    if (const Verdict v = originalGamePlays(out.path()); !v.plays)
+        return Error{inName, "cannot be made playable: the converted sound would still not play: " +
+                                 v.reason};
+    if (auto committed = out.commit(); !committed)
+        return Error{outName, "cannot be saved: " + committed.error().reason};
+    return warnings;
 }
 
 } // namespace vorlix

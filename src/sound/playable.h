@@ -19,13 +19,11 @@ namespace vorlix {
 // Why a checked sound cannot be made playable; nullopt when it can.
 std::optional<std::string> playableRefusal(const SoundCheck& sound);
 
-struct PlayableResult {
-    std::optional<Error> error;        // nothing was written when set
-    std::vector<std::string> warnings; // what the conversion changed beyond the layout
-};
-
 // Writes the playable form of in as out: under a temporary name in out's
 // folder, renamed over out only once complete and checked. in may be out.
-PlayableResult makePlayable(const std::filesystem::path& in, const std::filesystem::path& out);
+// Gives what the conversion changed beyond the layout, one line each; on an
+// error nothing was written.
+Result<std::vector<std::string>> makePlayable(const std::filesystem::path& in,
+                                              const std::filesystem::path& out);
 
 } // namespace vorlix

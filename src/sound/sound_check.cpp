@@ -6,11 +6,12 @@
 #include <optional>
 #include <string_view>
 
-#include "sound/voc.h"
 #include "rts/bytes.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
+#include "sound/voc.h"
+#include "sound/wav.h"
 
 namespace vorlix {
 
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::uint64_t kPortsMinimum = 16;
+// For walks that read only headers: a few of them at a time, not the data.
+constexpr std::size_t kHeaderBuffer = 4096;
 
 // Problems in the order they are reported; each side gets its first.
 class Problems {
@@ -114,7 +117,9 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     if (size < kPortsMinimum)
         pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
 
-    const voc::Info info = voc::analyse(file, begin, size, repeats);
+    // One walk for the sound's shape and for what each side plays.
+    PlayTally t;
+    const voc::Info info = voc::analyse(file, begin, size, repeats, &t);
     if (!info.isVoc || !info.error.empty()) {
         pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
         pr.settle(c);
@@ -131,13 +136,7 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
         c.seconds = info.seconds;
     }
 
-    // A second walk for what each side plays.
-    voc::Source src(file, begin, size, 64 * 1024);
-    voc::Reader rd(src);
-    rd.open();
-    PlayTally t;
-    voc::walk(rd, t, repeats);
-    c.blocksRead = info.blocksRead + rd.blocksRead();
+    c.blocksRead = info.blocksRead;
     const std::uint64_t samples = t.samples, originalSamples = t.originalSamples,
                         portSamples = t.portSamples;
     const std::uint64_t silences = t.silences, originalSkipped = t.originalSkipped,
@@ -146,7 +145,9 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     const auto& portSkips = t.portSkips;
 
     if (info.truncated)
-        pr.add(true, true, "cut short: the file ends inside a block (offset " + std::to_string(rd.truncatedAt()) + ")");
+        pr.add(true, true,
+               "cut short: the file ends inside a block (offset " +
+                   std::to_string(info.truncatedAt) + ")");
     if (samples == 0) {
         pr.add(true, false, "holds no samples");
         pr.add(false, true, "holds no samples (a source port crashes on such a VOC)");
@@ -176,45 +177,6 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
 
 // ---- WAV --------------------------------------------------------------------
 
-std::string wavFormatName(unsigned tag) {
-    switch (tag) {
-    case 0x0002: return "format 0x0002 (Microsoft ADPCM)";
-    case 0x0003: return "format 0x0003 (floating point)";
-    case 0x0006: return "format 0x0006 (A-law)";
-    case 0x0007: return "format 0x0007 (mu-law)";
-    case 0x0011: return "format 0x0011 (IMA ADPCM)";
-    case 0x0055: return "format 0x0055 (MP3)";
-    case 0xFFFE: return "format 0xFFFE (extensible)";
-    default: return "format " + hex4(tag);
-    }
-}
-
-std::string chunkId(std::span<const std::uint8_t> id) {
-    return "\"" + printable(std::string_view(reinterpret_cast<const char*>(id.data()), id.size())) +
-           "\"";
-}
-
-// The chunk header at pos; nullopt past the end, or when unreadable (readFailed set).
-std::optional<WavChunk> wavChunkAt(voc::Source& src, std::uint64_t pos, bool& readFailed) {
-    const std::uint64_t size = src.size();
-    if (pos > size || size - pos < 8) return std::nullopt;
-    auto v = src.view(pos, 8);
-    if (!v || v->size() < 8) {
-        readFailed = true;
-        return std::nullopt;
-    }
-    LittleEndianReader r(*v);
-    auto id = *r.take(4);
-    WavChunk ch;
-    ch.id = chunkId(id);
-    ch.isFmt = std::memcmp(id.data(), "fmt ", 4) == 0;
-    ch.isData = std::memcmp(id.data(), "data", 4) == 0;
-    ch.size = *r.u32();
-    ch.body = pos + 8;
-    ch.next = ch.body + ch.size + (ch.size & 1); // an odd chunk is padded
-    return ch;
-}
-
 SoundCheck other(std::uint64_t size, const std::string& why) {
     SoundCheck c;
     c.kind = kOtherKind;
@@ -224,9 +186,41 @@ SoundCheck other(std::uint64_t size, const std::string& why) {
 }
 
 // The original game takes the chunk right after the RIFF header as "fmt "
-// and the one right after that as "data". The source ports walk the chunks,
-// skipping what they do not know, to the first "fmt " and then to the first
-// "data" after it.
+// and the one right after that as "data": what stands there instead, if
+// anything does.
+std::optional<std::string> originalLayoutProblem(voc::Source& src, bool& readFailed) {
+    if (auto first = wav::chunkAt(src, 12, readFailed); !first || !first->isFmt)
+        return "the original game reads \"fmt \" right after the RIFF header; " +
+               (first ? "this file has " + first->id + " there"
+                      : std::string("the file ends there"));
+    else if (auto second = wav::chunkAt(src, first->next, readFailed); !second || !second->isData)
+        return "the original game reads \"data\" right after the \"fmt \" chunk; " +
+               (second ? "this file has " + second->id + " there"
+                       : std::string("the file ends there"));
+    return std::nullopt;
+}
+
+// What the "fmt " fields tell about play, and what the check shows of them.
+void judgeWavFormat(const wav::Format& f, SoundCheck& c, Problems& pr) {
+    c.coding = f.tag == 1 ? std::to_string(f.bits) + "-bit PCM" : wav::formatName(f.tag);
+    c.rate = f.rate;
+    c.bits = f.bits;
+    c.channels = f.channels;
+    if (f.tag != 1) pr.add(true, true, wav::formatName(f.tag) + " is not PCM");
+    if (f.tag == 1 && f.bits != 8 && f.bits != 16)
+        pr.add(true, true, std::to_string(f.bits) + "-bit samples; the game takes 8 or 16 bits");
+    if (f.channels == 0)
+        pr.add(true, true, "no channels");
+    else if (f.channels == 2)
+        pr.add(true, false, "stereo; the original game plays only mono");
+    else if (f.channels > 2)
+        pr.add(true, true, std::to_string(f.channels) + " channels; the game takes mono or stereo");
+    if (f.rate == 0) pr.add(true, true, "a sample rate of 0");
+}
+
+// The ports walk the chunks, skipping what they do not know, to the first
+// "fmt " and then to the first "data" after it; they find the same chunks
+// whenever the original does.
 SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     SoundCheck c;
     c.kind = "WAV";
@@ -239,107 +233,55 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
         return c;
     };
 
-    voc::Source src(file, begin, size, 64 * 1024);
+    // Only chunk headers and the "fmt " fields are read.
+    voc::Source src(file, begin, size, kHeaderBuffer);
     auto head = src.view(0, 12);
     if (!head) return refuse("cannot be read");
     if (head->size() < 12)
         return other(size, "neither a VOC nor a WAV file: a RIFF header cut short");
     if (std::string_view(reinterpret_cast<const char*>(head->data()) + 8, 4) != "WAVE")
         return other(size, "neither a VOC nor a WAV file: a RIFF file of the form " +
-                               chunkId(head->subspan(8, 4)));
+                               wav::chunkId(head->subspan(8, 4)));
 
     bool readFailed = false;
-    auto chunkAt = [&](std::uint64_t pos) { return wavChunkAt(src, pos, readFailed); };
-
-    // The original's reading.
-    std::optional<std::string> originalWrong;
-    if (auto first = chunkAt(12); !first || !first->isFmt) {
-        originalWrong =
-            "the original game reads \"fmt \" right after the RIFF header; " +
-            (first ? "this file has " + first->id + " there" : std::string("the file ends there"));
-    } else if (auto second = chunkAt(first->next); !second || !second->isData) {
-        originalWrong = "the original game reads \"data\" right after the \"fmt \" chunk; " +
-                        (second ? "this file has " + second->id + " there"
-                                : std::string("the file ends there"));
-    }
+    const std::optional<std::string> originalWrong = originalLayoutProblem(src, readFailed);
     if (readFailed) return refuse("cannot be read");
-
-    // The ports' reading, which finds the same chunks whenever the original's does.
-    const WavChunks found = findWavChunks(src);
+    const wav::Chunks found = wav::findChunks(src);
     if (found.readFailed) return refuse("cannot be read");
-    const std::optional<WavChunk>& fmt = found.fmt;
-    const std::optional<WavChunk>& data = found.data;
-    const bool dataBeforeFmt = found.dataBeforeFmt;
-
-    if (!fmt) return refuse("no \"fmt \" chunk");
+    if (!found.fmt) return refuse("no \"fmt \" chunk");
     if (originalWrong) pr.add(true, false, *originalWrong);
-    unsigned tag = 0, channels = 0, bits = 0, align = 0;
-    std::uint32_t rate = 0;
-    {
-        auto f = src.view(fmt->body, 16);
-        if (!f) return refuse("cannot be read");
-        if (fmt->size < 16 || f->size() < 16) return refuse("the \"fmt \" chunk is too short");
-        LittleEndianReader fr(*f);
-        tag = *fr.u16();
-        channels = *fr.u16();
-        rate = *fr.u32();
-        (void)fr.u32();
-        align = *fr.u16();
-        bits = *fr.u16();
-    }
-    c.coding = tag == 1 ? std::to_string(bits) + "-bit PCM" : wavFormatName(tag);
-    c.rate = rate;
-    c.bits = bits;
-    c.channels = channels;
-    const unsigned frameBytes = channels * ((bits + 7) / 8);
-    if (data && rate > 0 && frameBytes > 0) {
+
+    auto fields = src.view(found.fmt->body, 16);
+    if (!fields) return refuse("cannot be read");
+    if (found.fmt->size < 16 || fields->size() < 16)
+        return refuse("the \"fmt \" chunk is too short");
+    const wav::Format format = wav::parseFormat(*fields);
+    const std::optional<wav::Chunk>& data = found.data;
+    const unsigned frameBytes = format.channels * ((format.bits + 7) / 8);
+    if (data && format.rate > 0 && frameBytes > 0) {
         const std::uint64_t present =
             data->body <= size ? std::min(data->size, size - data->body) : 0;
-        c.seconds = static_cast<double>(present / frameBytes) / rate;
+        c.seconds = static_cast<double>(present / frameBytes) / format.rate;
     }
+    judgeWavFormat(format, c, pr);
 
-    if (tag != 1) pr.add(true, true, wavFormatName(tag) + " is not PCM");
-    if (tag == 1 && bits != 8 && bits != 16)
-        pr.add(true, true, std::to_string(bits) + "-bit samples; the game takes 8 or 16 bits");
-    if (channels == 0) pr.add(true, true, "no channels");
-    else if (channels == 2) pr.add(true, false, "stereo; the original game plays only mono");
-    else if (channels > 2) pr.add(true, true, std::to_string(channels) + " channels; the game takes mono or stereo");
-    if (rate == 0) pr.add(true, true, "a sample rate of 0");
     if (!data)
-        return refuse(dataBeforeFmt ? "the \"data\" chunk comes before the \"fmt \" chunk"
-                                    : "no \"data\" chunk");
+        return refuse(found.dataBeforeFmt ? "the \"data\" chunk comes before the \"fmt \" chunk"
+                                          : "no \"data\" chunk");
     if (data->body > size || data->size > size - data->body)
         pr.add(true, true,
                "cut short: the \"data\" chunk claims " + std::to_string(data->size) + " bytes, " +
                    std::to_string(data->body > size ? 0 : size - data->body) + " are there");
     else if (data->size == 0)
         pr.add(true, true, "holds no samples");
-    if (tag == 1 && frameBytes > 0 && align != frameBytes)
-        c.notes.push_back("the block align field says " + std::to_string(align) + ", not " + std::to_string(frameBytes));
+    if (format.tag == 1 && frameBytes > 0 && format.align != frameBytes)
+        c.notes.push_back("the block align field says " + std::to_string(format.align) + ", not " +
+                          std::to_string(frameBytes));
     pr.settle(c);
     return c;
 }
 
 } // namespace
-
-WavChunks findWavChunks(voc::Source& src) {
-    WavChunks found;
-    for (std::uint64_t pos = 12;;) {
-        auto ch = wavChunkAt(src, pos, found.readFailed);
-        if (!ch) break;
-        if (ch->isFmt && !found.fmt) {
-            found.fmt = ch;
-        } else if (ch->isData) {
-            if (found.fmt) {
-                found.data = ch;
-                break;
-            }
-            found.dataBeforeFmt = true;
-        }
-        pos = ch->next;
-    }
-    return found;
-}
 
 SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size, voc::Repeats repeats) {
     constexpr std::string_view kVocMagic = "Creative Voice File\x1A";

@@ -52,22 +52,6 @@ struct SoundCheck {
 SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size,
                       voc::Repeats repeats = voc::Repeats::Counted);
 
-// A chunk of a RIFF WAVE sound, its offsets within the sound.
-struct WavChunk {
-    std::string id; // quoted and printable, as messages show it
-    bool isFmt = false, isData = false;
-    std::uint64_t body = 0, size = 0, next = 0; // next: past the pad byte of an odd chunk
-};
-
-// The chunks as the source ports find them: the first "fmt ", then the
-// first "data" after it, whatever other chunks lie around them.
-struct WavChunks {
-    std::optional<WavChunk> fmt, data;
-    bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
-    bool readFailed = false;
-};
-WavChunks findWavChunks(voc::Source& sound);
-
 // A loose file by path; a file that cannot be opened plays nowhere.
 SoundCheck checkSoundFile(const std::filesystem::path& file);
 

@@ -73,9 +73,6 @@ int decodedBits(std::uint16_t c) {
     return (c == kPcm8 || c == kAdpcm4 || c == kAdpcm26 || c == kAdpcm2) ? 8 : 16;
 }
 
-std::int16_t alawToLinear(std::uint8_t a) { return kAlawTable[a]; }
-std::int16_t mulawToLinear(std::uint8_t u) { return kMulawTable[u]; }
-
 // ---- warnings ---------------------------------------------------------------
 
 void Warnings::add(std::uint64_t offset, std::string text) {
@@ -125,54 +122,53 @@ Source::Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_
 std::optional<std::span<const std::uint8_t>> Source::view(std::uint64_t offset, std::size_t n) {
     if (offset >= size_) return std::span<const std::uint8_t>{};
     if (n > size_ - offset) n = static_cast<std::size_t>(size_ - offset);
-    if (n > buf_.size()) n = buf_.size();
+    if (n > buf_.capacity()) n = buf_.capacity();
     if (offset >= bufAt_ && offset - bufAt_ <= bufLen_ && n <= bufLen_ - (offset - bufAt_))
         return std::span<const std::uint8_t>(buf_.data() + (offset - bufAt_), n);
     const std::uint64_t left = size_ - offset;
-    const std::size_t want = left < buf_.size() ? static_cast<std::size_t>(left) : buf_.size();
-    std::int64_t got = file_.readAt(begin_ + offset, std::span(buf_.data(), want));
+    const std::size_t want =
+        left < buf_.capacity() ? static_cast<std::size_t>(left) : buf_.capacity();
+    std::uint8_t* to = buf_.placeFor(begin_ + offset);
+    std::int64_t got = file_.readAt(begin_ + offset, std::span(to, want));
     if (got < 0) {
         bufLen_ = 0;
         return std::nullopt;
     }
     bufAt_ = offset;
     bufLen_ = static_cast<std::size_t>(got);
-    return std::span<const std::uint8_t>(buf_.data(), std::min(n, bufLen_));
+    return std::span<const std::uint8_t>(to, std::min(n, bufLen_));
 }
 
 // ---- reader -----------------------------------------------------------------
 
-Reader::Status Reader::open() {
+Status Reader::open() {
+    auto refuse = [&](std::string reason) -> Status {
+        error_ = reason;
+        return Error{"", std::move(reason)};
+    };
     auto v = src_.view(0, kHeaderSize);
     if (!v) {
         readFailed_ = true;
-        error_ = "cannot be read";
-        return Status::ReadFailed;
+        return refuse("cannot be read");
     }
     LittleEndianReader r(*v);
     auto magic = r.take(kMagic.size());
-    if (!magic || std::string_view(reinterpret_cast<const char*>(magic->data()), magic->size()) != kMagic) {
-        error_ = "not a VOC file: it does not begin with \"Creative Voice File\"";
-        return Status::NotVoc;
-    }
+    if (!magic ||
+        std::string_view(reinterpret_cast<const char*>(magic->data()), magic->size()) != kMagic)
+        return refuse("not a VOC file: it does not begin with \"Creative Voice File\"");
     auto first = r.u16();
     auto version = r.u16();
     auto check = r.u16();
-    if (!first || !version || !check) {
-        error_ = "not a VOC file: the header is cut short";
-        return Status::NotVoc;
-    }
-    if (*first < kHeaderSize) {
-        error_ = "not a VOC file: the first block offset " + std::to_string(*first) +
-                 " points inside the 26-byte header";
-        return Status::NotVoc;
-    }
+    if (!first || !version || !check) return refuse("not a VOC file: the header is cut short");
+    if (*first < kHeaderSize)
+        return refuse("not a VOC file: the first block offset " + std::to_string(*first) +
+                      " points inside the 26-byte header");
     header_ = Header{*first, *version, *check, *check == expectedCheckWord(*version)};
     if (!header_.checkOk)
         warnings_.add(24, "the check word " + hex4(*check) + " does not match version " + hex4(*version) +
                               " (expected " + hex4(expectedCheckWord(*version)) + ")");
     pos_ = *first;
-    return Status::Ok;
+    return Done{};
 }
 
 bool Reader::fail(std::string reason) {
@@ -210,201 +206,259 @@ bool Reader::usableFormat(const Format& f, std::uint64_t at) {
     return true;
 }
 
+std::optional<Reader::Block> Reader::readBlock() {
+    const std::uint64_t at = pos_;
+    if (at > src_.size()) { // only the header's offset can point there
+        cutShort(src_.size(),
+                 "the header: the first block would start at offset " + std::to_string(at));
+        return std::nullopt;
+    }
+    if (at == src_.size()) {
+        done_ = true;
+        return std::nullopt;
+    }
+    if (replaying_ && ++repeatedVisits_ > kMaxRepeatedVisits && loop_ && loop_->left > 0) {
+        warnings_.add(at, "the repeat revisits too many blocks; it stops after this round");
+        loop_->left = 0;
+    }
+    ++blocksRead_;
+    auto v = src_.view(at, kBlockHead);
+    if (!v) {
+        fail("cannot be read at offset " + std::to_string(at));
+        return std::nullopt;
+    }
+    if (v->size() < std::min<std::uint64_t>(kBlockHead, src_.size() - at)) {
+        fail("cannot be read at offset " + std::to_string(at) + ": the file got shorter");
+        return std::nullopt;
+    }
+    LittleEndianReader r(*v);
+    Block b;
+    b.type = *r.u8();
+    b.at = at;
+    if (b.type == 0) {
+        ++blockCounts_[0];
+        terminated_ = true;
+        done_ = true;
+        return std::nullopt;
+    }
+    auto len24 = r.u24();
+    if (!len24) {
+        cutShort(at, "a block header");
+        return std::nullopt;
+    }
+    b.len = *len24;
+    b.dataAt = at + 4;
+    const std::uint64_t avail = src_.size() - b.dataAt;
+    b.isShort = b.len > avail;
+    b.present = b.isShort ? avail : b.len;
+    b.fields = v->subspan(4);
+    pos_ = b.dataAt + b.len;
+    if (b.type < blockCounts_.size())
+        ++blockCounts_[b.type];
+    else
+        ++unknownBlocks_;
+    return b;
+}
+
 bool Reader::next(Piece& p) {
     while (!done_) {
-        const std::uint64_t at = pos_;
-        if (at > src_.size()) { // only the header's offset can point there
-            cutShort(src_.size(), "the header: the first block would start at offset " + std::to_string(at));
-            break;
-        }
-        if (at == src_.size()) {
-            done_ = true;
-            break;
-        }
-        if (replaying_ && ++repeatedVisits_ > kMaxRepeatedVisits && loop_ && loop_->left > 0) {
-            warnings_.add(at, "the repeat revisits too many blocks; it stops after this round");
-            loop_->left = 0;
-        }
-        ++blocksRead_;
-        auto v = src_.view(at, 16);
-        if (!v) return fail("cannot be read at offset " + std::to_string(at));
-        if (v->size() < std::min<std::uint64_t>(16, src_.size() - at))
-            return fail("cannot be read at offset " + std::to_string(at) + ": the file got shorter");
-        LittleEndianReader r(*v);
-        const std::uint8_t type = *r.u8();
-        if (type == 0) {
-            ++blockCounts_[0];
-            terminated_ = true;
-            done_ = true;
-            break;
-        }
-        auto len24 = r.u24();
-        if (!len24) {
-            cutShort(at, "a block header");
-            break;
-        }
-        const std::uint64_t len = *len24;
-        const std::uint64_t dataAt = at + 4;
-        const std::uint64_t avail = src_.size() - dataAt;
-        const bool isShort = len > avail;
-        const std::uint64_t present = isShort ? avail : len;
-        pos_ = dataAt + len;
-        if (type < blockCounts_.size()) ++blockCounts_[type];
-        else ++unknownBlocks_;
-
-        // Fixed fields of a block; false when the block is too short for them.
-        auto fields = [&](std::uint64_t n) {
-            if (present >= n) return true;
-            if (isShort) cutShort(at, "the fields of a type " + std::to_string(type) + " block");
-            else warnings_.add(at, "a type " + std::to_string(type) + " block too short for its fields; skipped");
-            return false;
-        };
-        auto sound = [&](const Format& f, std::uint64_t fieldBytes, bool start) {
-            p = Piece{};
-            p.kind = Piece::Sound;
-            p.format = f;
-            p.blockType = type;
-            p.blockStart = start;
-            p.blockOffset = at;
-            p.dataOffset = dataAt + fieldBytes;
-            p.dataSize = present - fieldBytes;
-            p.declaredSize = len - fieldBytes;
-            if (f.codec == kPcm16 && p.dataSize % 2 != 0) {
-                --p.dataSize;
-                if (!isShort)
-                    warnings_.add(at, "a 16-bit block holds an odd number of bytes; the last is left out");
-            }
-            if (isShort)
-                cutShort(at, "a sound block (" + std::to_string(p.dataSize) + " of " +
-                                 std::to_string(p.declaredSize) + " bytes there; those are converted)");
-            if (loop_) loop_->bodyHadSound = true;
-        };
-
-        switch (type) {
-        case 1: {
-            if (!fields(2)) break;
-            const std::uint8_t tc = (*v)[4];
-            const std::uint8_t codec = (*v)[5];
-            noteCodec(codec);
-            Format f;
-            if (extended_) {
-                f = *extended_;
-                extended_.reset();
-                if (codec != f.codec)
-                    warnings_.add(at, "the sound block says " + codecName(codec) + ", the extended block before it " +
-                                          codecName(f.codec) + "; the extended block holds");
-            } else {
-                f = Format{rateFromTimeConstant(tc), codec, 1, static_cast<std::uint8_t>(decodedBits(codec))};
-            }
-            if (!usableFormat(f, at)) {
-                current_.reset();
-                break;
-            }
-            current_ = f;
-            sound(f, 2, true);
-            return true;
-        }
-        case 2:
-            if (!current_) {
-                warnings_.add(at, "a continuation block with no usable sound block before it; skipped");
-                if (isShort) cutShort(at, "a continuation block");
-                break;
-            }
-            sound(*current_, 0, false);
-            return true;
-        case 3: {
-            if (!fields(3)) break;
-            LittleEndianReader f(v->subspan(4));
-            const std::uint64_t frames = std::uint64_t{*f.u16()} + 1;
-            const std::uint8_t tc = *f.u8();
-            p = Piece{};
-            p.kind = Piece::Silence;
-            p.format.rate = rateFromTimeConstant(tc);
-            p.blockType = 3;
-            p.blockOffset = at;
-            p.silenceFrames = frames;
-            if (loop_) loop_->bodyHadSound = true;
-            return true;
-        }
-        case 4:
-        case 5:
-            break; // markers and text carry no sound
-        case 6: {
-            if (!fields(2)) break;
-            const std::uint16_t count = static_cast<std::uint16_t>((*v)[4] | ((*v)[5] << 8));
-            if (loop_) {
-                warnings_.add(at, "a repeat inside a repeat is ignored");
-                break;
-            }
-            // count + 1 plays in all; an endless repeat plays once.
-            loop_ = Loop{pos_, count == 0xFFFF ? 0u : count, false};
-            break;
-        }
-        case 7:
-            if (!loop_) {
-                warnings_.add(at, "a repeat end with no repeat start; ignored");
-                break;
-            }
-            if (loop_->left > 0 && loop_->bodyHadSound) {
-                --loop_->left;
-                replaying_ = true;
-                pos_ = loop_->bodyStart;
-                if (!isShort) {
-                    p = Piece{};
-                    p.kind = Piece::Repeat;
-                    p.blockType = 7;
-                    p.blockOffset = at;
-                    return true;
-                }
-            } else {
-                loop_.reset();
-                replaying_ = false;
-            }
-            break;
-        case 8: {
-            if (!fields(4)) break;
-            LittleEndianReader f(v->subspan(4));
-            const std::uint16_t tc = *f.u16();
-            const std::uint8_t pack = *f.u8();
-            const std::uint8_t mode = *f.u8();
-            unsigned channels = 1;
-            if (mode == 1) channels = 2;
-            else if (mode != 0) warnings_.add(at, "extended block mode " + std::to_string(mode) + " taken as mono");
-            noteCodec(pack);
-            extended_ = Format{rateFromExtended(tc, channels), pack, static_cast<std::uint8_t>(channels),
-                               static_cast<std::uint8_t>(decodedBits(pack))};
-            break;
-        }
-        case 9: {
-            if (!fields(12)) break;
-            LittleEndianReader f(v->subspan(4));
-            Format fm;
-            fm.rate = *f.u32();
-            fm.bits = *f.u8();
-            fm.channels = *f.u8();
-            fm.codec = *f.u16();
-            noteCodec(fm.codec);
-            if ((fm.codec == kPcm8 && fm.bits != 8) || (fm.codec == kPcm16 && fm.bits != 16))
-                warnings_.add(at, "the block says " + std::to_string(fm.bits) + " bits for " + codecName(fm.codec) +
-                                      "; the codec holds");
-            if (!usableFormat(fm, at)) {
-                current_.reset();
-                break;
-            }
-            current_ = fm;
-            sound(fm, 12, true);
-            return true;
-        }
-        default:
-            warnings_.add(at, "unknown block type " + std::to_string(type) + " skipped");
-            break;
-        }
-        if (isShort && !done_) cutShort(at, "a type " + std::to_string(type) + " block");
+        const std::optional<Block> b = readBlock();
+        if (!b) break;
+        if (takeBlock(*b, p)) return true;
+        if (b->isShort && !done_) cutShort(b->at, "a type " + std::to_string(b->type) + " block");
     }
     if (loop_ && loop_->left > 0 && !truncated_ && !readFailed_)
         warnings_.add(pos_, "a repeat start with no repeat end; played once");
     loop_.reset();
     return false;
+}
+
+bool Reader::takeBlock(const Block& b, Piece& p) {
+    switch (b.type) {
+    case 1:
+        return soundBlock(b, p);
+    case 2:
+        return continuationBlock(b, p);
+    case 3:
+        return silenceBlock(b, p);
+    case 4:
+    case 5:
+        return false; // markers and text carry no sound
+    case 6:
+        repeatStart(b);
+        return false;
+    case 7:
+        return repeatEnd(b, p);
+    case 8:
+        extendedBlock(b);
+        return false;
+    case 9:
+        return newFormatBlock(b, p);
+    default:
+        warnings_.add(b.at, "unknown block type " + std::to_string(b.type) + " skipped");
+        return false;
+    }
+}
+
+bool Reader::hasFields(const Block& b, std::uint64_t n) {
+    if (b.present >= n) return true;
+    if (b.isShort)
+        cutShort(b.at, "the fields of a type " + std::to_string(b.type) + " block");
+    else
+        warnings_.add(b.at, "a type " + std::to_string(b.type) +
+                                " block too short for its fields; skipped");
+    return false;
+}
+
+void Reader::soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes,
+                        bool start) {
+    p = Piece{};
+    p.kind = Piece::Sound;
+    p.format = f;
+    p.blockType = b.type;
+    p.blockStart = start;
+    p.blockOffset = b.at;
+    p.dataOffset = b.dataAt + fieldBytes;
+    p.dataSize = b.present - fieldBytes;
+    p.declaredSize = b.len - fieldBytes;
+    if (f.codec == kPcm16 && p.dataSize % 2 != 0) {
+        --p.dataSize;
+        if (!b.isShort)
+            warnings_.add(b.at,
+                          "a 16-bit block holds an odd number of bytes; the last is left out");
+    }
+    if (b.isShort)
+        cutShort(b.at, "a sound block (" + std::to_string(p.dataSize) + " of " +
+                           std::to_string(p.declaredSize) + " bytes there; those are converted)");
+    if (loop_) loop_->bodyHadSound = true;
+}
+
+// Sound data with a time constant and codec, or the format of an extended
+// block just before it.
+bool Reader::soundBlock(const Block& b, Piece& p) {
+    if (!hasFields(b, 2)) return false;
+    LittleEndianReader r(b.fields);
+    const std::uint8_t tc = *r.u8();
+    const std::uint8_t codec = *r.u8();
+    noteCodec(codec);
+    Format f;
+    if (extended_) {
+        f = *extended_;
+        extended_.reset();
+        if (codec != f.codec)
+            warnings_.add(b.at, "the sound block says " + codecName(codec) +
+                                    ", the extended block before it " + codecName(f.codec) +
+                                    "; the extended block holds");
+    } else {
+        f = Format{rateFromTimeConstant(tc), codec, 1,
+                   static_cast<std::uint8_t>(decodedBits(codec))};
+    }
+    if (!usableFormat(f, b.at)) {
+        current_.reset();
+        return false;
+    }
+    current_ = f;
+    soundPiece(b, p, f, 2, true);
+    return true;
+}
+
+// More data in the format of the sound block before.
+bool Reader::continuationBlock(const Block& b, Piece& p) {
+    if (!current_) {
+        warnings_.add(b.at, "a continuation block with no usable sound block before it; skipped");
+        if (b.isShort) cutShort(b.at, "a continuation block");
+        return false;
+    }
+    soundPiece(b, p, *current_, 0, false);
+    return true;
+}
+
+bool Reader::silenceBlock(const Block& b, Piece& p) {
+    if (!hasFields(b, 3)) return false;
+    LittleEndianReader r(b.fields);
+    const std::uint64_t frames = std::uint64_t{*r.u16()} + 1;
+    const std::uint8_t tc = *r.u8();
+    p = Piece{};
+    p.kind = Piece::Silence;
+    p.format.rate = rateFromTimeConstant(tc);
+    p.blockType = 3;
+    p.blockOffset = b.at;
+    p.silenceFrames = frames;
+    if (loop_) loop_->bodyHadSound = true;
+    return true;
+}
+
+void Reader::repeatStart(const Block& b) {
+    if (!hasFields(b, 2)) return;
+    LittleEndianReader r(b.fields);
+    const std::uint16_t count = *r.u16();
+    if (loop_) {
+        warnings_.add(b.at, "a repeat inside a repeat is ignored");
+        return;
+    }
+    // count + 1 plays in all; an endless repeat plays once.
+    loop_ = Loop{pos_, count == 0xFFFF ? 0u : count, false};
+}
+
+// Goes back to the body's start while rounds are left; a Repeat piece marks it.
+bool Reader::repeatEnd(const Block& b, Piece& p) {
+    if (!loop_) {
+        warnings_.add(b.at, "a repeat end with no repeat start; ignored");
+        return false;
+    }
+    if (loop_->left == 0 || !loop_->bodyHadSound) {
+        loop_.reset();
+        replaying_ = false;
+        return false;
+    }
+    --loop_->left;
+    replaying_ = true;
+    pos_ = loop_->bodyStart;
+    if (b.isShort) return false;
+    p = Piece{};
+    p.kind = Piece::Repeat;
+    p.blockType = 7;
+    p.blockOffset = b.at;
+    return true;
+}
+
+// The format the next sound block takes, stereo possibly.
+void Reader::extendedBlock(const Block& b) {
+    if (!hasFields(b, 4)) return;
+    LittleEndianReader r(b.fields);
+    const std::uint16_t tc = *r.u16();
+    const std::uint8_t pack = *r.u8();
+    const std::uint8_t mode = *r.u8();
+    unsigned channels = 1;
+    if (mode == 1)
+        channels = 2;
+    else if (mode != 0)
+        warnings_.add(b.at, "extended block mode " + std::to_string(mode) + " taken as mono");
+    noteCodec(pack);
+    extended_ = Format{rateFromExtended(tc, channels), pack, static_cast<std::uint8_t>(channels),
+                       static_cast<std::uint8_t>(decodedBits(pack))};
+}
+
+// Sound data that carries its own rate, sample size, channels and codec.
+bool Reader::newFormatBlock(const Block& b, Piece& p) {
+    if (!hasFields(b, 12)) return false;
+    LittleEndianReader r(b.fields);
+    Format fm;
+    fm.rate = *r.u32();
+    fm.bits = *r.u8();
+    fm.channels = *r.u8();
+    fm.codec = *r.u16();
+    noteCodec(fm.codec);
+    if ((fm.codec == kPcm8 && fm.bits != 8) || (fm.codec == kPcm16 && fm.bits != 16))
+        warnings_.add(b.at, "the block says " + std::to_string(fm.bits) + " bits for " +
+                                codecName(fm.codec) + "; the codec holds");
+    if (!usableFormat(fm, b.at)) {
+        current_.reset();
+        return false;
+    }
+    current_ = fm;
+    soundPiece(b, p, fm, 12, true);
+    return true;
 }
 
 Reader::Round Reader::round() const {
@@ -496,7 +550,11 @@ std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withRefer
     }
 }
 
-std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
+namespace {
+
+// One code of the 8-bit ADPCM schemes; inlined where width and shift are
+// constants.
+inline int adpcm8(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
     const unsigned signBit = 1u << (width - 1);
     const int magnitude = static_cast<int>(code & (signBit - 1));
     const int delta = magnitude << (step + static_cast<int>(shift));
@@ -504,7 +562,29 @@ std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, uns
     const int limit = static_cast<int>(2 * width - 3); // 5, 3 and 1 for 4-, 3- and 2-bit codes
     if (magnitude >= limit && step < 3) ++step;
     else if (magnitude == 0 && step > 0) --step;
-    return static_cast<std::uint8_t>(pred);
+    return pred;
+}
+
+// One code of the 16-bit scheme. The prediction decays by 254/256 each
+// step: (pred * 254) >> 8 is pred - ceil(pred / 128) for every 16-bit pred,
+// which spares a multiply on the chain from one sample to the next.
+inline std::int16_t adpcm16(int& pred, int& step, unsigned code) {
+    const int magnitude = static_cast<int>(code & 7);
+    const int diff = ((2 * magnitude + 1) * step) >> 3;
+    const int signedDiff = (code & 8) ? -diff : diff;
+    pred = std::clamp(pred - ((pred + 127) >> 7) + signedDiff, -32768, 32767);
+    step = std::clamp((kAdpcm16Scale[static_cast<std::size_t>(magnitude)] * step) >> 8, 511, 32767);
+    return static_cast<std::int16_t>(pred);
+}
+
+inline std::int16_t from8(int u) {
+    return static_cast<std::int16_t>((u - 128) * 256);
+}
+
+} // namespace
+
+std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
+    return static_cast<std::uint8_t>(adpcm8(pred, step, code, width, shift));
 }
 
 void Decoder::start(const Format& f) {
@@ -515,22 +595,22 @@ void Decoder::start(const Format& f) {
     step_ = 0;
     pred16_.fill(0);
     step16_.fill(511);
-    nibbleChannel_ = 0;
 }
 
 std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out) {
     const std::uint8_t* p = in.data();
     const std::size_t n = in.size();
     std::int16_t* o = out;
-    auto from8 = [](int u) { return static_cast<std::int16_t>((u - 128) * 256); };
     switch (codec_) {
     case kPcm8:
         for (std::size_t i = 0; i < n; ++i) o[i] = from8(p[i]);
         return n;
-    case kPcm16:
-        for (std::size_t i = 0; i + 1 < n; i += 2)
-            *o++ = static_cast<std::int16_t>(static_cast<std::uint16_t>(p[i] | (p[i + 1] << 8)));
+    case kPcm16: {
+        LittleEndianReader r(in);
+        while (auto v = r.u16())
+            *o++ = static_cast<std::int16_t>(*v);
         return static_cast<std::size_t>(o - out);
+    }
     case kAlaw:
         for (std::size_t i = 0; i < n; ++i) o[i] = kAlawTable[p[i]];
         return n;
@@ -547,37 +627,46 @@ std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out)
             needReference_ = false;
             i = 1;
         }
-        for (; i < n; ++i) {
-            const unsigned b = p[i];
-            if (codec_ == kAdpcm4) {
-                *o++ = from8(adpcm8Step(pred_, step_, b >> 4, 4, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, b & 0x0F, 4, 0));
-            } else if (codec_ == kAdpcm26) {
-                *o++ = from8(adpcm8Step(pred_, step_, b >> 5, 3, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, (b >> 2) & 7, 3, 0));
-                *o++ = from8(adpcm8Step(pred_, step_, b & 3, 2, 0));
-            } else {
-                for (int s = 6; s >= 0; s -= 2) *o++ = from8(adpcm8Step(pred_, step_, (b >> s) & 3, 2, 2));
+        int pred = pred_, step = step_;
+        if (codec_ == kAdpcm4) {
+            for (; i < n; ++i) {
+                *o++ = from8(adpcm8(pred, step, p[i] >> 4, 4, 0));
+                *o++ = from8(adpcm8(pred, step, p[i] & 0x0F, 4, 0));
             }
+        } else if (codec_ == kAdpcm26) {
+            for (; i < n; ++i) {
+                *o++ = from8(adpcm8(pred, step, p[i] >> 5, 3, 0));
+                *o++ = from8(adpcm8(pred, step, (p[i] >> 2) & 7, 3, 0));
+                *o++ = from8(adpcm8(pred, step, p[i] & 3, 2, 0));
+            }
+        } else {
+            for (; i < n; ++i)
+                for (int s = 6; s >= 0; s -= 2)
+                    *o++ = from8(adpcm8(pred, step, (p[i] >> s) & 3, 2, 2));
         }
+        pred_ = pred;
+        step_ = step;
         return static_cast<std::size_t>(o - out);
     }
     case kAdpcm16: {
-        for (std::size_t i = 0; i < n; ++i) {
-            for (int half = 0; half < 2; ++half) {
-                const unsigned code = half == 0 ? p[i] >> 4 : p[i] & 0x0F;
-                const unsigned c = nibbleChannel_;
-                nibbleChannel_ = (nibbleChannel_ + 1) % channels_;
-                const int magnitude = static_cast<int>(code & 7);
-                int& step = step16_[c];
-                int& pred = pred16_[c];
-                const int diff = ((2 * magnitude + 1) * step) >> 3;
-                pred = (pred * 254) >> 8;
-                pred = std::clamp((code & 8) ? pred - diff : pred + diff, -32768, 32767);
-                step = std::clamp((kAdpcm16Scale[static_cast<std::size_t>(magnitude)] * step) >> 8, 511, 32767);
-                *o++ = static_cast<std::int16_t>(pred);
+        // Two codes a byte: both of one channel in mono, one of each in stereo.
+        int pred0 = pred16_[0], step0 = step16_[0];
+        if (channels_ == 1) {
+            for (std::size_t i = 0; i < n; ++i) {
+                *o++ = adpcm16(pred0, step0, p[i] >> 4);
+                *o++ = adpcm16(pred0, step0, p[i] & 0x0F);
             }
+        } else {
+            int pred1 = pred16_[1], step1 = step16_[1];
+            for (std::size_t i = 0; i < n; ++i) {
+                *o++ = adpcm16(pred0, step0, p[i] >> 4);
+                *o++ = adpcm16(pred1, step1, p[i] & 0x0F);
+            }
+            pred16_[1] = pred1;
+            step16_[1] = step1;
         }
+        pred16_[0] = pred0;
+        step16_[0] = step0;
         return static_cast<std::size_t>(o - out);
     }
     default:
@@ -642,14 +731,45 @@ public:
     bool needReference = true;
 };
 
+// Two tallies fed the same pieces in one walk.
+class PairTally final : public Tally {
+public:
+    PairTally(Tally& a, Tally& b) : a_(a), b_(b) {}
+    void take(const Piece& p) override {
+        a_.take(p);
+        b_.take(p);
+    }
+    std::vector<std::uint64_t> state() const override { return joined(a_.state(), b_.state()); }
+    std::vector<std::uint64_t> sums() const override { return joined(a_.sums(), b_.sums()); }
+    void addRepeated(const std::vector<std::uint64_t>& before,
+                     const std::vector<std::uint64_t>& after, std::uint64_t n) override {
+        const auto split = static_cast<std::ptrdiff_t>(a_.sums().size());
+        a_.addRepeated({before.begin(), before.begin() + split},
+                       {after.begin(), after.begin() + split}, n);
+        b_.addRepeated({before.begin() + split, before.end()}, {after.begin() + split, after.end()},
+                       n);
+    }
+
+private:
+    static std::vector<std::uint64_t> joined(std::vector<std::uint64_t> a,
+                                             const std::vector<std::uint64_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    Tally& a_;
+    Tally& b_;
+};
+
+// Only block headers and fields are read, a few blocks' worth at a time.
+constexpr std::size_t kHeaderWalkBuffer = 4096;
+
 } // namespace
 
-Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats) {
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats, Tally* also) {
     Info info;
-    Source src(file, begin, size, 64 * 1024);
+    Source src(file, begin, size, kHeaderWalkBuffer);
     Reader rd(src);
-    auto st = rd.open();
-    if (st != Reader::Status::Ok) {
+    if (!rd.open()) {
         info.error = rd.error();
         info.warnings = rd.warnings().lines();
         return info;
@@ -657,7 +777,12 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.isVoc = true;
     info.header = rd.header();
     FrameTally t;
-    walk(rd, t, repeats);
+    if (also) {
+        PairTally both(t, *also);
+        walk(rd, both, repeats);
+    } else {
+        walk(rd, t, repeats);
+    }
     info.hasSound = t.hasSound;
     info.first = t.first;
     info.frames = t.frames;
@@ -669,6 +794,7 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.seconds = rate > 0 ? static_cast<double>(info.frames) / rate : 0.0;
     info.terminator = rd.terminated();
     info.truncated = rd.truncated();
+    info.truncatedAt = rd.truncatedAt();
     info.blockCounts = rd.blockCounts();
     info.unknownBlocks = rd.unknownBlocks();
     info.codecs = rd.codecsSeen();

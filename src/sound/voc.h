@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "rts/error.h"
+#include "sound/placed_buffer.h"
+
 namespace vorlix {
 
 class InFile;
@@ -102,15 +105,14 @@ class Source {
 public:
     Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_t bufferSize = kBufferSize);
     std::uint64_t size() const { return size_; }
-    std::size_t bufferSize() const { return buf_.size(); }
-    // Bytes [offset, offset + n) of the range, n at most bufferSize(); fewer
+    // Bytes [offset, offset + n) of the range, n at most the buffer's size; fewer
     // at the end of the range; nullopt when the file cannot be read.
     std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset, std::size_t n);
 
 private:
     InFile& file_;
     std::uint64_t begin_, size_;
-    std::vector<std::uint8_t> buf_;
+    PlacedBuffer buf_;
     std::uint64_t bufAt_ = 0;
     std::size_t bufLen_ = 0;
 };
@@ -126,8 +128,7 @@ class Reader {
 public:
     explicit Reader(Source& src) : src_(src) {}
 
-    enum class Status { Ok, NotVoc, ReadFailed };
-    // Reads and checks the header; on failure error() says why.
+    // Reads and checks the header: why it is no VOC, or cannot be read.
     Status open();
     // The next sound or silence piece; false at the end of the data.
     bool next(Piece& p);
@@ -173,6 +174,33 @@ public:
     void repeatRounds(const Round& a, const Round& b, std::uint64_t periods);
 
 private:
+    // A block's header as read, and the first of its fields.
+    struct Block {
+        std::uint8_t type = 0;
+        std::uint64_t at = 0, dataAt = 0;
+        std::uint64_t len = 0;                // as declared
+        std::uint64_t present = 0;            // of those, in the file
+        bool isShort = false;                 // the file ends inside it
+        std::span<const std::uint8_t> fields; // up to 12 bytes after the header
+    };
+    // Enough for the longest fixed fields (block 9's) after the header.
+    static constexpr std::size_t kBlockHead = 16;
+
+    // The next block's header; nullopt at the end of the data, at a
+    // terminator, or where the file ends or cannot be read.
+    std::optional<Block> readBlock();
+    // True when the block gave a piece.
+    bool takeBlock(const Block& b, Piece& p);
+    bool soundBlock(const Block& b, Piece& p);
+    bool continuationBlock(const Block& b, Piece& p);
+    bool silenceBlock(const Block& b, Piece& p);
+    void repeatStart(const Block& b);
+    bool repeatEnd(const Block& b, Piece& p);
+    void extendedBlock(const Block& b);
+    bool newFormatBlock(const Block& b, Piece& p);
+    // The block holds its n bytes of fixed fields; else it is skipped or cut short.
+    bool hasFields(const Block& b, std::uint64_t n);
+    void soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes, bool start);
     bool fail(std::string reason);
     void cutShort(std::uint64_t at, const std::string& what);
     void noteCodec(std::uint16_t codec);
@@ -195,8 +223,8 @@ private:
 
     struct Loop {
         std::uint64_t bodyStart = 0;
-        std::uint64_t left = 0;        // repetitions still to come
-        bool bodyHadSound = false;     // a loop without sound is not worth repeating
+        std::uint64_t left = 0;    // repetitions still to come
+        bool bodyHadSound = false; // a loop without sound is not worth repeating
     };
     std::optional<Loop> loop_;
     bool replaying_ = false;
@@ -233,13 +261,10 @@ private:
     // 16-bit ADPCM, per channel
     std::array<int, 2> pred16_{};
     std::array<int, 2> step16_{};
-    unsigned nibbleChannel_ = 0;
 };
 
 // The 8-bit ADPCM step, exposed for the tests' hand-worked codes.
 std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift);
-std::int16_t alawToLinear(std::uint8_t a);
-std::int16_t mulawToLinear(std::uint8_t u);
 
 // Sums gathered over the pieces of a VOC. A round of a repeat that starts in
 // the same state as an earlier one does what that one did, so such rounds
@@ -278,6 +303,7 @@ struct Info {
     double seconds = 0;
     bool terminator = false;
     bool truncated = false;
+    std::uint64_t truncatedAt = 0; // where the block cut short starts
     std::array<std::uint64_t, 10> blockCounts{};
     std::uint64_t unknownBlocks = 0;
     std::vector<std::uint16_t> codecs;
@@ -285,8 +311,10 @@ struct Info {
     std::uint64_t blocksRead = 0; // the work it took
 };
 
+// Reads only block headers and fields. `also`, when given, is fed the same
+// pieces in the same walk.
 Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size,
-             Repeats repeats = Repeats::Counted);
+             Repeats repeats = Repeats::Counted, Tally* also = nullptr);
 
 } // namespace voc
 } // namespace vorlix

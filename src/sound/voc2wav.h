@@ -3,7 +3,6 @@
 // a 16-byte "fmt " chunk, then "data"), written beside the target and renamed
 // over it only when complete, or written to an open stream.
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rts/error.h"
 #include "sound/voc.h"
 
 namespace vorlix {
@@ -42,10 +42,9 @@ inline std::uint8_t mixDown8(unsigned a, unsigned b) { return static_cast<std::u
 // Where the output stopped short of the whole sound.
 enum class Cut { None, AtSizeLimit, AtTimeLimit, AtByteLimit };
 
-struct ConvertResult {
-    bool ok = false;
+// What a conversion wrote.
+struct Converted {
     Cut cut = Cut::None;
-    std::string error;                 // one line when not ok
     std::vector<std::string> warnings; // one line each
     unsigned channels = 0;
     unsigned bits = 0;
@@ -54,23 +53,18 @@ struct ConvertResult {
     std::uint64_t blocksRead = 0; // VOC blocks read: the work it took
 };
 
-// The 44-byte header for PCM of that shape and data size (a pad byte after
-// odd data counts in the RIFF size).
-std::array<std::uint8_t, 44> wavHeader(unsigned channels, std::uint32_t rate, unsigned bits,
-                                       std::uint64_t dataBytes);
-
-ConvertResult convertToWav(const std::filesystem::path& in, const std::filesystem::path& out,
-                           const ConvertOptions& options = {});
+Result<Converted> convertToWav(const std::filesystem::path& in, const std::filesystem::path& out,
+                               const ConvertOptions& options = {});
 
 // The same WAV written into a file just created and still empty, left open
 // for the caller to check and commit. outName names it in messages.
-ConvertResult convertInto(const std::filesystem::path& in, OutFile& out, const std::string& outName,
-                          const ConvertOptions& options = {});
+Result<Converted> convertInto(const std::filesystem::path& in, OutFile& out,
+                              const std::string& outName, const ConvertOptions& options = {});
 
 // The same WAV written to a stream that cannot be rewound (standard output):
 // the header's sizes come from the analysis before the first sample.
 // outName names the stream in messages.
-ConvertResult convertToStream(const std::filesystem::path& in, std::FILE* out,
-                              const std::string& outName, const ConvertOptions& options = {});
+Result<Converted> convertToStream(const std::filesystem::path& in, std::FILE* out,
+                                  const std::string& outName, const ConvertOptions& options = {});
 
 } // namespace vorlix::voc

@@ -102,7 +102,7 @@ TEST(TemporaryName, EveryWriteWorksAtTheLengthLimit) {
     const std::string longWav = std::string(251, 'w') + ".wav";
     fs::create_directory(tmp / "wav");
     const auto c = voc::convertToWav(tmp / "in.voc", tmp / "wav" / longWav);
-    ASSERT_TRUE(c.ok) << c.error;
+    ASSERT_TRUE(c.ok()) << c.error().message();
     EXPECT_EQ(namesIn(tmp / "wav"), std::vector<std::string>{longWav});
 
 #ifndef _WIN32 // Windows limits the whole path instead

@@ -43,12 +43,13 @@ TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
                                          test::repeatEnd() + test::kEnd);
     voc::ConvertOptions opt;
     opt.maxDataBytes = 4000; // ten rounds of 1000 frames would be 10000 bytes
-    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav", opt);
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.frames, 4000u);
+    const Result<voc::Converted> r = voc::convertToWav(dir / "in.voc", dir / "out.wav", opt);
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->frames, 4000u);
     bool reported = false;
-    for (const auto& w : r.warnings) reported = reported || w.find("the rest is left out") != std::string::npos;
-    EXPECT_TRUE(reported) << testing::PrintToString(r.warnings);
+    for (const auto& w : r->warnings)
+        reported = reported || w.find("the rest is left out") != std::string::npos;
+    EXPECT_TRUE(reported) << testing::PrintToString(r->warnings);
 }
 
 // An ADPCM block whose data all come in a continuation block: the reference
@@ -58,10 +59,10 @@ TEST(FuzzRegression, AnalysisCountsTheReferenceByteInAContinuation) {
     test::TempDir dir;
     test::writeFile(dir / "in.voc", test::header() + test::sound1(0x9C, voc::kAdpcm4, "") +
                                          test::continuation(test::u8({0x80, 0x12, 0x34})) + test::kEnd);
-    const voc::ConvertResult r = voc::convertToWav(dir / "in.voc", dir / "out.wav");
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.frames, 5u);
+    const Result<voc::Converted> r = voc::convertToWav(dir / "in.voc", dir / "out.wav");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->frames, 5u);
     InFile in;
     ASSERT_TRUE(in.open(dir / "in.voc"));
-    EXPECT_EQ(voc::analyse(in, 0, in.size()).frames, r.frames);
+    EXPECT_EQ(voc::analyse(in, 0, in.size()).frames, r->frames);
 }

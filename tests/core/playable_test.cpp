@@ -71,8 +71,8 @@ TEST_P(Playable, WritesTheCanonicalWavTheGamePlays) {
     const SoundCheck before = checkSoundFile(d / "in");
     EXPECT_EQ(playableRefusal(before), std::nullopt);
 
-    const PlayableResult r = makePlayable(d / "in", d / "out.wav");
-    ASSERT_FALSE(r.error) << r.error->message();
+    const auto r = makePlayable(d / "in", d / "out.wav");
+    ASSERT_TRUE(r.ok()) << r.error().message();
     EXPECT_EQ(readFile(d / "out.wav"), c.out);
     const Verdict v = originalGamePlays(d / "out.wav");
     EXPECT_TRUE(v.plays) << v.reason;
@@ -87,8 +87,8 @@ TEST(Playable, ReplacesItsOwnInput) {
     for (const Case& c : cases()) {
         TempDir d;
         writeFile(d / "same", c.in);
-        const PlayableResult r = makePlayable(d / "same", d / "same");
-        ASSERT_FALSE(r.error) << c.name << ": " << r.error->message();
+        const auto r = makePlayable(d / "same", d / "same");
+        ASSERT_TRUE(r.ok()) << c.name << ": " << r.error().message();
         EXPECT_EQ(readFile(d / "same"), c.out) << c.name;
     }
 }
@@ -119,14 +119,15 @@ TEST(Playable, RefusesWhatItCannotConvert) {
         TempDir d;
         writeFile(d / "in", c.in);
         writeFile(d / "out.wav", "older");
-        const PlayableResult r = makePlayable(d / "in", d / "out.wav");
-        ASSERT_TRUE(r.error) << c.name;
-        EXPECT_EQ(r.error->file, fromPath(d / "in")) << c.name;
-        EXPECT_NE(r.error->reason.find("cannot be made playable: "), std::string::npos) << c.name;
-        EXPECT_NE(r.error->reason.find(c.reason), std::string::npos) << c.name << ": " << r.error->reason;
+        const auto r = makePlayable(d / "in", d / "out.wav");
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_EQ(r.error().file, fromPath(d / "in")) << c.name;
+        EXPECT_NE(r.error().reason.find("cannot be made playable: "), std::string::npos) << c.name;
+        EXPECT_NE(r.error().reason.find(c.reason), std::string::npos)
+            << c.name << ": " << r.error().reason;
         const auto why = playableRefusal(checkSoundFile(d / "in"));
         ASSERT_TRUE(why) << c.name;
-        EXPECT_NE(r.error->reason.find(*why), std::string::npos) << c.name;
+        EXPECT_NE(r.error().reason.find(*why), std::string::npos) << c.name;
         EXPECT_EQ(readFile(d / "out.wav"), "older") << c.name;
         EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2) << c.name;
     }
@@ -138,20 +139,20 @@ TEST(Playable, NamesTheFileThatFailed) {
     writeFile(d / "in.wav", sound);
     fs::create_directory(d / "folder");
 
-    PlayableResult r = makePlayable(d / "missing.wav", d / "out.wav");
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->file, fromPath(d / "missing.wav"));
-    EXPECT_NE(r.error->reason.find("cannot be opened"), std::string::npos) << r.error->reason;
+    auto r = makePlayable(d / "missing.wav", d / "out.wav");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().file, fromPath(d / "missing.wav"));
+    EXPECT_NE(r.error().reason.find("cannot be opened"), std::string::npos) << r.error().reason;
 
     r = makePlayable(d / "in.wav", d / "folder");
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->file, fromPath(d / "folder"));
-    EXPECT_EQ(r.error->reason, "cannot be replaced: it is a folder");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().file, fromPath(d / "folder"));
+    EXPECT_EQ(r.error().reason, "cannot be replaced: it is a folder");
 
     r = makePlayable(d / "in.wav", d / "no" / "out.wav");
-    ASSERT_TRUE(r.error);
-    EXPECT_EQ(r.error->file, fromPath(d / "no" / "out.wav"));
-    EXPECT_NE(r.error->reason.find("cannot be created"), std::string::npos) << r.error->reason;
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().file, fromPath(d / "no" / "out.wav"));
+    EXPECT_NE(r.error().reason.find("cannot be created"), std::string::npos) << r.error().reason;
     EXPECT_EQ(readFile(d / "in.wav"), sound);
 }
 

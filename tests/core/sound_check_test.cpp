@@ -210,6 +210,34 @@ TEST(SoundCheck, DescribesTheSound) {
     EXPECT_EQ(missing.reason.rfind("cannot be opened: ", 0), 0u);
 }
 
+#ifdef __linux__
+// Bytes this process has read so far, by the kernel's count.
+std::uint64_t bytesReadSoFar() {
+    const std::string io = readFile("/proc/self/io");
+    const auto at = io.find("rchar: ");
+    return at == std::string::npos ? 0 : std::stoull(io.substr(at + 7));
+}
+
+// A VOC of 64 blocks of 64 KiB: the check reads the headers once, not the data.
+TEST(SoundCheck, ReadsTheBlockHeadersOnce) {
+    std::string v = header() + sound1(131, 0, std::string(65536, '\x80'));
+    for (int i = 1; i < 64; ++i)
+        v += continuation(std::string(65536, char(0x70 + i)));
+    v += kEnd;
+    TempDir d;
+    writeFile(d / "big.voc", v);
+    InFile f;
+    ASSERT_TRUE(f.open(d / "big.voc"));
+    const voc::Info info = voc::analyse(f, 0, f.size());
+    const std::uint64_t before = bytesReadSoFar();
+    const SoundCheck c = checkSound(f, 0, f.size());
+    const std::uint64_t read = bytesReadSoFar() - before;
+    EXPECT_TRUE(c.original.plays) << c.original.reason;
+    EXPECT_EQ(c.blocksRead, info.blocksRead); // one walk
+    EXPECT_LT(read, v.size() / 8) << "of " << v.size() << " bytes";
+}
+#endif
+
 // Ten sounds through the bank writer, each checked where it sits in the bank.
 TEST(SoundCheck, BankWrittenByTheProgram) {
     TempDir d;

@@ -104,11 +104,12 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
     EXPECT_LE(c.blocksRead, 12 * blocks) << "of " << blocks << " blocks";
 
     // The converter walks every round for real; its warnings begin with the reader's.
-    const voc::ConvertResult r = voc::convertToWav(d / "in.voc", d / "out.wav");
-    ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(r.frames, counted.frames);
-    ASSERT_GE(r.warnings.size(), counted.warnings.size());
-    EXPECT_EQ(std::vector(r.warnings.begin(), r.warnings.begin() + counted.warnings.size()), counted.warnings);
+    const Result<voc::Converted> r = voc::convertToWav(d / "in.voc", d / "out.wav");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(r->frames, counted.frames);
+    ASSERT_GE(r->warnings.size(), counted.warnings.size());
+    EXPECT_EQ(std::vector(r->warnings.begin(), r->warnings.begin() + counted.warnings.size()),
+              counted.warnings);
 
     // Walked again unless that takes millions of visits (the limit's case,
     // which the converter has just walked).

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "rts/fileio.h"
+#include "sound/placed_buffer.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
-#include "rts/fileio.h"
 #include "sound_files.h"
 #include "test_support.h"
-
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -63,7 +64,7 @@ Wav readWav(const fs::path& p) {
 }
 
 struct Converted {
-    voc::ConvertResult result;
+    Result<voc::Converted> result = Error{};
     Wav wav;
     std::string warnings; // all lines joined
 };
@@ -73,8 +74,10 @@ Converted convert(const std::string& vocBytes, const voc::ConvertOptions& opt = 
     writeFile(d / "in.voc", vocBytes);
     Converted c;
     c.result = voc::convertToWav(d / "in.voc", d / "out.wav", opt);
-    if (c.result.ok) c.wav = readWav(d / "out.wav");
-    for (const auto& w : c.result.warnings) c.warnings += w + "\n";
+    if (!c.result) return c;
+    c.wav = readWav(d / "out.wav");
+    for (const auto& w : c.result->warnings)
+        c.warnings += w + "\n";
     return c;
 }
 
@@ -186,7 +189,7 @@ class VocConvert : public testing::TestWithParam<Case> {};
 TEST_P(VocConvert, GivesTheSamples) {
     const Case& c = GetParam();
     Converted r = convert(c.voc);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.channels, c.channels);
     EXPECT_EQ(r.wav.bits, c.bits);
     EXPECT_EQ(r.wav.rate, c.rate);
@@ -228,9 +231,9 @@ TEST(VocConvertLimits, StopsAtTheSizeLimitOnAFrame) {
     voc::ConvertOptions opt;
     opt.maxDataBytes = 5; // two stereo 16-bit frames would be 8
     Converted r = convert(header() + sound9(8000, 16, 1, 4, s16({1, 2, 3, 4, 5})) + kEnd, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, s16({1, 2}));
-    EXPECT_EQ(r.result.cut, voc::Cut::AtSizeLimit);
+    EXPECT_EQ(r.result->cut, voc::Cut::AtSizeLimit);
     EXPECT_NE(r.warnings.find("largest size a WAV file can hold"), std::string::npos);
 }
 
@@ -241,7 +244,7 @@ TEST(VocConvertLimits, EndlessLoopOfSilenceIsBounded) {
     // 65535 frames each, repeated 65535 times: far past the limit.
     v += repeat(0xFFFE) + silence(0xFFFF, 131) + repeatEnd() + kEnd;
     Converted r = convert(v, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, std::string(1000, '\x80'));
 }
 
@@ -251,7 +254,7 @@ TEST(VocConvertLimits, RepeatOfNothingDoesNotSpin) {
     for (int i = 0; i < 1000; ++i) v += marker(i);
     v += repeatEnd() + kEnd;
     Converted r = convert(v);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, u8({1}));
 }
 
@@ -270,7 +273,7 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
     v += sound9(8000, 16, 1, 4, d16) + kEnd; // decoded to 8-bit
     for (int i = 0; i < 300000; ++i) expect += char(((static_cast<std::int16_t>(i * 7) >> 8) + 128) & 255);
     Converted r = convert(v);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data.size(), expect.size());
     EXPECT_TRUE(r.wav.data == expect);
 }
@@ -432,8 +435,16 @@ std::ostream& operator<<(std::ostream& o, const Limited& c) {
 
 std::vector<Limited> limitedCases() {
     const std::string h = header();
+    // Blocks long enough to be written out without the buffer, the cut
+    // inside the second.
+    std::string big(80000, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + (i >> 8));
     // A new-format block may give any rate: at 4 Hz a second is four frames.
     return {
+        {"cut_inside_a_long_block",
+         h + sound9(60000, 8, 1, 0, big.substr(0, 40000)) + continuation(big.substr(40000)) + kEnd,
+         1, big.substr(0, 60000), true},
         {"cut_on_the_second", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) + kEnd, 2,
          u8({1, 2, 3, 4, 5, 6, 7, 8}), true},
         {"exactly_as_long_is_whole", h + sound9(4, 8, 1, 0, u8({1, 2, 3, 4, 5, 6, 7, 8})) + kEnd, 2,
@@ -460,9 +471,9 @@ TEST_P(VocLimited, CutAfterTheSeconds) {
     voc::ConvertOptions opt;
     opt.maxSeconds = c.seconds;
     Converted r = convert(c.voc, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, c.data);
-    EXPECT_EQ(r.result.cut, c.cut ? voc::Cut::AtTimeLimit : voc::Cut::None);
+    EXPECT_EQ(r.result->cut, c.cut ? voc::Cut::AtTimeLimit : voc::Cut::None);
     const std::string note = "the sound is cut at " + std::to_string(c.seconds) + " seconds";
     EXPECT_EQ(r.warnings.find(note) != std::string::npos, c.cut) << r.warnings;
 }
@@ -480,10 +491,10 @@ TEST(VocConvertLimits, CutStopsTheWalk) {
     voc::ConvertOptions opt;
     opt.maxSeconds = 1;
     Converted r = convert(v, opt);
-    ASSERT_TRUE(r.result.ok) << r.result.error;
+    ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data, std::string(8000, '\x07'));
-    EXPECT_EQ(r.result.cut, voc::Cut::AtTimeLimit);
-    EXPECT_LE(r.result.blocksRead, 8001u * 302);
+    EXPECT_EQ(r.result->cut, voc::Cut::AtTimeLimit);
+    EXPECT_LE(r.result->blocksRead, 8001u * 302);
 }
 
 // Written to a stream, the WAV is the one written to a file, byte for byte.
@@ -491,19 +502,20 @@ TEST(VocStream, SameBytesAsTheFile) {
     TempDir d;
     auto check = [&](const std::string& voc, const voc::ConvertOptions& opt) {
         writeFile(d / "in.voc", voc);
-        const voc::ConvertResult toFile = voc::convertToWav(d / "in.voc", d / "file.wav", opt);
+        const Result<voc::Converted> toFile = voc::convertToWav(d / "in.voc", d / "file.wav", opt);
         std::FILE* f = std::fopen((d / "stream.wav").string().c_str(), "wb");
         ASSERT_NE(f, nullptr);
-        const voc::ConvertResult toStream =
+        const Result<voc::Converted> toStream =
             voc::convertToStream(d / "in.voc", f, "the stream", opt);
         std::fclose(f);
-        ASSERT_EQ(toStream.ok, toFile.ok) << toStream.error;
-        EXPECT_EQ(toStream.warnings, toFile.warnings);
-        EXPECT_EQ(toStream.cut, toFile.cut);
-        if (toFile.ok)
-            EXPECT_TRUE(readFile(d / "stream.wav") == readFile(d / "file.wav"));
-        else
-            EXPECT_EQ(toStream.error, toFile.error);
+        ASSERT_EQ(toStream.ok(), toFile.ok());
+        if (!toFile) {
+            EXPECT_EQ(toStream.error().message(), toFile.error().message());
+            return;
+        }
+        EXPECT_EQ(toStream->warnings, toFile->warnings);
+        EXPECT_EQ(toStream->cut, toFile->cut);
+        EXPECT_TRUE(readFile(d / "stream.wav") == readFile(d / "file.wav"));
     };
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
@@ -637,8 +649,8 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
     writeFile(d / "e.voc", header() + sound1(156, 0, pcm8) + kEnd);
     for (const char* name : {"a.voc", "b.voc", "c.voc", "e.voc"}) {
         SCOPED_TRACE(name);
-        voc::ConvertResult r = voc::convertToWav(d / name, d / "ours.wav");
-        ASSERT_TRUE(r.ok) << r.error;
+        const Result<voc::Converted> r = voc::convertToWav(d / name, d / "ours.wav");
+        ASSERT_TRUE(r.ok()) << r.error().message();
         Wav w = readWav(d / "ours.wav");
         const std::string theirs = soxRaw(d / name);
         EXPECT_GT(theirs.size(), 1000u);
@@ -648,3 +660,21 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
 }
 
 } // namespace
+
+// The converter's buffers sit half a page off the file offset's place in
+// its page, and carry what they keep when moved.
+TEST(PlacedBuffer, StartsHalfAPageOffTheFileOffset) {
+    PlacedBuffer b(64 * 1024);
+    std::uint8_t* first = b.placeFor(0);
+    first[0] = 'a';
+    first[1] = 'b';
+    for (std::uint64_t offset :
+         {0ull, 1ull, 12ull, 44ull, 2047ull, 2048ull, 4095ull, 4096ull + 31, (1ull << 33) + 7}) {
+        SCOPED_TRACE(offset);
+        const std::uint8_t* p = b.placeFor(offset, 2);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, (offset + 2048) % 4096);
+        EXPECT_EQ(p, b.data());
+        EXPECT_EQ(p[0], 'a');
+        EXPECT_EQ(p[1], 'b');
+    }
+}

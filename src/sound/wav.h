@@ -1,0 +1,61 @@
+#pragma once
+// RIFF WAVE sounds: the canonical header the converter writes, and the
+// chunks and "fmt " fields the game check reads.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace vorlix {
+
+namespace voc {
+class Source;
+}
+
+namespace wav {
+
+inline constexpr std::size_t kHeaderSize = 44;
+
+// The header for PCM of that shape and data size (a pad byte after odd data
+// counts in the RIFF size): "RIFF", a 16-byte "fmt " chunk, then "data".
+std::array<std::uint8_t, kHeaderSize> header(unsigned channels, std::uint32_t rate, unsigned bits,
+                                             std::uint64_t dataBytes);
+
+// A chunk of a RIFF WAVE sound, its offsets within the sound.
+struct Chunk {
+    std::string id; // quoted and printable, as messages show it
+    bool isFmt = false, isData = false;
+    std::uint64_t body = 0, size = 0, next = 0; // next: past the pad byte of an odd chunk
+};
+
+// A chunk id as messages show it: quoted, and printable.
+std::string chunkId(std::span<const std::uint8_t> id);
+
+// The chunk header at pos; nullopt past the end, or when unreadable
+// (readFailed set).
+std::optional<Chunk> chunkAt(voc::Source& sound, std::uint64_t pos, bool& readFailed);
+
+// The chunks as the source ports find them: the first "fmt ", then the
+// first "data" after it, whatever other chunks lie around them.
+struct Chunks {
+    std::optional<Chunk> fmt, data;
+    bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
+    bool readFailed = false;
+};
+Chunks findChunks(voc::Source& sound);
+
+// The first 16 bytes of a "fmt " chunk.
+struct Format {
+    unsigned tag = 0, channels = 0, align = 0, bits = 0;
+    std::uint32_t rate = 0;
+};
+// The fields from at least 16 bytes of a "fmt " chunk's body.
+Format parseFormat(std::span<const std::uint8_t> body);
+
+// "format 0x0003 (floating point)" and the like, for a format tag.
+std::string formatName(unsigned tag);
+
+} // namespace wav
+} // namespace vorlix
