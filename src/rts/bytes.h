@@ -16,7 +16,6 @@ class LittleEndianReader {
 public:
     explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
-    std::size_t position() const { return pos_; }
     std::size_t remaining() const { return bytes_.size() - pos_; }
 
     std::optional<std::span<const std::uint8_t>> take(std::size_t n) {
