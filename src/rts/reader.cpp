@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -149,6 +150,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         return r;
     }
 
+    CopyBuffer buffer;
     for (const auto& e : d.directory.sounds) {
         const auto start = static_cast<std::uint64_t>(e.offset);
         const auto bytes = static_cast<std::uint64_t>(e.size);
@@ -199,7 +201,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         OutFile out;
         if (err.empty()) err = out.createTemporaryIn(folder, fileName);
         if (err.empty() && old.mode) err = out.setMode(*old.mode);
-        if (err.empty()) err = out.copyFrom(in, start, bytes);
+        if (err.empty()) err = out.copyFrom(in, start, bytes, &buffer);
         if (err.empty()) err = out.commitAs(target);
         if (!err.empty()) {
             out.discard();

@@ -6,6 +6,7 @@
 
 #include "rts/bank.h"
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -93,11 +94,12 @@ std::optional<Error> replaceSound(const fs::path& bank, int position, const fs::
     std::copy(dirAt.begin(), dirAt.end(), buf.begin() + 8);
     if (auto err = out.write(buf); !err.empty()) return written(err);
 
+    CopyBuffer buffer;
     for (const auto& e : d.directory.sounds) {
         const bool mine = e.index == position;
-        std::string err = mine ? out.copyFrom(src, 0, src.size())
+        std::string err = mine ? out.copyFrom(src, 0, src.size(), &buffer)
                                : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
-                                              static_cast<std::uint64_t>(e.size));
+                                              static_cast<std::uint64_t>(e.size), &buffer);
         if (!err.empty()) {
             if (out.writeFailed()) return written(err);
             return Error{mine ? soundName : bankName, "cannot be copied into the bank: " + err};

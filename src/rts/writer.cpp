@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -158,8 +159,9 @@ std::optional<Error> writePlacedBank(const fs::path& out, std::vector<PlacedSoun
     putLong(static_cast<std::int64_t>(total) + kHeaderSize);
     if (auto err = flush(); !err.empty()) return Error{outName, "cannot be written: " + err};
 
+    CopyBuffer buffer;
     for (std::size_t i = 0; i < n; ++i) {
-        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err.empty()) {
+        if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err.empty()) {
             if (file.writeFailed()) return Error{outName, "cannot be written: " + err};
             return Error{fromPath(sounds[i].path), "cannot be copied into the bank: " + err};
         }
