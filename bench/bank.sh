@@ -24,16 +24,16 @@ fs=$(df -T "$work" | awk 'NR==2 {print $2}')
 echo "$(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -1), kernel $(uname -r), $fs;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 
-# run LABEL CMD...: microseconds of wall time and peak KiB of one run,
-# appended to $work/LABEL. What earlier runs left to write back is written
+# run LABEL CMD...: microseconds of wall time, peak KiB and CPU seconds
+# (system + user) of one run, appended to $work/LABEL. What earlier runs left to write back is written
 # first, so that no run pays for another's.
 run() {
   local label=$1; shift
   sync
   local t0=$EPOCHREALTIME
-  /usr/bin/time -f '%M' -o "$work/t" "$@" >/dev/null 2>&1
+  /usr/bin/time -f '%M %S %U' -o "$work/t" "$@" >/dev/null 2>&1
   local t1=$EPOCHREALTIME
-  echo "$(( ${t1/./} - ${t0/./} )) $(cat "$work/t")" >> "$work/$label"
+  echo "$(( ${t1/./} - ${t0/./} )) $(awk '{print $1, $2 + $3}' "$work/t")" >> "$work/$label"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
@@ -41,32 +41,41 @@ t() { cut -d' ' -f1 "$work/$1" | median; }
 row() { # row TITLE LABEL BASELINE [BEST]
   local m; m=$(t "$2")
   local lo hi; read -r lo hi < <(cut -d' ' -f1 "$work/$2" | sort -n | awk 'NR==1 {lo=$1} {hi=$1} END {print lo, hi}')
-  printf '%-26s %9.4f %17s %8s %8s %9.1f\n' "$1" "$(awk -v m="$m" 'BEGIN{print m/1e6}')" \
+  printf '%-26s %9.4f %17s %8s %8s %9.1f %7.3f\n' "$1" "$(awk -v m="$m" 'BEGIN{print m/1e6}')" \
     "$(awk -v a="$lo" -v b="$hi" 'BEGIN{printf "%.4f-%.4f", a/1e6, b/1e6}')" \
     "$(awk -v a="$m" -v b="$(t "$3")" 'BEGIN{printf "%.2fx", a/b}')" \
     "$([ -n "${4:-}" ] && awk -v a="$m" -v b="$(t "$4")" 'BEGIN{printf "%.2fx", a/b}')" \
-    "$(cut -d' ' -f2 "$work/$2" | sort -n | tail -1 | awk '{print $1/1024}')"
+    "$(cut -d' ' -f2 "$work/$2" | sort -n | tail -1 | awk '{print $1/1024}')" \
+    "$(cut -d' ' -f3 "$work/$2" | median)"
 }
 
 for mb in "${sizes[@]}"; do
-  rounds=${ROUNDS:-$(( mb <= 1 ? 30 : mb <= 10 ? 15 : mb <= 60 ? 9 : 7 ))}
+  rounds=${ROUNDS:-$(( mb <= 10 ? 24 : 12 ))}
   rm -rf "$work"/*; mkdir -p "$work/in"
   for i in $(seq 0 9); do
     { printf 'RIFF'; head -c $((mb * 1000 * 1000 - 4)) /dev/urandom; } > "$work/in/sound$i.wav"
   done
   sounds=("$work"/in/sound*.wav)
   "$rts" create "$work/bank.rts" "${sounds[@]}" >/dev/null
+  # The order turns by one each round: on this virtual machine a run that
+  # comes just after the deletion of a large output can pay a third of a
+  # second more, whichever program it is, so no program may always sit there.
+  steps=(extract best_extract cp_bank create best_create cp_sounds)
   for r in $(seq "$rounds"); do
-    rm -rf "$work/x"; run extract "$rts" extract "$work/bank.rts" "$work/x"
-    rm -rf "$work/x"; run best_extract "$best" extract "$work/bank.rts" "$work/x"
-    rm -rf "$work/x"; mkdir "$work/x"; run cp_bank cp "$work/bank.rts" "$work/x/"
-    rm -f "$work/new.rts"; run create "$rts" create "$work/new.rts" "${sounds[@]}"
-    rm -f "$work/new.rts"; run best_create "$best" create "$work/new.rts" "${sounds[@]}"
-    rm -rf "$work/x"; mkdir "$work/x"; run cp_sounds cp "${sounds[@]}" "$work/x/"
+    for k in $(seq 0 5); do
+      case ${steps[$(( (r + k) % 6 ))]} in
+        extract) rm -rf "$work/x"; run extract "$rts" extract "$work/bank.rts" "$work/x" ;;
+        best_extract) rm -rf "$work/x"; run best_extract "$best" extract "$work/bank.rts" "$work/x" ;;
+        cp_bank) rm -rf "$work/x"; mkdir "$work/x"; run cp_bank cp "$work/bank.rts" "$work/x/" ;;
+        create) rm -f "$work/new.rts"; run create "$rts" create "$work/new.rts" "${sounds[@]}" ;;
+        best_create) rm -f "$work/new.rts"; run best_create "$best" create "$work/new.rts" "${sounds[@]}" ;;
+        cp_sounds) rm -rf "$work/x"; mkdir "$work/x"; run cp_sounds cp "${sounds[@]}" "$work/x/" ;;
+      esac
+    done
   done
   echo
   echo "bank of 10 x $mb MB, $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg) at the end"
-  printf '%-26s %9s %17s %8s %8s %9s\n' "" "median s" "spread s" "vs cp" "vs best" "peak MiB"
+  printf '%-26s %9s %17s %8s %8s %9s %7s\n' "" "median s" "spread s" "vs cp" "vs best" "peak MiB" "cpu s"
   row "vorlix-rts extract" extract cp_bank best_extract
   row "best copy, extract" best_extract cp_bank
   row "cp of the bank" cp_bank cp_bank
