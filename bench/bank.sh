@@ -57,13 +57,12 @@ for mb in "${sizes[@]}"; do
   done
   sounds=("$work"/in/sound*.wav)
   "$rts" create "$work/bank.rts" "${sounds[@]}" >/dev/null
-  # The order turns by one each round: on this virtual machine a run that
-  # comes just after the deletion of a large output can pay a third of a
-  # second more, whichever program it is, so no program may always sit there.
-  steps=(extract best_extract cp_bank create best_create cp_sounds)
+  # A new order each round: on this virtual machine a run that follows the
+  # deletion of cp's ten copies pays up to a third of a second more of system
+  # time, whichever program it is, so no program may always follow the same.
   for r in $(seq "$rounds"); do
-    for k in $(seq 0 5); do
-      case ${steps[$(( (r + k) % 6 ))]} in
+    for step in $(shuf -e extract best_extract cp_bank create best_create cp_sounds); do
+      case $step in
         extract) rm -rf "$work/x"; run extract "$rts" extract "$work/bank.rts" "$work/x" ;;
         best_extract) rm -rf "$work/x"; run best_extract "$best" extract "$work/bank.rts" "$work/x" ;;
         cp_bank) rm -rf "$work/x"; mkdir "$work/x"; run cp_bank cp "$work/bank.rts" "$work/x/" ;;
