@@ -24,12 +24,17 @@ fs=$(df -T "$work" | awk 'NR==2 {print $2}')
 echo "$(nproc) cores, $(lscpu | sed -n 's/^Model name: *//p' | head -1), kernel $(uname -r), $fs;" \
   "load $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 
-# run LABEL CMD...: microseconds of wall time, peak KiB and CPU seconds
-# (system + user) of one run, appended to $work/LABEL. What earlier runs left to write back is written
-# first, so that no run pays for another's.
+# run LABEL PREPARE CMD...: microseconds of wall time, peak KiB and CPU
+# seconds (system + user) of one run, appended to $work/LABEL. What earlier
+# runs left to write back is written first, so that no run pays for another's;
+# PREPARE (deleting the last output) comes after that, just before the run:
+# this virtual machine hands memory freed more than about two seconds ago
+# back to its host, and a run that takes those pages pays up to a third of a
+# second more in faults, whichever program it is.
 run() {
-  local label=$1; shift
+  local label=$1 prepare=$2; shift 2
   sync
+  eval "$prepare"
   local t0=$EPOCHREALTIME
   /usr/bin/time -f '%M %S %U' -o "$work/t" "$@" >/dev/null 2>&1
   local t1=$EPOCHREALTIME
@@ -57,18 +62,18 @@ for mb in "${sizes[@]}"; do
   done
   sounds=("$work"/in/sound*.wav)
   "$rts" create "$work/bank.rts" "${sounds[@]}" >/dev/null
-  # A new order each round: on this virtual machine a run that follows the
-  # deletion of cp's ten copies pays up to a third of a second more of system
-  # time, whichever program it is, so no program may always follow the same.
+  # A new order each round, so that no program always follows the same.
   for r in $(seq "$rounds"); do
-    for step in $(shuf -e extract best_extract cp_bank create best_create cp_sounds); do
+    for step in $(shuf -e extract best_extract kernel_extract cp_bank create best_create kernel_create cp_sounds); do
       case $step in
-        extract) rm -rf "$work/x"; run extract "$rts" extract "$work/bank.rts" "$work/x" ;;
-        best_extract) rm -rf "$work/x"; run best_extract "$best" extract "$work/bank.rts" "$work/x" ;;
-        cp_bank) rm -rf "$work/x"; mkdir "$work/x"; run cp_bank cp "$work/bank.rts" "$work/x/" ;;
-        create) rm -f "$work/new.rts"; run create "$rts" create "$work/new.rts" "${sounds[@]}" ;;
-        best_create) rm -f "$work/new.rts"; run best_create "$best" create "$work/new.rts" "${sounds[@]}" ;;
-        cp_sounds) rm -rf "$work/x"; mkdir "$work/x"; run cp_sounds cp "${sounds[@]}" "$work/x/" ;;
+        extract) run extract 'rm -rf "$work/x"' "$rts" extract "$work/bank.rts" "$work/x" ;;
+        best_extract) run best_extract 'rm -rf "$work/x"' "$best" extract "$work/bank.rts" "$work/x" ;;
+        kernel_extract) run kernel_extract 'rm -rf "$work/x"' env VORLIX_BENCH_KERNEL=1 "$best" extract "$work/bank.rts" "$work/x" ;;
+        cp_bank) run cp_bank 'rm -rf "$work/x"; mkdir "$work/x"' cp "$work/bank.rts" "$work/x/" ;;
+        create) run create 'rm -f "$work/new.rts"' "$rts" create "$work/new.rts" "${sounds[@]}" ;;
+        best_create) run best_create 'rm -f "$work/new.rts"' "$best" create "$work/new.rts" "${sounds[@]}" ;;
+        kernel_create) run kernel_create 'rm -f "$work/new.rts"' env VORLIX_BENCH_KERNEL=1 "$best" create "$work/new.rts" "${sounds[@]}" ;;
+        cp_sounds) run cp_sounds 'rm -rf "$work/x"; mkdir "$work/x"' cp "${sounds[@]}" "$work/x/" ;;
       esac
     done
   done
@@ -77,9 +82,11 @@ for mb in "${sizes[@]}"; do
   printf '%-26s %9s %17s %8s %8s %9s %7s\n' "" "median s" "spread s" "vs cp" "vs best" "peak MiB" "cpu s"
   row "vorlix-rts extract" extract cp_bank best_extract
   row "best copy, extract" best_extract cp_bank
+  row "copy_file_range, extract" kernel_extract cp_bank
   row "cp of the bank" cp_bank cp_bank
   row "vorlix-rts create" create cp_sounds best_create
   row "best copy, create" best_create cp_sounds
+  row "copy_file_range, create" kernel_create cp_sounds
   row "cp of the ten sounds" cp_sounds cp_sounds
 done
 echo

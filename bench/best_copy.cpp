@@ -1,8 +1,10 @@
 // The least a copy of a bank's byte ranges can cost on this machine: the
 // same bytes as `vorlix-rts create` and `extract` move, with nothing else
-// (no checks, no temporary names, no kinds), through one 1 MiB buffer
-// placed at (source offset + 2048) mod 4096, read with pread, written with
-// write. bench/bank.sh measures the programs against it.
+// (no checks, no temporary names, no kinds), through one 512 KiB buffer
+// placed at (source offset + 2048) mod 4096 (or + 1024, see place()), read
+// with pread, written with write. bench/bank.sh measures the programs against it. For comparison,
+// VORLIX_BENCH_KIB=n sets another size of buffer and VORLIX_BENCH_KERNEL=1
+// copies each range with copy_file_range instead.
 //   vorlix-bench-copy create BANK SOUND...
 //   vorlix-bench-copy extract BANK FOLDER
 #include <cerrno>
@@ -19,9 +21,10 @@
 
 namespace {
 
-constexpr std::size_t kSize = std::size_t{1} << 20;
+std::size_t kSize = std::size_t{1} << 19;
 constexpr std::size_t kPage = 4096;
 unsigned char* block;
+bool kernel;
 
 [[noreturn]] void die(const std::string& what) {
     std::fprintf(stderr, "vorlix-bench-copy: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -37,14 +40,30 @@ void writeAll(int fd, const unsigned char* p, std::size_t n) {
     }
 }
 
+// Half a page past the source, a quarter where half would put the target
+// file 1 to 63 bytes past the buffer (the string copy's slow case).
+std::size_t place(std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t past = (to - from - kPage / 2) % kPage;
+    return (from + (past >= 1 && past <= 63 ? kPage / 4 : kPage / 2)) % kPage;
+}
+
 void copy(int in, std::uint64_t from, int out, std::uint64_t size) {
+    std::uint64_t to = static_cast<std::uint64_t>(::lseek(out, 0, SEEK_CUR));
+    while (kernel && size > 0) {
+        loff_t at = static_cast<loff_t>(from);
+        const ssize_t n = ::copy_file_range(in, &at, out, nullptr, size, 0);
+        if (n <= 0) die("copy_file_range");
+        from += static_cast<std::uint64_t>(n);
+        size -= static_cast<std::uint64_t>(n);
+    }
     while (size > 0) {
-        unsigned char* buf = block + (from + kPage / 2) % kPage;
+        unsigned char* buf = block + place(from, to);
         const std::size_t want = size < kSize ? static_cast<std::size_t>(size) : kSize;
         const ssize_t got = ::pread(in, buf, want, static_cast<off_t>(from));
         if (got <= 0) die("read");
         writeAll(out, buf, static_cast<std::size_t>(got));
         from += static_cast<std::uint64_t>(got);
+        to += static_cast<std::uint64_t>(got);
         size -= static_cast<std::uint64_t>(got);
     }
 }
@@ -63,6 +82,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s create BANK SOUND... | extract BANK FOLDER\n", argv[0]);
         return 2;
     }
+    kernel = std::getenv("VORLIX_BENCH_KERNEL") != nullptr;
+    if (const char* kib = std::getenv("VORLIX_BENCH_KIB")) kSize = std::strtoul(kib, nullptr, 10) << 10;
     block = static_cast<unsigned char*>(std::aligned_alloc(kPage, kSize + 2 * kPage));
     const std::string mode = argv[1];
     if (mode == "create") {
@@ -93,7 +114,8 @@ int main(int argc, char** argv) {
         for (int i = 0; i < n; ++i) {
             putLong(&dir[16 * i], static_cast<std::uint32_t>(at));
             putLong(&dir[16 * i + 4], static_cast<std::uint32_t>(sizes[i]));
-            std::snprintf(reinterpret_cast<char*>(&dir[16 * i + 8]), 8, "S%d", i);
+            dir[16 * i + 8] = 'S';
+            dir[16 * i + 9] = static_cast<unsigned char>('0' + i % 10);
             at += sizes[i];
         }
         writeAll(out, dir.data(), dir.size());

@@ -26,7 +26,10 @@ enum class CopyWay { Choose, Kernel, Buffer };
 // never needs it.
 class CopyBuffer {
 public:
-    static constexpr std::size_t kSize = std::size_t{1} << 20;
+    // Half a MiB: with a whole MiB, each write of a new file's data asks for
+    // large page-cache blocks, which a virtual machine that hands free memory
+    // back to its host serves at twice the cost (extracting 1.8x slower).
+    static constexpr std::size_t kSize = std::size_t{1} << 19;
     static constexpr std::size_t kPage = 4096;
 
     explicit CopyBuffer(CopyWay way = CopyWay::Choose) : way_(way) {}

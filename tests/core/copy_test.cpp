@@ -74,6 +74,7 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
         {4095, {{1, 4097}}},
         {12, {{0, kMiB - 1}}},
         {0, {{12, kMiB}}},
+        {12, {{0, CopyBuffer::kSize - 1}, {1, CopyBuffer::kSize}, {4096, CopyBuffer::kSize + 1}}},
         {4096, {{4096, kMiB + 1}}},   // same place within a page
         {2061, {{13, 3 * kMiB + 5}}}, // half a page past would put the file 1 byte past
         {7, {{4099, 7 * kMiB}}},
