@@ -1,6 +1,6 @@
 // The least a copy of a bank's byte ranges can cost on this machine: the
 // same bytes as `vorlix-rts create` and `extract` move, with nothing else
-// (no checks, no temporary names, no kinds), through one 512 KiB buffer
+// (no checks, no temporary names, no kinds), through one 256 KiB buffer
 // placed at (source offset + 2048) mod 4096 (or + 1024, see place()), read
 // with pread, written with write. bench/bank.sh measures the programs against it. For comparison,
 // VORLIX_BENCH_KIB=n sets another size of buffer and VORLIX_BENCH_KERNEL=1
@@ -21,7 +21,7 @@
 
 namespace {
 
-std::size_t kSize = std::size_t{1} << 19;
+std::size_t kSize = std::size_t{1} << 18;
 constexpr std::size_t kPage = 4096;
 unsigned char* block;
 bool kernel;

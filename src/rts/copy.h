@@ -26,10 +26,11 @@ enum class CopyWay { Choose, Kernel, Buffer };
 // never needs it.
 class CopyBuffer {
 public:
-    // Half a MiB: with a whole MiB, each write of a new file's data asks for
-    // large page-cache blocks, which a virtual machine that hands free memory
-    // back to its host serves at twice the cost (extracting 1.8x slower).
-    static constexpr std::size_t kSize = std::size_t{1} << 19;
+    // A quarter of a MiB: larger writes into a new file ask for large
+    // page-cache blocks, which a virtual machine that hands free memory back
+    // to its host can serve at twice the cost (extracting 10 x 100 MB took
+    // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp 0.36-0.47).
+    static constexpr std::size_t kSize = std::size_t{1} << 18;
     static constexpr std::size_t kPage = 4096;
 
     explicit CopyBuffer(CopyWay way = CopyWay::Choose) : way_(way) {}
