@@ -26,10 +26,10 @@ enum class CopyWay { Choose, Kernel, Buffer };
 // never needs it.
 class CopyBuffer {
 public:
-    // A quarter of a MiB: larger writes into a new file ask for large
-    // page-cache blocks, which a virtual machine that hands free memory back
-    // to its host can serve at twice the cost (extracting 10 x 100 MB took
-    // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp 0.36-0.47).
+    // A quarter of a MiB: with larger writes into a new file, extraction
+    // on a virtual machine here often took twice cp's time (10 x 100 MB:
+    // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp
+    // 0.36-0.47), likely from the large page-cache blocks they ask for.
     static constexpr std::size_t kSize = std::size_t{1} << 18;
     static constexpr std::size_t kPage = 4096;
 
