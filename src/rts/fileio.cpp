@@ -15,6 +15,7 @@
 #include <sys/syscall.h>
 #endif
 
+#include "rts/copy.h"
 #include "rts/text.h"
 
 namespace vorlix {
@@ -23,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
 
 #ifdef _WIN32
 int openPath(const fs::path& p, int flags, int mode = 0) {
@@ -315,44 +315,14 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
     return Done{};
 }
 
-Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size) {
-#ifdef __linux__
-    // The kernel copies without a trip through user space where it can.
-    {
-        loff_t inOff = static_cast<loff_t>(offset);
-        std::uint64_t left = size;
-        bool fallback = false;
-        while (left > 0) {
-            std::size_t want = left > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(left);
-            ssize_t n = ::copy_file_range(in.fd(), &inOff, fd_, nullptr, want, 0);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-                    fallback = true;
-                    break;
-                }
-                writeFailed_ = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-                return failure(systemReason(errno));
-            }
-            if (n == 0) return failure("the file ends before the data does");
-            left -= static_cast<std::uint64_t>(n);
-        }
-        if (!fallback) return Done{};
-        offset = static_cast<std::uint64_t>(inOff);
-        size = left;
-    }
-#endif
-    std::vector<std::uint8_t> buf(size < kChunk ? static_cast<std::size_t>(size) : kChunk);
-    while (size > 0) {
-        std::size_t want = size < buf.size() ? static_cast<std::size_t>(size) : buf.size();
-        std::int64_t n = in.readAt(offset, std::span(buf.data(), want));
-        if (n < 0) return failure(systemReason(errno));
-        if (n == 0) return failure("the file ends before the data does");
-        if (auto err = write(std::span(buf.data(), static_cast<std::size_t>(n))); !err) return err;
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::uint64_t>(n);
-    }
-    return Done{};
+Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size,
+                        CopyBuffer* buffer) {
+    std::optional<CopyBuffer> own;
+    if (!buffer) buffer = &own.emplace();
+    const CopyResult r = copyRange(in.fd(), offset, fd_, size, *buffer);
+    if (r.error.empty()) return Done{};
+    writeFailed_ = r.writeFailed;
+    return failure(r.error);
 }
 
 Status OutFile::close() {

@@ -13,6 +13,8 @@
 
 namespace vorlix {
 
+class CopyBuffer;
+
 class InFile {
 public:
     InFile() = default;
@@ -61,7 +63,10 @@ public:
     // known); later writes still go to the end.
     Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
     // Copies size bytes of in from offset; reports a source that ends early.
-    Status copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size);
+    // A run of many copies passes its one buffer; without, each copy that
+    // needs one takes its own.
+    Status copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size,
+                    CopyBuffer* buffer = nullptr);
     // Whether the last failure was on this side (a full disk) rather than in
     // reading the source: the message must name the file that failed.
     bool writeFailed() const { return writeFailed_; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -32,7 +33,7 @@ int entryWithFileName(const std::vector<ExtractedFile>& written, const fs::path&
 // Writes one entry's bytes as target. The reason alone when it fails: the
 // caller names the bank, the entry and the file.
 Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs::path& target,
-                  ExistingFile existing) {
+                  ExistingFile existing, CopyBuffer& buffer) {
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(target, ec)))
         return Error{"", "a folder has that name"};
@@ -46,7 +47,7 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
     }
     OutFile out;
     if (auto err = out.createBeside(target, mode); !err) return err;
-    if (auto err = out.copyFrom(in, start, bytes); !err) return err;
+    if (auto err = out.copyFrom(in, start, bytes, &buffer); !err) return err;
     return out.commit();
 }
 
@@ -172,6 +173,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         return r;
     }
 
+    CopyBuffer buffer;
     for (const auto& e : d.directory.sounds) {
         const auto start = static_cast<std::uint64_t>(e.offset);
         const auto bytes = static_cast<std::uint64_t>(e.size);
@@ -210,7 +212,8 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         // Written under a temporary name and renamed when whole: a kill
         // midway never leaves a cut-short sound under its real name. The
         // rename replaces a link there, never writing through it.
-        if (auto err = writeEntry(in, start, bytes, folder / toPath(fileName), existing); !err) {
+        if (auto err = writeEntry(in, start, bytes, folder / toPath(fileName), existing, buffer);
+            !err) {
             r.status = Error{name, "cannot write " + fileName + ": " + err.error().reason, e.offset,
                              e.index};
             return r;

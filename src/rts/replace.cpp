@@ -6,6 +6,7 @@
 
 #include "rts/bank.h"
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
@@ -143,11 +144,12 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     writeLong(w, static_cast<std::int32_t>(kHeaderSize + total));
     if (auto err = out.write(newHeader); !err) return written(err);
 
+    CopyBuffer buffer;
     for (const auto& e : d.directory.sounds) {
         const bool mine = e.index == position;
-        Status copied = mine ? out.copyFrom(src, 0, src.size())
+        Status copied = mine ? out.copyFrom(src, 0, src.size(), &buffer)
                              : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
-                                            static_cast<std::uint64_t>(e.size));
+                                            static_cast<std::uint64_t>(e.size), &buffer);
         if (!copied) {
             if (out.writeFailed()) return written(copied);
             return Error{mine ? soundName : bankName,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "rts/codec.h"
+#include "rts/copy.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 
@@ -174,8 +175,9 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
     if (auto written = file.write(head); !written) return failedWrite(written);
 
+    CopyBuffer buffer;
     for (std::size_t i = 0; i < n; ++i) {
-        if (auto err = file.copyFrom(inputs[i], 0, sizes[i]); !err) {
+        if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err) {
             if (file.writeFailed()) return failedWrite(err);
             return Error{fromPath(sounds[i].path),
                          "cannot be copied into the bank: " + err.error().reason};

@@ -43,5 +43,29 @@ grep -q "No space left on device" "$t/err" || fail "create message: $(cat "$t/er
 [ "$(cat "$t/small/keep.rts")" = "the old bank" ] || fail "the existing bank was damaged"
 [ "$(ls -A "$t/small")" = "keep.rts" ] || fail "create left: $(ls -A "$t/small")"
 umount "$t/small"
+
+# The same with the kernel's copy: sounds that leave every later one at the
+# same place within a page in the bank as in its own file, source and target
+# on one file system.
+mount -t tmpfs -o size=400k tmpfs "$t/small"
+mkdir "$t/small/in"
+head -c 4084 /dev/urandom > "$t/small/in/s0.voc"
+for i in $(seq 1 9); do head -c 16384 /dev/urandom > "$t/small/in/s$i.voc"; done
+"$bin" create "$t/small/bank.rts" "$t"/small/in/s*.voc >/dev/null 2>&1
+set +e
+"$bin" extract "$t/small/bank.rts" "$t/small/x" > "$t/out" 2> "$t/err"; rc=$?
+set -e
+[ $rc = 1 ] || fail "aligned extract on a full disk exited $rc"
+grep -q "No space left on device" "$t/err" || fail "aligned extract message: $(cat "$t/err")"
+written=$(wc -l < "$t/out")
+[ "$(ls "$t/small/x" | wc -l)" = "$written" ] || fail "a partial aligned sound was left"
+rm -rf "$t/small/x"
+set +e
+"$bin" create "$t/small/new.rts" "$t"/small/in/s*.voc 2> "$t/err"; rc=$?
+set -e
+[ $rc = 1 ] || fail "aligned create on a full disk exited $rc"
+grep -q "new.rts.*No space left on device" "$t/err" || fail "aligned create message: $(cat "$t/err")"
+[ "$(ls -A "$t/small")" = "$(printf 'bank.rts\nin')" ] || fail "create left: $(ls -A "$t/small")"
+umount "$t/small"
 INNER
 echo "disk_full: ok"

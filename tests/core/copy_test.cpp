@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rts/copy.h"
+#include "rts/fileio.h"
+#include "test_support.h"
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace vorlix {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+std::string randomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen());
+    return s;
+}
+
+struct Range {
+    std::uint64_t from; // in the source
+    std::uint64_t size;
+};
+
+// Writes header, then each range of source in turn through one buffer, and
+// returns the file written.
+std::string copyRun(const TempDir& dir, const fs::path& source, const std::string& header,
+                    const std::vector<Range>& ranges, CopyWay way) {
+    InFile in;
+    EXPECT_TRUE(in.open(source));
+    OutFile out;
+    EXPECT_TRUE(out.createBeside(dir / "out"));
+    EXPECT_TRUE(out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()}));
+    CopyBuffer buffer(way);
+    for (const Range& r : ranges) EXPECT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
+    EXPECT_TRUE(out.commit());
+    return readFile(dir / "out");
+}
+
+std::string expected(const std::string& source, const std::string& header,
+                     const std::vector<Range>& ranges) {
+    std::string s = header;
+    for (const Range& r : ranges) s += source.substr(r.from, r.size);
+    return s;
+}
+
+TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
+    TempDir dir;
+    const std::string source = randomBytes(7 * kMiB + 4099, 1);
+    writeFile(dir / "source", source);
+    struct Case {
+        std::size_t header;
+        std::vector<Range> ranges;
+    };
+    const std::vector<Case> cases = {
+        {0, {{0, 0}}},
+        {12, {{0, 1}}},
+        {12, {{0, 4095}}},
+        {0, {{12, 4096}}},
+        {4095, {{1, 4097}}},
+        {12, {{0, kMiB - 1}}},
+        {0, {{12, kMiB}}},
+        {12, {{0, CopyBuffer::kSize - 1}, {1, CopyBuffer::kSize}, {4096, CopyBuffer::kSize + 1}}},
+        {4096, {{4096, kMiB + 1}}},   // same place within a page
+        {2061, {{13, 3 * kMiB + 5}}}, // half a page past would put the file 1 byte past
+        {7, {{4099, 7 * kMiB}}},
+        // A bank's run: sounds of odd sizes one after another behind its header.
+        {12, {{0, 4084}, {0, 2 * kMiB + 3}, {5, 4096}, {4096, kMiB - 1}, {1, 1}}},
+    };
+    for (CopyWay way : {CopyWay::Choose, CopyWay::Kernel, CopyWay::Buffer}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + ", header " +
+                         std::to_string(c.header) + ", first size " +
+                         std::to_string(c.ranges.front().size));
+            const std::string header = randomBytes(c.header, 2);
+            const std::string got = copyRun(dir, dir / "source", header, c.ranges, way);
+            const std::string want = expected(source, header, c.ranges);
+            ASSERT_EQ(got.size(), want.size());
+            EXPECT_TRUE(got == want);
+        }
+    }
+}
+
+TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {
+    TempDir dir;
+    writeFile(dir / "source", randomBytes(kMiB + 100, 3));
+    for (CopyWay way : {CopyWay::Choose, CopyWay::Kernel, CopyWay::Buffer}) {
+        for (std::uint64_t from : {std::uint64_t{0}, std::uint64_t{12}, kMiB + 100}) {
+            SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)) + " from " +
+                         std::to_string(from));
+            InFile in;
+            ASSERT_TRUE(in.open(dir / "source"));
+            OutFile out;
+            ASSERT_TRUE(out.createBeside(dir / "out"));
+            CopyBuffer buffer(way);
+            const Status copied = out.copyFrom(in, from, kMiB + 200 - from % 4096, &buffer);
+            ASSERT_FALSE(copied);
+            EXPECT_EQ(copied.error().reason, "the file ends before the data does");
+            EXPECT_FALSE(out.writeFailed());
+        }
+    }
+}
+
+#ifdef __linux__
+TEST(CopyRange, BetweenFileSystemsTheKernelWayFallsBackToTheBuffer) {
+    std::error_code ec;
+    if (!fs::is_directory("/dev/shm", ec)) GTEST_SKIP() << "no /dev/shm";
+    TempDir dir;
+    const fs::path shared = fs::path("/dev/shm") / ("vorlix-copy-" + std::to_string(::getpid()));
+    const std::string source = randomBytes(3 * kMiB + 1, 4);
+    writeFile(shared, source);
+    const std::vector<Range> ranges = {{0, 3 * kMiB + 1}, {4096, kMiB}};
+    const std::string got = copyRun(dir, shared, "", ranges, CopyWay::Kernel);
+    fs::remove(shared, ec);
+    EXPECT_TRUE(got == expected(source, "", ranges));
+}
+
+TEST(CopyRange, AFullTargetIsReportedAsTheTargetsFault) {
+    TempDir dir;
+    writeFile(dir / "source", randomBytes(2 * kMiB, 5));
+    for (CopyWay way : {CopyWay::Choose, CopyWay::Kernel, CopyWay::Buffer}) {
+        SCOPED_TRACE("way " + std::to_string(static_cast<int>(way)));
+        InFile in;
+        ASSERT_TRUE(in.open(dir / "source"));
+        int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fd < 0) GTEST_SKIP() << "no /dev/full";
+        CopyBuffer buffer(way);
+        const CopyResult r = copyRange(in.fd(), 0, fd, 2 * kMiB, buffer);
+        ::close(fd);
+        EXPECT_EQ(r.error, std::generic_category().message(ENOSPC));
+        EXPECT_TRUE(r.writeFailed);
+    }
+}
+#endif
+
+TEST(BufferPlace, KeepsBothCopiesOfTheBufferWayFarFromTheSlowCase) {
+    // Reading, the buffer is the target; writing, the file is.
+    for (std::uint64_t from : {0u, 12u, 4095u, 4096u + 7u})
+        for (std::uint64_t to = from; to < from + 4096; ++to) {
+            const std::uint64_t place = bufferPlace(from, to);
+            ASSERT_LT(place, 4096u);
+            const std::uint64_t reading = (place - from) % 4096;
+            const std::uint64_t writing = (to - place) % 4096;
+            EXPECT_GT(reading, 63u) << from << " to " << to;
+            EXPECT_FALSE(writing >= 1 && writing <= 63) << from << " to " << to;
+        }
+    CopyBuffer buffer;
+    for (std::size_t place : {0u, 1u, 2060u, 4095u})
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.at(place)) % 4096, place);
+}
+
+} // namespace
+} // namespace vorlix
