@@ -69,7 +69,8 @@ void copy(int in, std::uint64_t from, int out, std::uint64_t size) {
 }
 
 void putLong(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 std::uint32_t getLong(const unsigned char* p) {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     kernel = std::getenv("VORLIX_BENCH_KERNEL") != nullptr;
-    if (const char* kib = std::getenv("VORLIX_BENCH_KIB")) kSize = std::strtoul(kib, nullptr, 10) << 10;
+    if (const char* kib = std::getenv("VORLIX_BENCH_KIB"))
+        kSize = std::strtoul(kib, nullptr, 10) << 10;
     block = static_cast<unsigned char*>(std::aligned_alloc(kPage, kSize + 2 * kPage));
     const std::string mode = argv[1];
     if (mode == "create") {

@@ -24,14 +24,14 @@
 namespace {
 
 class Boxes final : public vorlix::ui::MessageBoxes {
-public:
+  public:
     void show(QWidget*, const QString& text, const QString& title) override {
         std::fprintf(stderr, "box: %s: %s\n", qPrintable(title), qPrintable(text));
     }
 };
 
 class Dialogs final : public vorlix::ui::FileDialogs {
-public:
+  public:
     QString next;
     QElapsedTimer* clock = nullptr;
     qint64 returnedAt = -1;
@@ -45,7 +45,7 @@ public:
 
 // Paint times of the window, and of the contents list once it is filled.
 class Paints final : public QObject {
-public:
+  public:
     QElapsedTimer* clock = nullptr;
     QObject* list = nullptr;
     bool watching = false;
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
                 wait->deleteLater();
                 paints.watching = false;
                 if (round > 0)
-                    std::printf("%d %.1f %.1f %d\n", round, (paints.listShownAt - dialogs.returnedAt) / 1e6,
+                    std::printf("%d %.1f %.1f %d\n", round,
+                                (paints.listShownAt - dialogs.returnedAt) / 1e6,
                                 paints.longest / 1e6, window.File1->count());
                 std::fflush(stdout);
                 if (++round > rounds) {

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // appeared inside it.
     std::set<std::string> files;
     for (const auto& p : tree(s.root)) {
-        if (p == "in" || p == "in/input.rts" || p == "out" || p == "side" || p == "side/keep") continue;
+        if (p == "in" || p == "in/input.rts" || p == "out" || p == "side" || p == "side/keep")
+            continue;
         if (p.rfind("out/", 0) != 0 || p.find('/', 4) != std::string::npos)
             fault("written outside the target folder: " + p);
         if (!fs::is_regular_file(fs::symlink_status(s.root / p)))
@@ -132,14 +133,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at > size || n > size - at) fault("an entry past the end of the file was written");
         std::string_view bytes = input.substr(at, n);
         SoundKind kind = kindOfData(bytes);
-        if (f.kind != kind || f.size != e.size || f.fileName != soundFileName(slotName(e.name), kind))
+        if (f.kind != kind || f.size != e.size ||
+            f.fileName != soundFileName(slotName(e.name), kind))
             fault("reported file differs from its entry: " + f.fileName);
         expected[f.fileName] = std::string(bytes);
     }
     if (expected.size() != files.size()) fault("files on disk differ from the files reported");
     for (const auto& [name, bytes] : expected) {
         if (!files.count(name)) fault("reported file missing: " + name);
-        if (readFile(s.out / toPath(name)) != bytes) fault("file differs from its entry's bytes: " + name);
+        if (readFile(s.out / toPath(name)) != bytes)
+            fault("file differs from its entry's bytes: " + name);
     }
     return 0;
 }

@@ -24,7 +24,8 @@ namespace {
 
 [[noreturn]] void fault(const std::string& what, std::string_view input) {
     std::fprintf(stderr, "fuzz_names: %s\n  for:", what.c_str());
-    for (unsigned char c : input) std::fprintf(stderr, " %02X", c);
+    for (unsigned char c : input)
+        std::fprintf(stderr, " %02X", c);
     std::fprintf(stderr, "\n");
     std::abort();
 }
@@ -40,12 +41,15 @@ void checkText(std::string_view s) {
     if (cp1252FromUtf8(utf8) != s) fault("cp1252 -> UTF-8 -> cp1252 changed the bytes", s);
     if (charCount(utf8) != s.size()) fault("cp1252 text does not decode one character per byte", s);
     // Any text encodes to one byte per character.
-    if (cp1252FromUtf8(s).size() != charCount(s)) fault("encoding is not one byte per character", s);
+    if (cp1252FromUtf8(s).size() != charCount(s))
+        fault("encoding is not one byte per character", s);
 
     for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{4}, s.size()}) {
         std::string_view head = dropLastChars(s, n), tail = lastChars(s, n);
-        if (std::string(head) + std::string(tail) != s) fault("dropLastChars + lastChars is not the text", s);
-        if (charCount(tail) != std::min(n, charCount(s))) fault("lastChars gave the wrong count", s);
+        if (std::string(head) + std::string(tail) != s)
+            fault("dropLastChars + lastChars is not the text", s);
+        if (charCount(tail) != std::min(n, charCount(s)))
+            fault("lastChars gave the wrong count", s);
     }
     if (!equalsIgnoringCase(s, upperText(s))) fault("text differs from its own upper case", s);
 
@@ -59,7 +63,8 @@ void checkText(std::string_view s) {
 
     if (isPortableFileName(s)) {
         for (char c : s)
-            if (c == '/' || c == '\\' || c == ':' || c == '\0' || static_cast<unsigned char>(c) < 0x20)
+            if (c == '/' || c == '\\' || c == ':' || c == '\0' ||
+                static_cast<unsigned char>(c) < 0x20)
                 fault("portable name holds a separator or control byte", s);
         const fs::path folder = "/scratch/folder";
         const fs::path p = folder / toPath(s);
@@ -73,7 +78,8 @@ void checkText(std::string_view s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     std::array<std::string, kSounds> fileNames;
-    for (auto& n : fileNames) n = in.ConsumeRandomLengthString(64);
+    for (auto& n : fileNames)
+        n = in.ConsumeRandomLengthString(64);
     const std::string rest = in.ConsumeRemainingBytesAsString();
 
     const std::array<std::string, kSounds> names = deriveEntryNames(fileNames);
@@ -83,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkEntryName(names[i], fileNames[i]);
         // A repeated name only ever trades its eighth byte for its own position.
         const std::string renamed = stem.substr(0, 7) + static_cast<char>('0' + i);
-        if (names[i] != stem && names[i] != renamed) fault("derived name unrelated to its stem", fileNames[i]);
+        if (names[i] != stem && names[i] != renamed)
+            fault("derived name unrelated to its stem", fileNames[i]);
         if (i == 0 && names[i] != stem) fault("the first name was changed", fileNames[i]);
 
         // Written, read back and extracted, an entry name gives a file whose
@@ -91,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (SoundKind kind : {SoundKind::Wav, SoundKind::Voc}) {
             const std::string file = soundFileName(slotName(names[i]), kind);
             if (!isPortableFileName(file)) continue;
-            if (entryStem(file) != names[i]) fault("entry name does not survive extraction", names[i]);
+            if (entryStem(file) != names[i])
+                fault("entry name does not survive extraction", names[i]);
         }
         checkText(fileNames[i]);
     }

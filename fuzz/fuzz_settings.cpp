@@ -25,8 +25,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "app/settings.h"
-#include "fuzz_support.h"
 #include "app/workspace.h"
+#include "fuzz_support.h"
 #include "rts/text.h"
 
 namespace fs = std::filesystem;
@@ -40,19 +40,21 @@ namespace {
 }
 
 const std::array<QLocale, 8>& locales() {
-    static const std::array<QLocale, 8> all = {
-        QLocale::c(),          QLocale(QStringLiteral("en_US")), QLocale(QStringLiteral("de_DE")),
-        QLocale(QStringLiteral("fr_FR")), QLocale(QStringLiteral("sv_SE")), QLocale(QStringLiteral("ar_EG")),
-        QLocale(QStringLiteral("fa_IR")), QLocale(QStringLiteral("de_CH"))};
+    static const std::array<QLocale, 8> all = {QLocale::c(),
+                                               QLocale(QStringLiteral("en_US")),
+                                               QLocale(QStringLiteral("de_DE")),
+                                               QLocale(QStringLiteral("fr_FR")),
+                                               QLocale(QStringLiteral("sv_SE")),
+                                               QLocale(QStringLiteral("ar_EG")),
+                                               QLocale(QStringLiteral("fa_IR")),
+                                               QLocale(QStringLiteral("de_CH"))};
     return all;
 }
 
 struct Scratch {
     fs::path root;
     unsigned serial = 0;
-    Scratch() {
-        root = fuzz::scratchRoot("vorlix-fuzz-settings-");
-    }
+    Scratch() { root = fuzz::scratchRoot("vorlix-fuzz-settings-"); }
     ~Scratch() {
         std::error_code ec;
         fs::remove_all(root, ec);
@@ -97,8 +99,10 @@ void dropFile(const fs::path& p) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Scratch s;
     FuzzedDataProvider in(data, size);
-    const QLocale& locale = locales()[in.ConsumeIntegralInRange<std::size_t>(0, locales().size() - 1)];
-    const auto twips = static_cast<float>(in.ConsumeIntegralInRange<std::int32_t>(-9999999, 9999999));
+    const QLocale& locale =
+        locales()[in.ConsumeIntegralInRange<std::size_t>(0, locales().size() - 1)];
+    const auto twips =
+        static_cast<float>(in.ConsumeIntegralInRange<std::int32_t>(-9999999, 9999999));
     const std::string number = in.ConsumeRandomLengthString(40);
     const std::string ini = in.ConsumeRemainingBytesAsString();
 
@@ -108,14 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fault("group separator in " + text.toStdString());
     auto back = parseNumberText(text, locale);
     if (!back || *back != twips)
-        fault("position " + std::to_string(twips) + " written as " + text.toStdString() + " under " +
-              locale.name().toStdString() + " reads back as " + (back ? std::to_string(*back) : "nothing"));
-    if (auto f = parseNumberText(QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size())), locale);
+        fault("position " + std::to_string(twips) + " written as " + text.toStdString() +
+              " under " + locale.name().toStdString() + " reads back as " +
+              (back ? std::to_string(*back) : "nothing"));
+    if (auto f = parseNumberText(
+            QString::fromUtf8(number.data(), static_cast<qsizetype>(number.size())), locale);
         f && !std::isfinite(*f))
         fault("a number text read as no finite number");
 
     const fs::path first = s.next();
-    std::ofstream(first, std::ios::binary).write(ini.data(), static_cast<std::streamsize>(ini.size()));
+    std::ofstream(first, std::ios::binary)
+        .write(ini.data(), static_cast<std::streamsize>(ini.size()));
     const Loaded a = load(first);
     dropFile(first);
     checkUsable(a);
@@ -137,10 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (b.s.bankName != a.s.bankName)
         fault("the bank name changed from \"" + a.s.bankName + "\" to \"" + b.s.bankName + "\"");
     if (b.v.LastSoundFolder != a.v.LastSoundFolder || b.v.LastRtsFolder != a.v.LastRtsFolder)
-        fault("a folder changed: \"" + a.v.LastSoundFolder + "\" / \"" + a.v.LastRtsFolder + "\" became \"" +
-              b.v.LastSoundFolder + "\" / \"" + b.v.LastRtsFolder + "\"");
-    if (b.v.SndRecMode != a.v.SndRecMode || b.v.Voc2WavMode != a.v.Voc2WavMode) fault("a mode changed");
-    if (a.s.formLeft.has_value() != b.s.formLeft.has_value() || a.s.formTop.has_value() != b.s.formTop.has_value())
+        fault("a folder changed: \"" + a.v.LastSoundFolder + "\" / \"" + a.v.LastRtsFolder +
+              "\" became \"" + b.v.LastSoundFolder + "\" / \"" + b.v.LastRtsFolder + "\"");
+    if (b.v.SndRecMode != a.v.SndRecMode || b.v.Voc2WavMode != a.v.Voc2WavMode)
+        fault("a mode changed");
+    if (a.s.formLeft.has_value() != b.s.formLeft.has_value() ||
+        a.s.formTop.has_value() != b.s.formTop.has_value())
         fault("a position appeared or vanished");
     if ((wholeTwips(a.s.formLeft) && *b.s.formLeft != *a.s.formLeft) ||
         (wholeTwips(a.s.formTop) && *b.s.formTop != *a.s.formTop))

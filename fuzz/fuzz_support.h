@@ -33,7 +33,8 @@ inline int openFds() {
 inline std::filesystem::path scratchRoot(const std::string& prefix) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path base =
+        fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
     for (const auto& e : fs::directory_iterator(base, ec)) {
         std::string n = e.path().filename().string();
         if (n.rfind(prefix, 0) == 0 && !fs::exists("/proc/" + n.substr(prefix.size()), ec))

@@ -63,15 +63,16 @@ struct Scratch {
 
 std::size_t entries(const fs::path& dir) {
     std::size_t n = 0;
-    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it) ++n;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
+        ++n;
     return n;
 }
 
 bool sameInfo(const voc::Info& a, const voc::Info& b) {
-    return a.isVoc == b.isVoc && a.error == b.error && a.hasSound == b.hasSound && a.first == b.first &&
-           a.frames == b.frames && a.terminator == b.terminator && a.truncated == b.truncated &&
-           a.blockCounts == b.blockCounts && a.unknownBlocks == b.unknownBlocks && a.codecs == b.codecs &&
-           a.warnings == b.warnings;
+    return a.isVoc == b.isVoc && a.error == b.error && a.hasSound == b.hasSound &&
+           a.first == b.first && a.frames == b.frames && a.terminator == b.terminator &&
+           a.truncated == b.truncated && a.blockCounts == b.blockCounts &&
+           a.unknownBlocks == b.unknownBlocks && a.codecs == b.codecs && a.warnings == b.warnings;
 }
 
 bool sameCheck(const SoundCheck& a, const SoundCheck& b) {

@@ -33,12 +33,13 @@ namespace {
 // Answers the bank dialog with one file and swallows message boxes, telling
 // them on stderr so that a snapshot never hides a failure.
 class Answers final : public vorlix::ui::MessageBoxes, public vorlix::ui::FileDialogs {
-public:
+  public:
     QString bank;
     int boxes = 0;
     void show(QWidget*, const QString& text, const QString& title) override {
         ++boxes;
-        std::fprintf(stderr, "vorlix-snapshot: box \"%s\": %s\n", qPrintable(title), qPrintable(text));
+        std::fprintf(stderr, "vorlix-snapshot: box \"%s\": %s\n", qPrintable(title),
+                     qPrintable(text));
     }
     bool showOpen(QWidget*, vorlix::ui::OpenFileDialog& d) override {
         d.FileName = bank;
@@ -111,10 +112,11 @@ int main(int argc, char** argv) {
     if (!scratch.isValid()) return 1;
     QDir(scratch.path()).mkpath(QStringLiteral("start"));
     qputenv("windir", QFile::encodeName(scratch.path() + QStringLiteral("/WINDOWS")));
-    std::filesystem::current_path(vorlix::toPath((scratch.path() + QStringLiteral("/start")).toStdString()));
+    std::filesystem::current_path(
+        vorlix::toPath((scratch.path() + QStringLiteral("/start")).toStdString()));
 
     // A bank of ten sounds, written with the program's own writer.
-    const char* names[] = {"BOOM.wav",  "LAUGH.voc",  "TAUNT01.wav", "RELOAD.voc", "HEY.wav",
+    const char* names[] = {"BOOM.wav",   "LAUGH.voc", "TAUNT01.wav", "RELOAD.voc", "HEY.wav",
                            "WHOOSH.voc", "SPLAT.wav", "CHEER.wav",   "GROAN.voc",  "YEAH.wav"};
     std::array<std::string, vorlix::kSounds> fileNames;
     std::array<vorlix::BankSound, vorlix::kSounds> sounds;
@@ -126,13 +128,15 @@ int main(int argc, char** argv) {
         FILE* f = std::fopen(p.c_str(), "wb");
         // Two the game would not play, so that their marks show.
         const bool playable = i != 1 && i != 7;
-        const std::string bytes = soundBytes(std::string(names[i]).ends_with(".wav"), 100 + 37 * i, playable);
+        const std::string bytes =
+            soundBytes(std::string(names[i]).ends_with(".wav"), 100 + 37 * i, playable);
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
         sounds[i].path = vorlix::toPath(p);
     }
     const auto entries = vorlix::deriveEntryNames(fileNames);
-    for (int i = 0; i < vorlix::kSounds; ++i) sounds[i].entryName = entries[i];
+    for (int i = 0; i < vorlix::kSounds; ++i)
+        sounds[i].entryName = entries[i];
     const std::string bank = scratch.path().toStdString() + "/Taunts.rts";
     if (auto err = vorlix::writeBank(vorlix::toPath(bank), sounds); !err) {
         std::fprintf(stderr, "vorlix-snapshot: %s\n", err.error().message().c_str());

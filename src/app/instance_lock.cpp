@@ -69,7 +69,9 @@ void InstanceLock::release() {
 }
 
 // Nothing can delete a file held without leave to delete, nor the folder it is in.
-bool InstanceLock::stillHeld() const { return handle_ != nullptr; }
+bool InstanceLock::stillHeld() const {
+    return handle_ != nullptr;
+}
 
 Result<InstanceLock::State> InstanceLock::retake() {
     return acquire();
@@ -139,7 +141,8 @@ void InstanceLock::release() {
 }
 
 bool InstanceLock::stillHeld() const {
-    struct stat held {}, now {};
+    struct stat held {
+    }, now{};
     return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &now) == 0 &&
            held.st_dev == now.st_dev && held.st_ino == now.st_ino;
 }

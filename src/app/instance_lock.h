@@ -9,7 +9,7 @@
 namespace vorlix {
 
 class InstanceLock {
-public:
+  public:
     // The lock file's name. It lies beside the temp folder, in its parent:
     // removing the temp folder while Vorlix runs cannot take the lock with it.
     static constexpr const char* kFileName = "vorlix.lock";
@@ -36,7 +36,7 @@ public:
     Result<State> retake();
     const std::string& fileName() const { return path_; }
 
-private:
+  private:
     std::string path_;
 #ifdef _WIN32
     void* handle_ = nullptr;

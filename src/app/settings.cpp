@@ -32,9 +32,10 @@ QString escaped(const QString& s, bool isKey) {
             out += QLatin1String("\\n");
         } else if (c == QLatin1Char('\t')) {
             out += QLatin1String("\\t");
-        } else if (u < 0x20 || u == 0x7F || edge
-                   || (isKey && (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']')
-                                 || (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('#')))))) {
+        } else if (u < 0x20 || u == 0x7F || edge ||
+                   (isKey &&
+                    (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']') ||
+                     (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('#')))))) {
             out += u <= 0xFF ? QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'))
                              : QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         } else {
@@ -63,17 +64,27 @@ QString unescaped(QStringView s) {
             continue;
         }
         QChar n = s[i + 1];
-        if (n == QLatin1Char('\\')) { out += n; ++i; }
-        else if (n == QLatin1Char('r')) { out += QLatin1Char('\r'); ++i; }
-        else if (n == QLatin1Char('n')) { out += QLatin1Char('\n'); ++i; }
-        else if (n == QLatin1Char('t')) { out += QLatin1Char('\t'); ++i; }
-        else if (n == QLatin1Char('x') && i + 3 < s.size() && hexValue(s[i + 2]) >= 0 && hexValue(s[i + 3]) >= 0) {
+        if (n == QLatin1Char('\\')) {
+            out += n;
+            ++i;
+        } else if (n == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+            ++i;
+        } else if (n == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+            ++i;
+        } else if (n == QLatin1Char('t')) {
+            out += QLatin1Char('\t');
+            ++i;
+        } else if (n == QLatin1Char('x') && i + 3 < s.size() && hexValue(s[i + 2]) >= 0 &&
+                   hexValue(s[i + 3]) >= 0) {
             out += QChar(static_cast<ushort>(hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])));
             i += 3;
-        } else if (n == QLatin1Char('u') && i + 5 < s.size() && hexValue(s[i + 2]) >= 0 && hexValue(s[i + 3]) >= 0 &&
-                   hexValue(s[i + 4]) >= 0 && hexValue(s[i + 5]) >= 0) {
-            out += QChar(static_cast<ushort>(((hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])) * 16 +
-                                              hexValue(s[i + 4])) * 16 + hexValue(s[i + 5])));
+        } else if (n == QLatin1Char('u') && i + 5 < s.size() && hexValue(s[i + 2]) >= 0 &&
+                   hexValue(s[i + 3]) >= 0 && hexValue(s[i + 4]) >= 0 && hexValue(s[i + 5]) >= 0) {
+            out += QChar(static_cast<ushort>(
+                ((hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])) * 16 + hexValue(s[i + 4])) * 16 +
+                hexValue(s[i + 5])));
             i += 5;
         } else {
             out += c;
@@ -88,7 +99,9 @@ bool readIni(QIODevice& device, QSettings::SettingsMap& map) {
     const auto lines = QStringView(text).split(QLatin1Char('\n'));
     for (QStringView line : lines) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = unescaped(line.sliced(1, line.size() - 2).trimmed());
             continue;
@@ -120,7 +133,8 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map) {
                 current = section;
                 first = false;
             }
-            out += escaped(k, true) + QLatin1Char('=') + escaped(it.value().toString(), false) + QLatin1Char('\n');
+            out += escaped(k, true) + QLatin1Char('=') + escaped(it.value().toString(), false) +
+                   QLatin1Char('\n');
         }
     }
     QByteArray bytes = out.toUtf8();
@@ -128,7 +142,8 @@ bool writeIni(QIODevice& device, const QSettings::SettingsMap& map) {
 }
 
 QSettings::Format plainIni() {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
     return format;
 }
 
@@ -203,7 +218,9 @@ Status SettingsStore::sync() {
     return failed(QStringLiteral("settings error in %1"));
 }
 
-QString SettingsStore::location() const { return settings_.fileName(); }
+QString SettingsStore::location() const {
+    return settings_.fileName();
+}
 
 QString numberText(float twips, const QLocale& locale) {
     QLocale l = locale;
@@ -211,7 +228,8 @@ QString numberText(float twips, const QLocale& locale) {
     QString s = l.toString(static_cast<double>(twips), 'g', 7);
     // Some locales write a typographic minus; the number text leads with "-".
     const QString minus = l.negativeSign();
-    if (minus != QLatin1String("-") && s.startsWith(minus)) s = QLatin1Char('-') + s.sliced(minus.size());
+    if (minus != QLatin1String("-") && s.startsWith(minus))
+        s = QLatin1Char('-') + s.sliced(minus.size());
     return s;
 }
 
@@ -231,7 +249,8 @@ std::optional<float> parseNumberText(const QString& text, const QLocale& locale)
     return attempt(QLocale::c(), text);
 }
 
-LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v, const std::string& currentFolder) {
+LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
+                            const std::string& currentFolder) {
     LoadedSettings out;
     const QString left = store.read(QLatin1String(key::FormLeft));
     if (!left.isEmpty()) out.formLeft = parseNumberText(left);
@@ -244,7 +263,8 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v, cons
     out.bankName = store.read(QLatin1String(key::BankName)).toStdString();
     if (out.bankName.empty()) out.bankName = kDefaultRtsName;
 
-    v.LastSoundFolder = folderOrCurrent(store.read(QLatin1String(key::LastSoundFolder)), currentFolder);
+    v.LastSoundFolder =
+        folderOrCurrent(store.read(QLatin1String(key::LastSoundFolder)), currentFolder);
     v.LastRtsFolder = folderOrCurrent(store.read(QLatin1String(key::LastRtsFolder)), currentFolder);
     return out;
 }

@@ -46,7 +46,7 @@ inline constexpr char Player[] = "Player";
 inline constexpr char kDefaultRtsName[] = "MyCool.rts";
 
 class SettingsStore {
-public:
+  public:
     // The user's own store (see above).
     SettingsStore();
     // A plain INI file at this path, in the same layout; for tests and for
@@ -70,7 +70,7 @@ public:
     // File path, or registry path, for messages.
     QString location() const;
 
-private:
+  private:
     QString group(const QString& key) const;
     QSettings settings_;
     bool sectioned_ = true; // the INI layout keeps keys in [Vorlix]
@@ -82,7 +82,8 @@ private:
 QString numberText(float twips, const QLocale& locale = QLocale::system());
 // The text read back under the same locale (the C locale is tried too, for a
 // store written under another one). Nothing when it is no finite number.
-std::optional<float> parseNumberText(const QString& text, const QLocale& locale = QLocale::system());
+std::optional<float> parseNumberText(const QString& text,
+                                     const QLocale& locale = QLocale::system());
 
 // What start-up takes from the store besides the fields of VorlixVariables.
 struct LoadedSettings {

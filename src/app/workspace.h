@@ -21,8 +21,8 @@ struct VorlixVariables {
     std::string SoundPath;
     std::string SoundName;
     std::string LocatedPath;
-    std::string SndRecMode;  // "0" or "1"
-    std::string Voc2WavMode; // "0" or "1"
+    std::string SndRecMode;      // "0" or "1"
+    std::string Voc2WavMode;     // "0" or "1"
     std::string LastSoundFolder; // ends in the separator
     std::string LastRtsFolder;   // ends in the separator
     float DragMouseX = 0;
@@ -52,7 +52,7 @@ struct FolderHandle;
 // a folder removed or swapped for a link meanwhile can never redirect it to
 // the files of another folder.
 class OpenedFolders {
-public:
+  public:
     OpenedFolders();
     ~OpenedFolders();
     OpenedFolders(const OpenedFolders&) = delete;
@@ -72,7 +72,7 @@ public:
     // when it stays.
     Status removeWorkingCopy(const std::string& name) const;
 
-private:
+  private:
     friend std::vector<std::string> clearScratch(const OpenedFolders&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);

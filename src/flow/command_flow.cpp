@@ -127,8 +127,7 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
         if (const Status saved =
                 vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop);
             !saved)
-            qWarning("vorlix: %s; the settings of this run are lost",
-                     saved.error().reason.c_str());
+            qWarning("vorlix: %s; the settings of this run are lost", saved.error().reason.c_str());
     }
     // A lock whose file was taken away may be another copy's by now: the
     // folders are its to empty then.

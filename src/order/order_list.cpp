@@ -101,8 +101,10 @@ bool moveSound(OrderList& list, int from, int to) {
         return false;
     auto move = [from, to](std::vector<std::string>& v) {
         auto f = v.begin() + from, t = v.begin() + to;
-        if (from < to) std::rotate(f, f + 1, t + 1);
-        else std::rotate(t, f, f + 1);
+        if (from < to)
+            std::rotate(f, f + 1, t + 1);
+        else
+            std::rotate(t, f, f + 1);
     };
     move(list.names);
     move(list.workingCopies);

@@ -47,7 +47,8 @@ inline constexpr std::string_view kDuplicateTitle = "This Sucks";
 std::string duplicateMessage(std::string_view candidate);
 
 inline constexpr std::string_view kNothingSelectedText = "You want me to send what?";
-inline constexpr std::string_view kNothingSelectedTitle = "You're an inspiration for birth control!";
+inline constexpr std::string_view kNothingSelectedTitle =
+    "You're an inspiration for birth control!";
 
 // Appends the sound at path under name. The working copy is made first; only
 // when it succeeded do both lists grow, the buttons change (the tenth sound

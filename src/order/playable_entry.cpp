@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "rts/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
-#include "rts/text.h"
 
 namespace vorlix {
 
@@ -13,8 +13,10 @@ std::string playableName(std::string_view name) {
     std::string n(name);
     if (n.size() < 4) return n;
     const std::string_view ext = std::string_view(n).substr(n.size() - 4);
-    if (ext == ".VOC") n.replace(n.size() - 4, 4, ".WAV");
-    else if (upperText(ext) == ".VOC") n.replace(n.size() - 4, 4, ".wav");
+    if (ext == ".VOC")
+        n.replace(n.size() - 4, 4, ".WAV");
+    else if (upperText(ext) == ".VOC")
+        n.replace(n.size() - 4, 4, ".wav");
     return n;
 }
 
@@ -51,7 +53,8 @@ std::vector<std::string> unplayableSounds(const OrderList& list) {
 std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names) {
     if (names.empty()) return report;
     report += "\n\nThe original game will not play: ";
-    for (std::size_t i = 0; i < names.size(); ++i) report += (i == 0 ? "" : ", ") + printable(names[i]);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        report += (i == 0 ? "" : ", ") + printable(names[i]);
     return report + ".";
 }
 

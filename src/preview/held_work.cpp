@@ -57,7 +57,7 @@ bool isInput(QEvent::Type t) {
 // its failure) takes input and closes as boxes do, or it could never be
 // answered.
 class InputHold final : public QObject {
-public:
+  public:
     explicit InputHold(bool holdClose)
         : holdClose_(holdClose), modalAtStart_(QGuiApplication::modalWindow()) {
         if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
@@ -81,7 +81,7 @@ public:
                                       Qt::QueuedConnection);
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const bool input = isInput(e->type());
         const bool quit = e->type() == QEvent::Quit && watched == QCoreApplication::instance();
@@ -100,7 +100,7 @@ protected:
         return true;
     }
 
-private:
+  private:
     bool holdClose_;
     bool quit_ = false;
     QPointer<QWindow> modalAtStart_;

@@ -21,7 +21,7 @@ inline constexpr int kProgressSignAfterMs = 1000;
 
 // Whatever shows that the program is busy; it goes when destroyed.
 class ProgressSign {
-public:
+  public:
     virtual ~ProgressSign() = default;
 };
 using ProgressSignMaker = std::function<std::unique_ptr<ProgressSign>()>;

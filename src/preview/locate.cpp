@@ -17,9 +17,13 @@ namespace vorlix {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
-QString cleaned(const QString& path) { return QDir::cleanPath(QDir::fromNativeSeparators(path)); }
+QString cleaned(const QString& path) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(path));
+}
 
 void restoreFolder(const std::string& startFolder) {
     if (currentFolderText() == startFolder) return;
@@ -85,17 +89,20 @@ void locateLooseSound(VorlixVariables& v, LocateSoundSite& site) {
             return;
         }
 
-        const SoundDialogChoice choice = site.showSoundDialog(qs(v.LastSoundFolder) + QStringLiteral("*.wav"));
+        const SoundDialogChoice choice =
+            site.showSoundDialog(qs(v.LastSoundFolder) + QStringLiteral("*.wav"));
         if (!choice.confirmed || choice.filePath.isEmpty()) {
             // Our dialog leaves the current folder alone; the folder it was
             // showing stands in for the one it would have left current.
-            failurePath(choice.folderAtEnd.isEmpty() ? current : withSep(choice.folderAtEnd.toStdString()));
+            failurePath(choice.folderAtEnd.isEmpty() ? current
+                                                     : withSep(choice.folderAtEnd.toStdString()));
             return;
         }
         current = dialogFolderOf(choice.filePath);
 
         if (isScratchFile(choice.filePath, startFolder)) {
-            site.showMessage(QString::fromLatin1(kScratchRefusedText), QString::fromLatin1(kScratchRefusedTitle));
+            site.showMessage(QString::fromLatin1(kScratchRefusedText),
+                             QString::fromLatin1(kScratchRefusedTitle));
             failurePath(current);
             return;
         }

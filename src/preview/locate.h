@@ -12,7 +12,8 @@
 namespace vorlix {
 
 inline constexpr const char* kScratchRefusedText =
-    "This file is stored only temporarily, and will be overwritten by this program.  You must select another "
+    "This file is stored only temporarily, and will be overwritten by this program.  You must "
+    "select another "
     "file, perferably from another folder.";
 inline constexpr const char* kScratchRefusedTitle = "Damn";
 
@@ -25,7 +26,7 @@ struct SoundDialogChoice {
 
 // What locating needs from the window.
 class LocateSoundSite {
-public:
+  public:
     virtual ~LocateSoundSite() = default;
     // Shows the sound dialog with this initial file name (a folder and "*.wav").
     virtual SoundDialogChoice showSoundDialog(const QString& initialFileName) = 0;

@@ -19,7 +19,9 @@ namespace vorlix {
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 // A file's name as messages show it.
 QString fileNameOf(const QString& path) {
@@ -67,7 +69,8 @@ void removeConverterOutput(const std::string& startFolder) {
 
 QString endingText(const ProgramEnding& e) {
     if (!e.errorLine.isEmpty()) return shownErrorLine(e.errorLine);
-    if (e.kind == ProgramEnding::Kind::Crashed) return QStringLiteral("it crashed (%1)").arg(e.reason);
+    if (e.kind == ProgramEnding::Kind::Crashed)
+        return QStringLiteral("it crashed (%1)").arg(e.reason);
     return QStringLiteral("it ended with exit code %1").arg(e.exitCode);
 }
 
@@ -84,7 +87,8 @@ bool isVocPath(const std::string& soundPath) {
     return upperText(lastChars(soundPath, 4)) == ".VOC";
 }
 
-SoundPreview::SoundPreview(ProcessLauncher& launcher, QObject* parent) : QObject(parent), launcher_(launcher) {}
+SoundPreview::SoundPreview(ProcessLauncher& launcher, QObject* parent)
+    : QObject(parent), launcher_(launcher) {}
 
 QString shownErrorLine(const QString& line) {
     constexpr qsizetype kMax = 200;
@@ -154,7 +158,8 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
     if (!converter.command) return failure(converter.missing);
     const ProgramCommand& cmd = *converter.command;
     const int mode = v.Voc2WavMode == "0" ? 0 : 1;
-    const ProgramEnding end = launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
+    const ProgramEnding end =
+        launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
     const QString sound = fileNameOf(v.SoundPath);
     const bool cut = converter.ownConverter && end.kind == ProgramEnding::Kind::Finished &&
                      end.exitCode == kConverterCutExit;

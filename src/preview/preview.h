@@ -31,7 +31,7 @@ struct PreviewOptions {
 
 class SoundPreview : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SoundPreview(ProcessLauncher& launcher, QObject* parent = nullptr);
 
     void setOptions(const PreviewOptions& o) { options_ = o; }
@@ -49,13 +49,13 @@ public:
     // reported. Players already started keep playing.
     void shutDown();
 
-signals:
+  signals:
     // The player ended with an error soon after it started.
     void playerFailed(const QString& message);
     // Something the user should know about a preview that does play.
     void notice(const QString& text, const QString& title);
 
-private:
+  private:
     enum class Converted { Yes, Cut, No };
     Status startPlayer(const QString& file, const VorlixVariables& v,
                        const std::string& startFolder);

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string_view>
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -39,7 +39,7 @@ constexpr qsizetype kLineMax = 4096;
 // The first and the last non-empty line of a program's error output, taken
 // as it comes in, with control characters and broken bytes made visible.
 class ErrorLines {
-public:
+  public:
     void add(const QByteArray& bytes) {
         qsizetype from = 0;
         while (from < bytes.size()) {
@@ -56,7 +56,7 @@ public:
     QString first() const { return shown(first_); }
     QString last() const { return shown(last_); }
 
-private:
+  private:
     void endLine() {
         const QByteArray line = partial_.trimmed();
         partial_.clear();
@@ -91,13 +91,15 @@ void prepare(QProcess& p, const ProgramCommand& cmd, const QString& folder, int 
     // The mode is the show-window style: 0 hidden, 1 shown normally. A console
     // program started from a window gets no console unless we ask for one.
     QString name = QDir::toNativeSeparators(cmd.program);
-    if (name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char('"'))) name = u'"' + name + u'"';
+    if (name.contains(QLatin1Char(' ')) && !name.startsWith(QLatin1Char('"')))
+        name = u'"' + name + u'"';
     p.setCreateProcessArgumentsModifier([=](QProcess::CreateProcessArguments* a) {
         // Qt puts two blanks after the program's name; the command line has one.
         const QString head = name + QLatin1String("  ");
         wchar_t* line = a->arguments;
         if (line && QString::fromWCharArray(line).startsWith(head))
-            std::wmemmove(line + name.size(), line + name.size() + 1, std::wcslen(line + name.size()));
+            std::wmemmove(line + name.size(), line + name.size() + 1,
+                          std::wcslen(line + name.size()));
         a->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         a->startupInfo->wShowWindow = static_cast<WORD>(windowMode == 0 ? SW_HIDE : SW_SHOWNORMAL);
         a->flags |= CREATE_NEW_PROCESS_GROUP;
@@ -190,8 +192,8 @@ void QtProcessLauncher::endGroup(Waiting& w) {
 #endif
 }
 
-ProgramEnding QtProcessLauncher::run(const ProgramCommand& cmd, const QString& folder, int windowMode,
-                                     int timeoutMs) {
+ProgramEnding QtProcessLauncher::run(const ProgramCommand& cmd, const QString& folder,
+                                     int windowMode, int timeoutMs) {
     ProgramEnding end;
     if (shutDown_) {
         end.kind = ProgramEnding::Kind::Aborted;

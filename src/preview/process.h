@@ -40,7 +40,7 @@ struct ProgramEnding {
 };
 
 class ProcessLauncher {
-public:
+  public:
     virtual ~ProcessLauncher() = default;
 
     // Runs the program in folder and waits for it, at most timeoutMs; one
@@ -74,16 +74,17 @@ public:
 // neither the launcher's end nor the program's exit stops it.
 class QtProcessLauncher : public QObject, public ProcessLauncher {
     Q_OBJECT
-public:
+  public:
     explicit QtProcessLauncher(QObject* parent = nullptr);
     ~QtProcessLauncher() override;
 
-    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode, int timeoutMs) override;
+    ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int windowMode,
+                      int timeoutMs) override;
     Status start(const ProgramCommand& cmd, const QString& folder, int windowMode, int watchMs,
                  std::function<void(const ProgramEnding&)> onEarlyFailure) override;
     void shutDown() override;
 
-private:
+  private:
     struct Waiting;
     struct Watch;
     static void endGroup(Waiting& w);

@@ -28,7 +28,8 @@ std::optional<ProgramCommand> fromSetting(const QString& setting,
         }
     }
     if (!placed)
-        for (const auto& kv : values) parts << kv.second;
+        for (const auto& kv : values)
+            parts << kv.second;
     cmd.arguments = parts;
     return cmd;
 }
@@ -43,8 +44,9 @@ bool isRunnable(const QString& path) {
 ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
     ProgramChoice choice;
     if (!setting.trimmed().isEmpty()) {
-        choice.command = fromSetting(setting, {{QStringLiteral("{in}"), QString::fromLatin1(kSampleVoc)},
-                                               {QStringLiteral("{out}"), QString::fromLatin1(kSampleWav)}});
+        choice.command =
+            fromSetting(setting, {{QStringLiteral("{in}"), QString::fromLatin1(kSampleVoc)},
+                                  {QStringLiteral("{out}"), QString::fromLatin1(kSampleWav)}});
         if (!choice.command)
             choice.missing = QStringLiteral("The \"Converter\" setting names no program.");
         return choice;
@@ -68,10 +70,11 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
     if (program.isEmpty()) program = name;
 #endif
     if (program.isEmpty()) {
-        choice.missing = QStringLiteral("The VOC converter %1 was not found next to Vorlix or on the PATH. "
-                                        "Reinstall Vorlix, or name another converter in the \"Converter\" "
-                                        "setting.")
-                             .arg(name);
+        choice.missing =
+            QStringLiteral("The VOC converter %1 was not found next to Vorlix or on the PATH. "
+                           "Reinstall Vorlix, or name another converter in the \"Converter\" "
+                           "setting.")
+                .arg(name);
         return choice;
     }
     QStringList arguments;
@@ -87,7 +90,8 @@ ProgramChoice playerCommand(const QString& setting, const QString& file) {
     ProgramChoice choice;
     if (!setting.trimmed().isEmpty()) {
         choice.command = fromSetting(setting, {{QStringLiteral("{file}"), file}});
-        if (!choice.command) choice.missing = QStringLiteral("The \"Player\" setting names no program.");
+        if (!choice.command)
+            choice.missing = QStringLiteral("The \"Player\" setting names no program.");
         return choice;
     }
 #ifdef Q_OS_WIN
@@ -113,9 +117,10 @@ ProgramChoice playerCommand(const QString& setting, const QString& file) {
         choice.command = cmd;
         return choice;
     }
-    choice.missing = QStringLiteral("No sound player was found: none of pw-play, paplay and aplay is on the "
-                                    "PATH. Install alsa-utils (for aplay), or name a player in the \"Player\" "
-                                    "setting.");
+    choice.missing =
+        QStringLiteral("No sound player was found: none of pw-play, paplay and aplay is on the "
+                       "PATH. Install alsa-utils (for aplay), or name a player in the \"Player\" "
+                       "setting.");
 #endif
     return choice;
 }

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "ui/desktop.h"
-#include "ui/first_frame.h"
 #include "rts/arguments.h"
 #include "rts/text.h"
+#include "ui/desktop.h"
+#include "ui/first_frame.h"
 #include "ui/plain_text.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
@@ -29,10 +29,12 @@
 
 namespace {
 
-bool envFlag(const char* name) { return qEnvironmentVariableIntValue(name) == 1; }
+bool envFlag(const char* name) {
+    return qEnvironmentVariableIntValue(name) == 1;
+}
 
 class StderrMessages final : public vorlix::ui::MessageBoxes {
-public:
+  public:
     void show(QWidget*, const QString& text, const QString& title) override {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title),
                      qPrintable(vorlix::ui::messageText(text)));
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
     vorlix::ui::TerminationNotice notice;
     QObject::connect(&notice, &vorlix::ui::TerminationNotice::requested, &app,
                      &QApplication::closeAllWindows);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &vorlix::ui::Vorlix::Form_Unload);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
+                     &vorlix::ui::Vorlix::Form_Unload);
 
     vorlix::FirstFrameQuit firstFrame;
     if (envFlag("VORLIX_EXIT_AFTER_FIRST_FRAME")) window.installEventFilter(&firstFrame);

@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sound/playable.h"
-#include "sound/sound_check.h"
 #include "rts/arguments.h"
 #include "rts/fileio.h"
 #include "rts/manifest.h"
@@ -21,6 +19,8 @@
 #include "rts/replace.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 
 namespace fs = std::filesystem;
 using namespace vorlix;
@@ -323,10 +323,12 @@ bool looksLikeSound(const std::string& file) {
 
 int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::array<std::string, kSounds> names;
-    for (int i = 0; i < kSounds; ++i) names[i] = fromPath(toPath(files[i]).filename());
+    for (int i = 0; i < kSounds; ++i)
+        names[i] = fromPath(toPath(files[i]).filename());
     auto entryNames = deriveEntryNames(names);
     std::array<BankSound, kSounds> sounds;
-    for (int i = 0; i < kSounds; ++i) sounds[i] = BankSound{toPath(files[i]), entryNames[i]};
+    for (int i = 0; i < kSounds; ++i)
+        sounds[i] = BankSound{toPath(files[i]), entryNames[i]};
     const std::string outName = withRtsSuffix(outArg);
     // The format takes any bytes; the warnings tell what the game will not.
     // Judged before writing: a sound may be the very file the bank replaces.
@@ -369,9 +371,9 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         // A link would lead out of the folder the manifest speaks for.
         std::error_code ec;
         if (fs::is_symlink(fs::symlink_status(p, ec)))
-            return fail(Error{manifestName, "line " + std::to_string(ms.line) + ": " +
-                                                printable(ms.file) +
-                                                " is a link; the manifest names files in its own folder"});
+            return fail(
+                Error{manifestName, "line " + std::to_string(ms.line) + ": " + printable(ms.file) +
+                                        " is a link; the manifest names files in its own folder"});
         sounds.push_back(PlacedSound{ms.position, p, ms.entryName});
     }
     const std::string outName = withRtsSuffix(outArg);
@@ -428,7 +430,9 @@ void printCheck(const std::string& label, const SoundCheck& c) {
     }
     // Reasons and notes quote bytes of the file (chunk IDs): escaped here.
     out(label + ": " + printable(what));
-    auto verdict = [](const Verdict& v) { return v.plays ? std::string("plays") : "does not play: " + v.reason; };
+    auto verdict = [](const Verdict& v) {
+        return v.plays ? std::string("plays") : "does not play: " + v.reason;
+    };
     out("  original game: " + printable(verdict(c.original)));
     out("  source ports: " + printable(verdict(c.ports)));
     for (const auto& n : c.notes)
@@ -511,7 +515,8 @@ int check(const std::vector<std::string>& files, bool json) {
         }
         std::array<std::uint8_t, 4> head{};
         std::int64_t n = in.readAt(0, head);
-        if (n == 4 && std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
+        if (n == 4 &&
+            std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
             cf.type = "bank";
             DirectoryResult d = readDirectory(in, f);
             if (!d.status) {

@@ -16,9 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "sound/voc2wav.h"
 #include "rts/arguments.h"
 #include "rts/text.h"
+#include "sound/voc2wav.h"
 
 using namespace vorlix;
 

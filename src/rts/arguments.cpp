@@ -2,6 +2,7 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// shellapi.h needs windows.h before it.
 #include <shellapi.h>
 #endif
 
@@ -16,7 +17,8 @@ std::vector<std::string> utf8Arguments(int argc, char** argv) {
             // Unpaired surrogates become U+FFFD rather than an exception.
             int n = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
             std::string a(n > 0 ? static_cast<std::size_t>(n) : 1, '\0');
-            if (n > 0) ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
+            if (n > 0)
+                ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, a.data(), n, nullptr, nullptr);
             a.pop_back();
             args.push_back(std::move(a));
         }

@@ -35,6 +35,8 @@ enum class SoundKind { Wav, Voc };
 inline SoundKind kindOfData(std::string_view firstBytes) {
     return firstBytes.substr(0, 4) == "RIFF" ? SoundKind::Wav : SoundKind::Voc;
 }
-inline const char* extensionOf(SoundKind k) { return k == SoundKind::Wav ? ".wav" : ".voc"; }
+inline const char* extensionOf(SoundKind k) {
+    return k == SoundKind::Wav ? ".wav" : ".voc";
+}
 
 } // namespace vorlix

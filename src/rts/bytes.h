@@ -13,7 +13,7 @@
 namespace vorlix {
 
 class LittleEndianReader {
-public:
+  public:
     explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
     std::size_t remaining() const { return bytes_.size() - pos_; }
@@ -32,11 +32,12 @@ public:
     std::optional<std::uint32_t> u24() { return uint<std::uint32_t>(3); }
     std::optional<std::uint32_t> u32() { return uint<std::uint32_t>(4); }
 
-private:
+  private:
     template <class T> std::optional<T> uint(std::size_t n) {
         if (n > remaining()) return std::nullopt;
         T v = 0;
-        for (std::size_t i = 0; i < n; ++i) v |= static_cast<T>(T(bytes_[pos_ + i]) << (8 * i));
+        for (std::size_t i = 0; i < n; ++i)
+            v |= static_cast<T>(T(bytes_[pos_ + i]) << (8 * i));
         pos_ += n;
         return v;
     }
@@ -47,7 +48,7 @@ private:
 
 // Appends to a byte vector.
 class LittleEndianWriter {
-public:
+  public:
     explicit LittleEndianWriter(std::vector<std::uint8_t>& out) : out_(out) {}
 
     LittleEndianWriter& u8(std::uint8_t v) {
@@ -66,9 +67,10 @@ public:
         return *this;
     }
 
-private:
+  private:
     LittleEndianWriter& uint(std::uint32_t v, int n) {
-        for (int i = 0; i < n; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < n; ++i)
+            out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         return *this;
     }
 

@@ -19,7 +19,9 @@ constexpr std::size_t kBlockBytes = CopyBuffer::kSize + 2 * CopyBuffer::kPage;
 constexpr std::align_val_t kBlockAlign{CopyBuffer::kPage};
 constexpr const char* kEndsEarly = "the file ends before the data does";
 
-std::string sysReason(int err) { return std::generic_category().message(err); }
+std::string sysReason(int err) {
+    return std::generic_category().message(err);
+}
 
 #ifdef _WIN32
 std::int64_t readAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
@@ -33,7 +35,9 @@ std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
 std::int64_t readAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
     return ::pread(fd, buf, n, static_cast<off_t>(off));
 }
-std::int64_t writeSome(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
+    return ::write(fd, buf, n);
+}
 #endif
 
 std::uint64_t positionOf(int fd) {
@@ -60,7 +64,8 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
         if (got == 0) return {kEndsEarly, false};
         std::size_t done = 0;
         while (done < static_cast<std::size_t>(got)) {
-            const std::int64_t n = writeSome(outFd, buf + done, static_cast<std::size_t>(got) - done);
+            const std::int64_t n =
+                writeSome(outFd, buf + done, static_cast<std::size_t>(got) - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
                 return {sysReason(errno), true};
@@ -101,9 +106,9 @@ CopyResult copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t 
                      CopyBuffer& buffer) {
     std::uint64_t to = positionOf(outFd);
 #ifdef __linux__
-    const bool kernel = buffer.way() == CopyWay::Kernel ||
-                        (buffer.way() == CopyWay::Choose &&
-                         inOffset % CopyBuffer::kPage == to % CopyBuffer::kPage);
+    const bool kernel =
+        buffer.way() == CopyWay::Kernel ||
+        (buffer.way() == CopyWay::Choose && inOffset % CopyBuffer::kPage == to % CopyBuffer::kPage);
     while (kernel && size > 0) {
         loff_t from = static_cast<loff_t>(inOffset);
         const std::size_t want = size > (1u << 30) ? (1u << 30) : static_cast<std::size_t>(size);

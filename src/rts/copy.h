@@ -25,7 +25,7 @@ enum class CopyWay { Choose, Kernel, Buffer };
 // copy in it. Memory is taken on first use only: a run of aligned copies
 // never needs it.
 class CopyBuffer {
-public:
+  public:
     // A quarter of a MiB: with larger writes into a new file, extraction
     // on a virtual machine here often took twice cp's time (10 x 100 MB:
     // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp
@@ -43,7 +43,7 @@ public:
     // inPage (below kPage).
     std::uint8_t* at(std::size_t inPage);
 
-private:
+  private:
     CopyWay way_;
     std::uint8_t* block_ = nullptr;
 };

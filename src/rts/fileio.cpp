@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 #ifdef _WIN32
 int openPath(const fs::path& p, int flags, int mode = 0) {
     return ::_wopen(p.c_str(), flags | _O_BINARY, mode);
@@ -36,7 +35,9 @@ std::int64_t preadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
 std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
     return ::_write(fd, buf, static_cast<unsigned>(n));
 }
-int closeFd(int fd) { return ::_close(fd); }
+int closeFd(int fd) {
+    return ::_close(fd);
+}
 std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off) {
     const __int64 end = ::_lseeki64(fd, 0, SEEK_END);
     if (end < 0 || ::_lseeki64(fd, static_cast<__int64>(off), SEEK_SET) < 0) return -1;
@@ -51,8 +52,12 @@ int openPath(const fs::path& p, int flags, int mode = 0) {
 std::int64_t preadAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
     return ::pread(fd, buf, n, static_cast<off_t>(off));
 }
-std::int64_t writeSome(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
-int closeFd(int fd) { return ::close(fd); }
+std::int64_t writeSome(int fd, const void* buf, std::size_t n) {
+    return ::write(fd, buf, n);
+}
+int closeFd(int fd) {
+    return ::close(fd);
+}
 std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off) {
     return ::pwrite(fd, buf, n, static_cast<off_t>(off));
 }
@@ -64,7 +69,9 @@ std::int64_t pwriteAt(int fd, const void* buf, std::size_t n, std::uint64_t off)
 
 } // namespace
 
-InFile::~InFile() { close(); }
+InFile::~InFile() {
+    close();
+}
 
 namespace {
 
@@ -208,7 +215,9 @@ std::int64_t InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     return static_cast<std::int64_t>(done);
 }
 
-OutFile::~OutFile() { discard(); }
+OutFile::~OutFile() {
+    discard();
+}
 
 namespace {
 constexpr std::size_t kNameMax = 255;
@@ -315,8 +324,7 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
     return Done{};
 }
 
-Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size,
-                        CopyBuffer* buffer) {
+Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
     const CopyResult r = copyRange(in.fd(), offset, fd_, size, *buffer);

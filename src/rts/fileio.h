@@ -16,7 +16,7 @@ namespace vorlix {
 class CopyBuffer;
 
 class InFile {
-public:
+  public:
     InFile() = default;
     ~InFile();
     InFile(const InFile&) = delete;
@@ -31,7 +31,7 @@ public:
     std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> out);
     int fd() const { return fd_; }
 
-private:
+  private:
     int fd_ = -1;
     std::uint64_t size_ = 0;
 };
@@ -41,7 +41,7 @@ private:
 // or the whole new one, never a part, and a kill midway leaves nothing under
 // its name. Every file the program writes goes this way.
 class OutFile {
-public:
+  public:
     OutFile() = default;
     ~OutFile();
     OutFile(const OutFile&) = delete;
@@ -77,7 +77,7 @@ public:
     void discard(); // closes and deletes the file
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
     Status setMode(unsigned mode);
     Error failure(std::string reason) const;
@@ -93,14 +93,14 @@ private:
 // even when that name is swapped for a link meanwhile (Linux). Elsewhere, or
 // when it cannot be held, where() is the name itself.
 class HeldFolder {
-public:
+  public:
     explicit HeldFolder(const std::filesystem::path& folder);
     ~HeldFolder();
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
     const std::filesystem::path& where() const { return where_; }
 
-private:
+  private:
     int fd_ = -1;
     std::filesystem::path where_;
 };

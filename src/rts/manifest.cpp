@@ -115,8 +115,7 @@ Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
         if (file.empty()) return fail(lineNo, "no file is named");
         // The manifest is input like any other: it names files in its own
         // folder and nowhere else (no path, no drive, no "..").
-        if (file == "." || file == ".." ||
-            std::any_of(file.begin(), file.end(), [](char c) {
+        if (file == "." || file == ".." || std::any_of(file.begin(), file.end(), [](char c) {
                 const auto b = static_cast<unsigned char>(c);
                 return b < 0x20 || b == 0x7F || c == '/' || c == '\\' || c == ':';
             }))

@@ -71,9 +71,11 @@ std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& e) {
     // Only the entry's own bytes count: a short entry is VOC whatever follows it.
     std::array<std::uint8_t, 4> head{};
     const std::size_t want = e.size < 4 ? static_cast<std::size_t>(e.size) : 4;
-    std::int64_t n = file.readAt(static_cast<std::uint64_t>(e.offset), std::span(head.data(), want));
+    std::int64_t n =
+        file.readAt(static_cast<std::uint64_t>(e.offset), std::span(head.data(), want));
     if (n < 0) return std::nullopt;
-    return kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
+    return kindOfData(
+        std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
 }
 
 DirectoryResult readDirectory(InFile& file, const std::string& name) {
@@ -138,10 +140,12 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
             return fail("more than ten sounds: this is the eleventh non-empty entry",
                         static_cast<std::int64_t>(at), i);
         if (*offset == INT32_MAX)
-            return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at), i);
+            return fail("the entry's data offset is out of range", static_cast<std::int64_t>(at),
+                        i);
         const auto name8 = *e.take(kNameSize);
         std::string raw(name8.begin(), name8.end());
-        while (!raw.empty() && raw.back() == '\0') raw.pop_back();
+        while (!raw.empty() && raw.back() == '\0')
+            raw.pop_back();
         r.directory.sounds.push_back(BankEntry{i, raw, *offset, *bytes});
     }
     return r;

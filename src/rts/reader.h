@@ -16,7 +16,7 @@ namespace vorlix {
 
 // The non-empty entries of the last opened bank, slot by slot.
 struct EntryTables {
-    std::array<std::string, kSounds> names;     // eight bytes, blank-filled
+    std::array<std::string, kSounds> names;      // eight bytes, blank-filled
     std::array<std::int32_t, kSounds> offsets{}; // one-based data position
     std::array<std::int32_t, kSounds> sizes{};
 };

@@ -48,7 +48,7 @@ Result<std::uint64_t> othersSize(const std::string& bankName, const Directory& d
 // offsets (their data now back to back), the replaced size and name change;
 // every empty entry keeps its sixteen bytes.
 class DirectoryRewrite {
-public:
+  public:
     DirectoryRewrite(const Directory& dir, int position, std::int64_t newSize,
                      const std::optional<std::string>& entryName)
         : sounds_(dir.sounds), position_(position), newSize_(newSize), entryName_(entryName) {}
@@ -79,7 +79,7 @@ public:
         return out;
     }
 
-private:
+  private:
     const std::vector<BankEntry>& sounds_;
     int position_;
     std::int64_t newSize_;

@@ -41,7 +41,8 @@ std::string currentFolderText() {
     if (ec) return {};
     std::string s = fromPath(p.make_preferred());
     // Only a root keeps its separator, as the system reports it.
-    while (s.size() > 1 && endsWithSep(s) && fs::path(toPath(s)).has_relative_path()) s.pop_back();
+    while (s.size() > 1 && endsWithSep(s) && fs::path(toPath(s)).has_relative_path())
+        s.pop_back();
     return s;
 }
 
@@ -55,13 +56,22 @@ char32_t decode(std::string_view s, std::size_t& i) {
         auto b = static_cast<unsigned char>(s[i + k]);
         return (b & 0xC0) == 0x80 ? (b & 0x3F) : -1;
     };
-    if (b0 < 0x80) { ++i; return b0; }
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
     int len = (b0 >= 0xF0 && b0 < 0xF5) ? 4 : (b0 >= 0xE0) ? 3 : (b0 >= 0xC2 && b0 < 0xE0) ? 2 : 0;
-    if (len == 0 || b0 >= 0xF5) { ++i; return 0xFFFD; }
+    if (len == 0 || b0 >= 0xF5) {
+        ++i;
+        return 0xFFFD;
+    }
     char32_t cp = b0 & (0x7F >> len);
     for (int k = 1; k < len; ++k) {
         int c = cont(static_cast<std::size_t>(k));
-        if (c < 0) { ++i; return 0xFFFD; }
+        if (c < 0) {
+            ++i;
+            return 0xFFFD;
+        }
         cp = (cp << 6) | static_cast<char32_t>(c);
     }
     i += static_cast<std::size_t>(len);
@@ -121,7 +131,8 @@ std::string hex4(unsigned v) {
 std::string upperText(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) encode(upper(decode(utf8, i)), out);
+    for (std::size_t i = 0; i < utf8.size();)
+        encode(upper(decode(utf8, i)), out);
     return out;
 }
 
@@ -131,7 +142,8 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 
 std::size_t charCount(std::string_view utf8) {
     std::size_t n = 0;
-    for (std::size_t i = 0; i < utf8.size(); ++n) decode(utf8, i);
+    for (std::size_t i = 0; i < utf8.size(); ++n)
+        decode(utf8, i);
     return n;
 }
 
@@ -181,9 +193,18 @@ bool isPortableFileName(std::string_view utf8) {
         char32_t c = decode(utf8, i);
         if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFD) return false;
         switch (c) {
-        case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
             return false;
-        default: break;
+        default:
+            break;
         }
     }
 #ifdef _WIN32
@@ -194,14 +215,15 @@ bool isPortableFileName(std::string_view utf8) {
 
 bool isWindowsDeviceName(std::string_view utf8) {
     std::string stem = upperText(utf8.substr(0, utf8.find('.')));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    while (!stem.empty() && stem.back() == ' ')
+        stem.pop_back();
     for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
         if (stem == name) return true;
     if (stem.starts_with("COM") || stem.starts_with("LPT")) {
         std::string_view n = std::string_view(stem).substr(3);
         // A digit, or the superscripts one to three that Windows also takes.
-        return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" || n == "\xc2\xb2" ||
-               n == "\xc2\xb3";
+        return (n.size() == 1 && n[0] >= '0' && n[0] <= '9') || n == "\xc2\xb9" ||
+               n == "\xc2\xb2" || n == "\xc2\xb3";
     }
     return false;
 }
@@ -213,11 +235,21 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
     const unsigned char c = b(0);
     std::size_t n = 0;
-    if (c < 0x80) { cp = c; return 1; }
-    if (c >= 0xC2 && c <= 0xDF) { n = 2; cp = c & 0x1F; }
-    else if (c >= 0xE0 && c <= 0xEF) { n = 3; cp = c & 0x0F; }
-    else if (c >= 0xF0 && c <= 0xF4) { n = 4; cp = c & 0x07; }
-    else return 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else
+        return 0;
     if (n > s.size() - i) return 0;
     for (std::size_t k = 1; k < n; ++k) {
         if ((b(k) & 0xC0) != 0x80) return 0;
@@ -231,9 +263,8 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i, char32_t& cp) {
 }
 
 bool steersText(char32_t cp) {
-    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C ||
-           cp == 0x200E || cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) ||
-           (cp >= 0x2066 && cp <= 0x2069);
+    return cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F) || cp == 0x061C || cp == 0x200E ||
+           cp == 0x200F || (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
 }
 
 } // namespace

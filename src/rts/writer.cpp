@@ -59,7 +59,8 @@ Result<std::string> entryNameFromText(std::string_view utf8) {
     return n;
 }
 
-std::array<std::string, kSounds> deriveEntryNames(const std::array<std::string, kSounds>& fileNames) {
+std::array<std::string, kSounds>
+deriveEntryNames(const std::array<std::string, kSounds>& fileNames) {
     std::array<std::string, kSounds> names;
     for (int i = 0; i < kSounds; ++i) {
         std::string n = entryStem(fileNames[i]);

@@ -20,7 +20,8 @@ std::string entryStem(std::string_view fileNameUtf8);
 
 // All ten names in order; a name equal to an earlier one gets its eighth
 // character replaced by its own position's digit, scanning forward only.
-std::array<std::string, kSounds> deriveEntryNames(const std::array<std::string, kSounds>& fileNames);
+std::array<std::string, kSounds>
+deriveEntryNames(const std::array<std::string, kSounds>& fileNames);
 
 // Appends ".rts" unless the last four characters already read ".RTS" in any case.
 std::string withRtsSuffix(std::string name);

@@ -13,7 +13,7 @@
 namespace vorlix {
 
 class PlacedBuffer {
-public:
+  public:
     static constexpr std::size_t kPage = 4096;
 
     explicit PlacedBuffer(std::size_t capacity)
@@ -35,7 +35,7 @@ public:
         return start_;
     }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> region_;
     std::size_t capacity_;
     std::uint8_t* start_;

@@ -99,7 +99,8 @@ std::optional<std::string> playableRefusal(const SoundCheck& c) {
         if (c.seconds > 0) return std::nullopt;
         return c.original.reason.empty() ? std::string("holds no samples") : c.original.reason;
     }
-    return c.original.reason.empty() ? std::string("neither a VOC nor a WAV file") : c.original.reason;
+    return c.original.reason.empty() ? std::string("neither a VOC nor a WAV file")
+                                     : c.original.reason;
 }
 
 Result<std::vector<std::string>> makePlayable(const fs::path& inPath, const fs::path& outPath) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_check.h"
 #include "rts/error.h"
+#include "sound/sound_check.h"
 
 namespace vorlix {
 

@@ -25,7 +25,7 @@ constexpr std::size_t kHeaderBuffer = 4096;
 
 // Problems in the order they are reported; each side gets its first.
 class Problems {
-public:
+  public:
     void add(bool original, bool ports, std::string why) {
         if (original && original_.reason.empty()) original_.reason = why;
         if (ports && ports_.reason.empty()) ports_.reason = std::move(why);
@@ -35,13 +35,14 @@ public:
         c.ports = Verdict{ports_.reason.empty(), ports_.reason};
     }
 
-private:
+  private:
     Verdict original_, ports_;
 };
 
 std::string join(const std::vector<std::string>& parts, const char* sep) {
     std::string s;
-    for (const auto& p : parts) s += (s.empty() ? "" : sep) + p;
+    for (const auto& p : parts)
+        s += (s.empty() ? "" : sep) + p;
     return s;
 }
 
@@ -59,7 +60,7 @@ std::string plural(std::uint64_t n, const char* what) {
 
 // The samples each side plays, and what it skips.
 class PlayTally final : public voc::Tally {
-public:
+  public:
     void take(const voc::Piece& p) override {
         if (p.kind == voc::Piece::Repeat) return;
         if (p.kind == voc::Piece::Silence) {
@@ -154,12 +155,16 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     }
     if (samples > 0 && originalSamples == 0)
         pr.add(true, false,
-               "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a "
-               "new-format block), only " + join(originalSkips, ", "));
+               "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit "
+               "PCM in a "
+               "new-format block), only " +
+                   join(originalSkips, ", "));
     if (samples > 0 && portSamples == 0)
         pr.add(false, true,
-               "holds nothing the source ports play (8-bit unsigned PCM, or 8- or 16-bit PCM in a new-format "
-               "block), only " + join(portSkips, ", "));
+               "holds nothing the source ports play (8-bit unsigned PCM, or 8- or 16-bit PCM in a "
+               "new-format "
+               "block), only " +
+                   join(portSkips, ", "));
     if (!info.terminator) pr.add(true, false, "no terminator block ends the data");
     pr.settle(c);
 
@@ -167,11 +172,15 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
         c.notes.push_back("the original game skips " + plural(originalSkipped, "block") + " of " +
                           join(originalSkips, ", "));
     if (portSamples > 0 && portSkipped > 0)
-        c.notes.push_back("the source ports skip " + plural(portSkipped, "block") + " of " + join(portSkips, ", "));
+        c.notes.push_back("the source ports skip " + plural(portSkipped, "block") + " of " +
+                          join(portSkips, ", "));
     if (silences > 0 && originalSamples > 0)
-        c.notes.push_back("the original game skips " + plural(silences, "silence block") + ", so the sound is shorter there");
-    if (!info.terminator && c.ports.plays) c.notes.push_back("no terminator block; the source ports do without");
-    if (!info.header.checkOk) c.notes.push_back("the header's check word does not match its version");
+        c.notes.push_back("the original game skips " + plural(silences, "silence block") +
+                          ", so the sound is shorter there");
+    if (!info.terminator && c.ports.plays)
+        c.notes.push_back("no terminator block; the source ports do without");
+    if (!info.header.checkOk)
+        c.notes.push_back("the header's check word does not match its version");
     return c;
 }
 
@@ -226,7 +235,8 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     c.kind = "WAV";
     c.bytes = size;
     Problems pr;
-    if (size < kPortsMinimum) pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
+    if (size < kPortsMinimum)
+        pr.add(false, true, "shorter than 16 bytes, too short for the source ports");
     auto refuse = [&](std::string why) {
         pr.add(true, true, std::move(why));
         pr.settle(c);
@@ -313,7 +323,9 @@ SoundCheck checkSoundFile(const fs::path& path) {
     return checkSound(in, 0, in.size());
 }
 
-Verdict originalGamePlays(const fs::path& file) { return checkSoundFile(file).original; }
+Verdict originalGamePlays(const fs::path& file) {
+    return checkSoundFile(file).original;
+}
 
 std::vector<EntryCheck> checkBank(InFile& bank, const Directory& directory) {
     std::vector<EntryCheck> out;
@@ -333,8 +345,10 @@ std::vector<EntryCheck> checkBank(InFile& bank, const Directory& directory) {
         }
         // The game picks sounds by position, whatever they hold.
         std::string place;
-        if (e.index == 0) place = "entry 0 is never played (the game plays entries 1 to 10)";
-        else if (e.index > kSounds) place = "entries past 10 are never played (the game plays entries 1 to 10)";
+        if (e.index == 0)
+            place = "entry 0 is never played (the game plays entries 1 to 10)";
+        else if (e.index > kSounds)
+            place = "entries past 10 are never played (the game plays entries 1 to 10)";
         if (!place.empty()) {
             ec.sound.original = Verdict{false, place};
             ec.sound.ports = Verdict{false, place};

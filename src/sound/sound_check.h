@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/voc.h"
 #include "rts/bank.h"
+#include "sound/voc.h"
 
 namespace vorlix {
 
@@ -39,8 +39,8 @@ struct SoundCheck {
     unsigned channels = 0;
     double seconds = 0;
     std::uint64_t bytes = 0;
-    Verdict original; // the DOS game
-    Verdict ports;    // the source ports
+    Verdict original;               // the DOS game
+    Verdict ports;                  // the source ports
     std::vector<std::string> notes; // what is skipped or odd without stopping play
     std::uint64_t blocksRead = 0;   // VOC blocks read to find all this: the work it took
 };
@@ -59,8 +59,8 @@ SoundCheck checkSoundFile(const std::filesystem::path& file);
 Verdict originalGamePlays(const std::filesystem::path& file);
 
 struct EntryCheck {
-    int index = 0;        // position in the directory
-    std::string name;     // raw entry name, trailing NULs removed
+    int index = 0;    // position in the directory
+    std::string name; // raw entry name, trailing NULs removed
     SoundCheck sound;
 };
 

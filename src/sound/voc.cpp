@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "rts/bytes.h"
-#include "rts/text.h"
 #include "rts/fileio.h"
+#include "rts/text.h"
 
 namespace vorlix::voc {
 
@@ -21,9 +21,12 @@ constexpr std::array<std::int16_t, 256> makeAlaw() {
         int a = i ^ 0x55;
         int v = (a & 0x0F) << 4;
         int seg = (a & 0x70) >> 4;
-        if (seg == 0) v += 8;
-        else if (seg == 1) v += 0x108;
-        else v = (v + 0x108) << (seg - 1);
+        if (seg == 0)
+            v += 8;
+        else if (seg == 1)
+            v += 0x108;
+        else
+            v = (v + 0x108) << (seg - 1);
         t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((a & 0x80) ? v : -v);
     }
     return t;
@@ -34,7 +37,8 @@ constexpr std::array<std::int16_t, 256> makeMulaw() {
     for (int i = 0; i < 256; ++i) {
         int u = ~i & 0xFF;
         int v = (((u & 0x0F) << 3) + 0x84) << ((u & 0x70) >> 4);
-        t[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((u & 0x80) ? (0x84 - v) : (v - 0x84));
+        t[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>((u & 0x80) ? (0x84 - v) : (v - 0x84));
     }
     return t;
 }
@@ -48,7 +52,14 @@ constexpr std::array<int, 8> kAdpcm16Scale = {230, 230, 230, 230, 307, 409, 512,
 
 bool isKnownCodec(std::uint16_t c) {
     switch (c) {
-    case kPcm8: case kAdpcm4: case kAdpcm26: case kAdpcm2: case kPcm16: case kAlaw: case kMulaw: case kAdpcm16:
+    case kPcm8:
+    case kAdpcm4:
+    case kAdpcm26:
+    case kAdpcm2:
+    case kPcm16:
+    case kAlaw:
+    case kMulaw:
+    case kAdpcm16:
         return true;
     default:
         return false;
@@ -57,15 +68,24 @@ bool isKnownCodec(std::uint16_t c) {
 
 std::string codecName(std::uint16_t c) {
     switch (c) {
-    case kPcm8: return "8-bit PCM";
-    case kAdpcm4: return "4-bit ADPCM";
-    case kAdpcm26: return "2.6-bit ADPCM";
-    case kAdpcm2: return "2-bit ADPCM";
-    case kPcm16: return "16-bit PCM";
-    case kAlaw: return "A-law";
-    case kMulaw: return "mu-law";
-    case kAdpcm16: return "16-bit 4-bit ADPCM";
-    default: return "codec " + hex4(c);
+    case kPcm8:
+        return "8-bit PCM";
+    case kAdpcm4:
+        return "4-bit ADPCM";
+    case kAdpcm26:
+        return "2.6-bit ADPCM";
+    case kAdpcm2:
+        return "2-bit ADPCM";
+    case kPcm16:
+        return "16-bit PCM";
+    case kAlaw:
+        return "A-law";
+    case kMulaw:
+        return "mu-law";
+    case kAdpcm16:
+        return "16-bit 4-bit ADPCM";
+    default:
+        return "codec " + hex4(c);
     }
 }
 
@@ -110,7 +130,8 @@ std::vector<std::string> Warnings::lines() const {
         if (w.count > 1) s += " (" + std::to_string(w.count) + " times)";
         out.push_back(std::move(s));
     }
-    if (dropped_ > 0) out.push_back(std::to_string(dropped_) + " more warnings of other kinds left out");
+    if (dropped_ > 0)
+        out.push_back(std::to_string(dropped_) + " more warnings of other kinds left out");
     return out;
 }
 
@@ -165,8 +186,9 @@ Status Reader::open() {
                       " points inside the 26-byte header");
     header_ = Header{*first, *version, *check, *check == expectedCheckWord(*version)};
     if (!header_.checkOk)
-        warnings_.add(24, "the check word " + hex4(*check) + " does not match version " + hex4(*version) +
-                              " (expected " + hex4(expectedCheckWord(*version)) + ")");
+        warnings_.add(24, "the check word " + hex4(*check) + " does not match version " +
+                              hex4(*version) + " (expected " + hex4(expectedCheckWord(*version)) +
+                              ")");
     pos_ = *first;
     return Done{};
 }
@@ -195,12 +217,14 @@ bool Reader::usableFormat(const Format& f, std::uint64_t at) {
         return false;
     }
     if (f.channels < 1 || f.channels > 2) {
-        warnings_.add(at, std::to_string(f.channels) + " channels are not supported; block skipped");
+        warnings_.add(at,
+                      std::to_string(f.channels) + " channels are not supported; block skipped");
         return false;
     }
     const std::uint64_t frameBytes = std::uint64_t{f.channels} * (decodedBits(f.codec) / 8);
     if (f.rate == 0 || f.rate > 0xFFFFFFFFull / frameBytes) {
-        warnings_.add(at, "the sample rate " + std::to_string(f.rate) + " Hz is unusable; block skipped");
+        warnings_.add(at, "the sample rate " + std::to_string(f.rate) +
+                              " Hz is unusable; block skipped");
         return false;
     }
     return true;
@@ -541,12 +565,18 @@ std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withRefer
         return withReference ? 1 + (bytes - 1) * perByte : bytes * perByte;
     };
     switch (codec) {
-    case kPcm16: return bytes / 2;
-    case kAdpcm4: return adpcm(2);
-    case kAdpcm26: return adpcm(3);
-    case kAdpcm2: return adpcm(4);
-    case kAdpcm16: return bytes * 2;
-    default: return bytes;
+    case kPcm16:
+        return bytes / 2;
+    case kAdpcm4:
+        return adpcm(2);
+    case kAdpcm26:
+        return adpcm(3);
+    case kAdpcm2:
+        return adpcm(4);
+    case kAdpcm16:
+        return bytes * 2;
+    default:
+        return bytes;
     }
 }
 
@@ -560,8 +590,10 @@ inline int adpcm8(int& pred, int& step, unsigned code, unsigned width, unsigned 
     const int delta = magnitude << (step + static_cast<int>(shift));
     pred = std::clamp((code & signBit) ? pred - delta : pred + delta, 0, 255);
     const int limit = static_cast<int>(2 * width - 3); // 5, 3 and 1 for 4-, 3- and 2-bit codes
-    if (magnitude >= limit && step < 3) ++step;
-    else if (magnitude == 0 && step > 0) --step;
+    if (magnitude >= limit && step < 3)
+        ++step;
+    else if (magnitude == 0 && step > 0)
+        --step;
     return pred;
 }
 
@@ -603,7 +635,8 @@ std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out)
     std::int16_t* o = out;
     switch (codec_) {
     case kPcm8:
-        for (std::size_t i = 0; i < n; ++i) o[i] = from8(p[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = from8(p[i]);
         return n;
     case kPcm16: {
         LittleEndianReader r(in);
@@ -612,10 +645,12 @@ std::size_t Decoder::decode(std::span<const std::uint8_t> in, std::int16_t* out)
         return static_cast<std::size_t>(o - out);
     }
     case kAlaw:
-        for (std::size_t i = 0; i < n; ++i) o[i] = kAlawTable[p[i]];
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = kAlawTable[p[i]];
         return n;
     case kMulaw:
-        for (std::size_t i = 0; i < n; ++i) o[i] = kMulawTable[p[i]];
+        for (std::size_t i = 0; i < n; ++i)
+            o[i] = kMulawTable[p[i]];
         return n;
     case kAdpcm4:
     case kAdpcm26:
@@ -680,7 +715,7 @@ namespace {
 
 // The frames the converter writes, counted from the pieces.
 class FrameTally final : public Tally {
-public:
+  public:
     void take(const Piece& p) override {
         if (p.kind == Piece::Repeat) return;
         if (p.kind == Piece::Silence) {
@@ -733,7 +768,7 @@ public:
 
 // Two tallies fed the same pieces in one walk.
 class PairTally final : public Tally {
-public:
+  public:
     PairTally(Tally& a, Tally& b) : a_(a), b_(b) {}
     void take(const Piece& p) override {
         a_.take(p);
@@ -750,7 +785,7 @@ public:
                        n);
     }
 
-private:
+  private:
     static std::vector<std::uint64_t> joined(std::vector<std::uint64_t> a,
                                              const std::vector<std::uint64_t>& b) {
         a.insert(a.end(), b.begin(), b.end());

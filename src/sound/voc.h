@@ -26,14 +26,14 @@ inline constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 // Codec numbers as block types 1 and 9 give them.
 enum Codec : std::uint16_t {
-    kPcm8 = 0x0000,     // 8-bit unsigned
-    kAdpcm4 = 0x0001,   // Creative 8-bit ADPCM, 4 bits a sample
-    kAdpcm26 = 0x0002,  // Creative 8-bit ADPCM, 2.6 bits a sample
-    kAdpcm2 = 0x0003,   // Creative 8-bit ADPCM, 2 bits a sample
-    kPcm16 = 0x0004,    // 16-bit signed, little-endian
+    kPcm8 = 0x0000,    // 8-bit unsigned
+    kAdpcm4 = 0x0001,  // Creative 8-bit ADPCM, 4 bits a sample
+    kAdpcm26 = 0x0002, // Creative 8-bit ADPCM, 2.6 bits a sample
+    kAdpcm2 = 0x0003,  // Creative 8-bit ADPCM, 2 bits a sample
+    kPcm16 = 0x0004,   // 16-bit signed, little-endian
     kAlaw = 0x0006,
     kMulaw = 0x0007,
-    kAdpcm16 = 0x0200,  // Creative 4-bit ADPCM decoding to 16 bits
+    kAdpcm16 = 0x0200, // Creative 4-bit ADPCM decoding to 16 bits
 };
 
 bool isKnownCodec(std::uint16_t codec);
@@ -42,7 +42,9 @@ std::string codecName(std::uint16_t codec);
 // 8 for 8-bit PCM and the 8-bit ADPCM schemes, 16 for the rest.
 int decodedBits(std::uint16_t codec);
 
-inline constexpr std::uint32_t rateFromTimeConstant(std::uint8_t tc) { return 1000000u / (256u - tc); }
+inline constexpr std::uint32_t rateFromTimeConstant(std::uint8_t tc) {
+    return 1000000u / (256u - tc);
+}
 inline constexpr std::uint32_t rateFromExtended(std::uint16_t tc, unsigned channels) {
     return 256000000u / (channels * (65536u - tc));
 }
@@ -64,9 +66,9 @@ struct Format {
 // (the body's pieces follow again).
 struct Piece {
     enum Kind { Sound, Silence, Repeat } kind = Sound;
-    Format format;              // for silence only rate matters
-    std::uint8_t blockType = 0; // 1, 2, 9 or 3
-    bool blockStart = false;    // a new sound-data block: decoding starts afresh
+    Format format;                 // for silence only rate matters
+    std::uint8_t blockType = 0;    // 1, 2, 9 or 3
+    bool blockStart = false;       // a new sound-data block: decoding starts afresh
     std::uint64_t blockOffset = 0; // where the block's type byte is, within the range
     std::uint64_t dataOffset = 0;  // within the range
     std::uint64_t dataSize = 0;    // coded bytes present (a cut-short block gives fewer)
@@ -82,7 +84,7 @@ struct Warning {
 };
 
 class Warnings {
-public:
+  public:
     void add(std::uint64_t offset, std::string text);
     // Each kind's count grows by n times its growth from `before`, and the
     // dropped ones likewise (repeats counted rather than walked).
@@ -95,21 +97,22 @@ public:
     // One line each: "offset O: TEXT (N times)".
     std::vector<std::string> lines() const;
 
-private:
+  private:
     std::vector<Warning> list_;
     std::uint64_t dropped_ = 0;
 };
 
 // Buffered positioned reads over [begin, begin + size) of an open file.
 class Source {
-public:
-    Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_t bufferSize = kBufferSize);
+  public:
+    Source(InFile& file, std::uint64_t begin, std::uint64_t size,
+           std::size_t bufferSize = kBufferSize);
     std::uint64_t size() const { return size_; }
     // Bytes [offset, offset + n) of the range, n at most the buffer's size; fewer
     // at the end of the range; nullopt when the file cannot be read.
     std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset, std::size_t n);
 
-private:
+  private:
     InFile& file_;
     std::uint64_t begin_, size_;
     PlacedBuffer buf_;
@@ -125,7 +128,7 @@ struct Header {
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(Source& src) : src_(src) {}
 
     // Reads and checks the header: why it is no VOC, or cannot be read.
@@ -173,7 +176,7 @@ public:
     // start of a round, b the current one) as if they had been walked.
     void repeatRounds(const Round& a, const Round& b, std::uint64_t periods);
 
-private:
+  private:
     // A block's header as read, and the first of its fields.
     struct Block {
         std::uint8_t type = 0;
@@ -200,7 +203,8 @@ private:
     bool newFormatBlock(const Block& b, Piece& p);
     // The block holds its n bytes of fixed fields; else it is skipped or cut short.
     bool hasFields(const Block& b, std::uint64_t n);
-    void soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes, bool start);
+    void soundPiece(const Block& b, Piece& p, const Format& f, std::uint64_t fieldBytes,
+                    bool start);
     bool fail(std::string reason);
     void cutShort(std::uint64_t at, const std::string& what);
     void noteCodec(std::uint16_t codec);
@@ -244,14 +248,14 @@ std::uint64_t samplesIn(std::uint16_t codec, std::uint64_t bytes, bool withRefer
 // Turns coded bytes into 16-bit samples, keeping its state from one call to
 // the next within a block (and across continuation blocks).
 class Decoder {
-public:
+  public:
     void start(const Format& f); // a new sound-data block
     // At most kMaxOutputPerByte * in.size() samples are written to out. For
     // 16-bit PCM, in holds whole samples (the reader sees to that).
     std::size_t decode(std::span<const std::uint8_t> in, std::int16_t* out);
     static constexpr std::size_t kMaxOutputPerByte = 4;
 
-private:
+  private:
     std::uint16_t codec_ = kPcm8;
     unsigned channels_ = 1;
     // 8-bit ADPCM
@@ -271,7 +275,7 @@ std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, uns
 // are counted rather than walked and the cost stays bounded by the file's
 // size, however often the file repeats.
 class Tally {
-public:
+  public:
     virtual void take(const Piece& p) = 0;
     // What decides what later pieces add.
     virtual std::vector<std::uint64_t> state() const = 0;
@@ -281,7 +285,7 @@ public:
     virtual void addRepeated(const std::vector<std::uint64_t>& before,
                              const std::vector<std::uint64_t>& after, std::uint64_t n) = 0;
 
-protected:
+  protected:
     ~Tally() = default;
 };
 
@@ -298,8 +302,8 @@ struct Info {
     std::string error; // why not, or why it could not be read
     Header header;
     bool hasSound = false;
-    Format first;                 // of the first sound-data block
-    std::uint64_t frames = 0;     // as the converter writes them, silence and repeats included
+    Format first;             // of the first sound-data block
+    std::uint64_t frames = 0; // as the converter writes them, silence and repeats included
     double seconds = 0;
     bool terminator = false;
     bool truncated = false;

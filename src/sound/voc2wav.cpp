@@ -19,7 +19,7 @@ namespace {
 
 // Where the WAV goes.
 class Output {
-public:
+  public:
     const std::string& name() const { return name_; }
     // Writes the header of a WAV of that shape whose data may grow to limit bytes.
     virtual Status begin(unsigned channels, std::uint32_t rate, unsigned bits,
@@ -29,7 +29,7 @@ public:
     virtual Status finish(unsigned channels, std::uint32_t rate, unsigned bits,
                           std::uint64_t dataBytes) = 0;
 
-protected:
+  protected:
     explicit Output(std::string name) : name_(std::move(name)) {}
     ~Output() = default;
     // The output's error for a reason from the file layer (empty: none).
@@ -41,14 +41,14 @@ protected:
         return Error{name_, "cannot be written: " + reason};
     }
 
-private:
+  private:
     std::string name_;
 };
 
 // A file, written under a temporary name beside it and renamed over it when
 // complete; left unfinished, the temporary file goes with the object.
 class FileOutput final : public Output {
-public:
+  public:
     FileOutput(const fs::path& path, std::optional<unsigned> mode)
         : Output(fromPath(path)), path_(path), mode_(mode) {}
 
@@ -67,7 +67,7 @@ public:
         return written(done);
     }
 
-private:
+  private:
     fs::path path_;
     std::optional<unsigned> mode_;
     OutFile out_;
@@ -75,7 +75,7 @@ private:
 
 // A file already created, its header patched at the end; the caller commits it.
 class OpenFileOutput final : public Output {
-public:
+  public:
     OpenFileOutput(OutFile& out, std::string name) : Output(std::move(name)), out_(out) {}
 
     Status begin(unsigned channels, std::uint32_t rate, unsigned bits, std::uint64_t) override {
@@ -89,14 +89,14 @@ public:
         return written(out_.writeAt(0, wav::header(channels, rate, bits, dataBytes)));
     }
 
-private:
+  private:
     OutFile& out_;
 };
 
 // A stream that cannot be rewound: the header says up front the length the
 // analysis found, and the data must come out at exactly that length.
 class StreamOutput final : public Output {
-public:
+  public:
     StreamOutput(std::FILE* f, std::string name, const Info& info, bool mono)
         : Output(std::move(name)), f_(f), info_(info), mono_(mono) {}
 
@@ -125,7 +125,7 @@ public:
         return Done{};
     }
 
-private:
+  private:
     static constexpr const char* kChanged =
         "the input changed while it was converted, so the header is wrong";
     std::FILE* f_;
@@ -143,7 +143,7 @@ std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
 // The WAV data as it grows: output samples in one buffer, written whole
 // frames at a time so that a frame left incomplete can still be dropped.
 class WavData {
-public:
+  public:
     WavData(Output& file, unsigned channels, unsigned bits, std::uint64_t limit)
         : file_(file), channels_(channels), bytesPerSample_(bits / 8),
           frameBytes_(channels * (bits / 8)), limit_(limit / frameBytes_ * frameBytes_),
@@ -195,7 +195,8 @@ public:
         if (inChannels == channels_) return putSameLayout(s, n);
         for (std::size_t i = 0; i < n && ok(); ++i) {
             if (inChannels == 1) {
-                for (unsigned c = 0; c < channels_; ++c) emit(s[i]);
+                for (unsigned c = 0; c < channels_; ++c)
+                    emit(s[i]);
             } else {
                 carry_[carryN_++] = s[i];
                 if (carryN_ == inChannels) {
@@ -228,7 +229,7 @@ public:
         flush();
     }
 
-private:
+  private:
     // Runs at least this long skip the buffer. Shorter ones are gathered:
     // a write for each 64 KiB block costs more than the copy it spares.
     static constexpr std::size_t kDirect = kBufferSize;
@@ -338,7 +339,9 @@ private:
     std::optional<Error> error_;
 };
 
-std::string channelText(unsigned c) { return c == 1 ? "mono" : c == 2 ? "stereo" : std::to_string(c) + " channels"; }
+std::string channelText(unsigned c) {
+    return c == 1 ? "mono" : c == 2 ? "stereo" : std::to_string(c) + " channels";
+}
 
 } // namespace
 
@@ -347,7 +350,7 @@ namespace {
 // One VOC streamed into one WAV: the pieces in the order the reader gives
 // them, repeats walked.
 class Conversion {
-public:
+  public:
     Conversion(InFile& in, std::string inName, Output& out, const ConvertOptions& options)
         : inName_(std::move(inName)), out_(out), options_(options), src_(in, 0, in.size()),
           rd_(src_), samples_(kBufferSize / 4 * Decoder::kMaxOutputPerByte) {}
@@ -371,7 +374,7 @@ public:
         return finish();
     }
 
-private:
+  private:
     // Opens the output for the first sound's shape, its limit set by the options.
     Status start(unsigned channels, std::uint32_t rate, unsigned bits) {
         if (options_.mono) channels = 1;

@@ -36,8 +36,12 @@ struct ConvertOptions {
 // Two channels mixed down to one: their average to the nearest value, halves
 // upward. Halves go the same way in both sample sizes, 8-bit samples being
 // 16-bit ones offset by 128.
-inline std::int16_t mixDown16(int a, int b) { return static_cast<std::int16_t>((a + b + 1) >> 1); }
-inline std::uint8_t mixDown8(unsigned a, unsigned b) { return static_cast<std::uint8_t>((a + b + 1) >> 1); }
+inline std::int16_t mixDown16(int a, int b) {
+    return static_cast<std::int16_t>((a + b + 1) >> 1);
+}
+inline std::uint8_t mixDown8(unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>((a + b + 1) >> 1);
+}
 
 // Where the output stopped short of the whole sound.
 enum class Cut { None, AtSizeLimit, AtTimeLimit, AtByteLimit };

@@ -38,7 +38,7 @@ std::string switchHelp(const ImageControl& image) {
 // Each picture of a switch is a check box that stands for the switch while it
 // is the one shown: image 1 pictures ON, image 0 OFF.
 class SwitchAccessible final : public QAccessibleWidget {
-public:
+  public:
     explicit SwitchAccessible(ImageControl* image)
         : QAccessibleWidget(image, QAccessible::CheckBox) {}
 
@@ -64,7 +64,7 @@ public:
         QAccessibleWidget::doAction(name);
     }
 
-private:
+  private:
     ImageControl* image() const { return static_cast<ImageControl*>(widget()); }
 };
 
@@ -86,7 +86,7 @@ struct Control {
 };
 
 class KeyboardAccess final : public QObject {
-public:
+  public:
     explicit KeyboardAccess(Vorlix& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
         Vorlix* v = &w;
         auto fixed = [](const char* text) { return [text] { return std::string(text); }; };
@@ -146,7 +146,7 @@ public:
                 [this](QWidget*, QWidget* now) { followFocus(now); });
     }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::FocusIn) {
             describe();
@@ -169,7 +169,7 @@ protected:
         return QObject::eventFilter(watched, e);
     }
 
-private:
+  private:
     const Control* find(QObject* o) const {
         for (const Control& c : controls_)
             if (c.widget == o) return &c;

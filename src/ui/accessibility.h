@@ -32,17 +32,17 @@ void makeAccessible(Vorlix& window);
 // accessibility tree; it places itself and is drawn the same in every style.
 class FocusRing : public QFocusFrame {
     Q_OBJECT
-public:
+  public:
     explicit FocusRing(QWidget* window);
     // Follows the focus to w (a control of the window), or hides without one.
     void follow(QWidget* w);
     QWidget* target() const { return target_; }
     static constexpr int kMargin = 3;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     QWidget* target_ = nullptr;
 };
 

@@ -16,7 +16,8 @@ namespace {
 // text fits the fixed boxes whatever the screen's font resolution.
 QFont face(const QString& designed, int pixels, bool bold) {
     QStringList candidates{designed};
-    if (designed == QLatin1String("MS Sans Serif")) candidates << QStringLiteral("Microsoft Sans Serif");
+    if (designed == QLatin1String("MS Sans Serif"))
+        candidates << QStringLiteral("Microsoft Sans Serif");
     candidates << QStringLiteral("Arial") << QStringLiteral("Liberation Sans")
                << QStringLiteral("DejaVu Sans");
     const QStringList installed = QFontDatabase::families();
@@ -40,11 +41,15 @@ QFont face(const QString& designed, int pixels, bool bold) {
 QFont designedFont(layout::Face f) {
     const QString sans = QStringLiteral("MS Sans Serif");
     switch (f) {
-    case layout::Sans825Bold: return face(sans, 11, true);
-    case layout::Sans975Bold: return face(sans, 13, true);
-    case layout::Arial12Bold: return face(QStringLiteral("Arial"), 16, true);
+    case layout::Sans825Bold:
+        return face(sans, 11, true);
+    case layout::Sans975Bold:
+        return face(sans, 13, true);
+    case layout::Arial12Bold:
+        return face(QStringLiteral("Arial"), 16, true);
     case layout::Sans825:
-    case layout::Inherited: break;
+    case layout::Inherited:
+        break;
     }
     return face(sans, 11, false);
 }
@@ -154,7 +159,8 @@ void ImageControl::mousePressEvent(QMouseEvent* e) {
 }
 
 void ImageControl::mouseReleaseEvent(QMouseEvent* e) {
-    const bool click = pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
+    const bool click =
+        pressed_ && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint());
     pressed_ = false;
     QLabel::mouseReleaseEvent(e);
     if (click) emit clicked(index_);

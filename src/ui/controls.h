@@ -33,7 +33,7 @@ QListWidget* makeListBox(const layout::Control& c, QWidget* parent);
 // patterns, ignoring case, in alphabetical order; at most one selected.
 class FileListBox : public QListWidget {
     Q_OBJECT
-public:
+  public:
     explicit FileListBox(QWidget* parent = nullptr);
 
     // A folder followed by a pattern ("/tmp/RTSTemp/*.*"): folder and pattern.
@@ -48,7 +48,7 @@ public:
     // The selected file's name, "" when none is selected.
     std::string fileName() const;
 
-private:
+  private:
     std::string path_;
     std::string pattern_ = "*.*";
 };
@@ -56,7 +56,7 @@ private:
 // One picture of a control array. Not stretched: the widget is the picture's size.
 class ImageControl : public QLabel {
     Q_OBJECT
-public:
+  public:
     ImageControl(const QString& arrayName, int index, const QPixmap& picture, QWidget* parent);
     int index() const { return index_; }
     // As a click with the mouse: the keyboard's and assistive tools' way in.
@@ -64,11 +64,11 @@ public:
     // The other picture of a two-element array, when there is one.
     ImageControl* partner() const;
 
-signals:
+  signals:
     // Press and release both on the picture, with the element's index.
     void clicked(int index);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     // A switch hides one picture and shows the other: the focus goes with
@@ -76,7 +76,7 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent* e) override;
 
-private:
+  private:
     int index_;
     bool pressed_ = false;
 };

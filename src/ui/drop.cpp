@@ -24,8 +24,10 @@ DroppedFile droppedFile(const QMimeData* data) {
     if (!info.isFile()) return {};
     const QString suffix = info.suffix().toLower();
     DropKind kind = DropKind::None;
-    if (suffix == QLatin1String("rts")) kind = DropKind::Bank;
-    else if (suffix == QLatin1String("voc") || suffix == QLatin1String("wav")) kind = DropKind::Sound;
+    if (suffix == QLatin1String("rts"))
+        kind = DropKind::Bank;
+    else if (suffix == QLatin1String("voc") || suffix == QLatin1String("wav"))
+        kind = DropKind::Sound;
     if (kind == DropKind::None) return {};
     return DroppedFile{kind, QDir::toNativeSeparators(path)};
 }
@@ -33,7 +35,8 @@ DroppedFile droppedFile(const QMimeData* data) {
 DropTarget::DropTarget(Vorlix& window) : QObject(&window), window_(window) {
     window.setAcceptDrops(true);
     window.installEventFilter(this);
-    for (QWidget* w : window.findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QWidget* w : window.findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 bool DropTarget::eventFilter(QObject* watched, QEvent* e) {
@@ -55,8 +58,10 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* e) {
     // Only ever a copy: a source offering a move would delete its file once
     // we took it, and we only read it.
     Qt::DropAction action = Qt::IgnoreAction;
-    if (d->possibleActions() & Qt::CopyAction) action = Qt::CopyAction;
-    else if (d->possibleActions() & Qt::LinkAction) action = Qt::LinkAction;
+    if (d->possibleActions() & Qt::CopyAction)
+        action = Qt::CopyAction;
+    else if (d->possibleActions() & Qt::LinkAction)
+        action = Qt::LinkAction;
     if (action == Qt::IgnoreAction || !window_.takesDrop(file.kind)) {
         d->ignore();
         return true;
@@ -76,9 +81,12 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* e) {
 bool Vorlix::takesDrop(DropKind kind) const {
     if (QApplication::activeModalWidget()) return false;
     switch (kind) {
-    case DropKind::Bank: return Command1->isEnabled();
-    case DropKind::Sound: return LocateVocWav->isEnabled();
-    case DropKind::None: break;
+    case DropKind::Bank:
+        return Command1->isEnabled();
+    case DropKind::Sound:
+        return LocateVocWav->isEnabled();
+    case DropKind::None:
+        break;
     }
     return false;
 }
@@ -86,8 +94,10 @@ bool Vorlix::takesDrop(DropKind kind) const {
 void Vorlix::openDropped(const DroppedFile& file) {
     // Asked again: a box may have opened between the drop and now.
     if (!takesDrop(file.kind)) return;
-    if (file.kind == DropKind::Bank) openDroppedBank(file.path);
-    else if (file.kind == DropKind::Sound) locateDroppedSound(file.path);
+    if (file.kind == DropKind::Bank)
+        openDroppedBank(file.path);
+    else if (file.kind == DropKind::Sound)
+        locateDroppedSound(file.path);
 }
 
 // "Locate RTS..." with this file chosen, no dialog shown.

@@ -28,13 +28,13 @@ DroppedFile droppedFile(const QMimeData* data);
 // wherever it is let go; text boxes otherwise take a file's path as text.
 class DropTarget : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit DropTarget(Vorlix& window);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     Vorlix& window_;
 };
 

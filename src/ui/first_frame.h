@@ -13,22 +13,24 @@
 namespace vorlix {
 
 class FirstFrameQuit final : public QObject {
-public:
+  public:
     using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* e) override {
         if (e->type() == QEvent::Paint && !done_) {
             done_ = true;
             QTimer::singleShot(0, qApp, [] {
                 const auto now = std::chrono::system_clock::now().time_since_epoch();
-                std::fprintf(stderr, "first frame at %lld\n",
-                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fprintf(
+                    stderr, "first frame at %lld\n",
+                    static_cast<long long>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                 QCoreApplication::quit();
             });
         }
         return QObject::eventFilter(watched, e);
     }
 
-private:
+  private:
     bool done_ = false;
 };
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <exception>
 
+#include "rts/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
-#include "rts/text.h"
 #include "ui/plain_text.h"
 
 namespace vorlix::ui {
@@ -41,8 +41,10 @@ void showTexts(QListWidgetItem& item) {
     item.setToolTip(lines.empty() ? QString() : plainToolTip(lines));
     // What the sign and the colour say, for those who hear the list.
     QStringList said;
-    for (const std::string& l : lines) said << printableText(l);
-    item.setData(Qt::AccessibleDescriptionRole, said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char('\n'))));
+    for (const std::string& l : lines)
+        said << printableText(l);
+    item.setData(Qt::AccessibleDescriptionRole,
+                 said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char('\n'))));
 }
 
 QPixmap signPixmap(int size) {
@@ -58,7 +60,8 @@ QPixmap signPixmap(int size) {
     triangle.lineTo(edge, s - edge);
     triangle.closeSubpath();
     // Amber inside a near-black rim: it stands out on light and dark lists alike.
-    p.setPen(QPen(QColor(0x20, 0x20, 0x20), edge * 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(
+        QPen(QColor(0x20, 0x20, 0x20), edge * 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(QColor(0xFF, 0xC1, 0x07));
     p.drawPath(triangle);
     p.setPen(Qt::NoPen);
@@ -113,7 +116,8 @@ QColor markColour(const QColor& base) {
 QIcon warningSign() {
     static const QIcon sign = [] {
         QIcon i;
-        for (int size : {12, 16, 24, 32, 48}) i.addPixmap(signPixmap(size));
+        for (int size : {12, 16, 24, 32, 48})
+            i.addPixmap(signPixmap(size));
         return i;
     }();
     return sign;
@@ -149,7 +153,9 @@ void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bo
     applyGameMark(item, checkGameMark(soundFile, orderList));
 }
 
-bool isMarked(const QListWidgetItem& item) { return item.data(kMarkRole).isValid(); }
+bool isMarked(const QListWidgetItem& item) {
+    return item.data(kMarkRole).isValid();
+}
 
 void setKeyLine(QListWidgetItem& item, const std::string& line) {
     item.setData(kKeyRole, line.empty() ? QVariant() : QVariant(QString::fromStdString(line)));

@@ -14,7 +14,7 @@ namespace vorlix::ui {
 namespace {
 
 class BusyBar final : public ProgressSign {
-public:
+  public:
     explicit BusyBar(QWidget& window) : bar_(new QProgressBar(&window)) {
         bar_->setObjectName(QStringLiteral("ProgressSign"));
         bar_->setRange(0, 0); // how long is not known: a busy bar
@@ -28,7 +28,7 @@ public:
     }
     ~BusyBar() override { delete bar_.data(); }
 
-private:
+  private:
     QPointer<QProgressBar> bar_;
 };
 

@@ -14,7 +14,8 @@ std::string file1(std::string_view text1) {
 std::string createRts(std::string_view text2) {
     std::string s = "Create an RTS file named... ";
     s += printable(text2);
-    s += "  You can type in a new name before Creating your RTS using the field just below this button.";
+    s += "  You can type in a new name before Creating your RTS using the field just below this "
+         "button.";
     return s;
 }
 
@@ -22,7 +23,8 @@ std::string text2(std::string_view currentFolder, std::string_view name) {
     std::string s = "Name your RTS before you create it.";
     s += '\r';
     // Upper-casing names another folder where case matters.
-    std::string folder = kCaseInsensitiveFileSystem ? upperText(currentFolder) : std::string(currentFolder);
+    std::string folder =
+        kCaseInsensitiveFileSystem ? upperText(currentFolder) : std::string(currentFolder);
     // A root already ends in its separator.
     s += printable(withSep(std::move(folder)));
     s += printable(name);
@@ -30,11 +32,13 @@ std::string text2(std::string_view currentFolder, std::string_view name) {
 }
 
 std::string imageSndRec(bool image0Visible) {
-    return image0Visible ? "Sound Recorder is in 'Invisible' Mode." : "Sound Recorder is in 'Visible' Mode.";
+    return image0Visible ? "Sound Recorder is in 'Invisible' Mode."
+                         : "Sound Recorder is in 'Visible' Mode.";
 }
 
 std::string imageVoc2Wav(bool image0Visible) {
-    return image0Visible ? "Voc2Wav.exe is in 'Invisible' Mode." : "Voc2Wav.exe is in 'Visible' Mode.";
+    return image0Visible ? "Voc2Wav.exe is in 'Invisible' Mode."
+                         : "Voc2Wav.exe is in 'Visible' Mode.";
 }
 
 QString shown(std::string_view text) {

@@ -9,22 +9,25 @@
 
 namespace vorlix::help {
 
-inline constexpr char kCommand1[] =
-    "Locate any RTS File, and listen to any of the 10 sounds.  You are able to use any of these sounds for your new RTS.";
+inline constexpr char kCommand1[] = "Locate any RTS File, and listen to any of the 10 sounds.  You "
+                                    "are able to use any of these sounds for your new RTS.";
 inline constexpr char kText1[] = "This field displays the name of the currently opened RTS File.";
 inline constexpr char kLocateVocWav[] =
-    "Locate any VOC, or WAV file.  You will hear the sound as you open it, and can use the >> Button to send the file to your Order List.";
+    "Locate any VOC, or WAV file.  You will hear the sound as you open it, and can use the >> "
+    "Button to send the file to your Order List.";
 inline constexpr char kWVFilename[] =
     "This is the name of the VOC, or WAV file that you Located using the Button above.";
 inline constexpr char kAddVocWav[] = "Send the Located VOC, or WAV file to your Order List.";
-inline constexpr char kCommand4[] =
-    "Listen to any of the sounds from an RTS file.  You can also double click any of the files from your RTS Contents list.";
+inline constexpr char kCommand4[] = "Listen to any of the sounds from an RTS file.  You can also "
+                                    "double click any of the files from your RTS Contents list.";
 inline constexpr char kCommand2[] =
-    "You can use any of the sounds in an existing RTS File, by highlighting the sound from the list on the right, and selecting this button to put it in the Order List.";
-inline constexpr char kQuit[] =
-    "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be erased upon exiting this program.";
+    "You can use any of the sounds in an existing RTS File, by highlighting the sound from the "
+    "list on the right, and selecting this button to put it in the Order List.";
+inline constexpr char kQuit[] = "Exit Vorlix.  Any opened RTS files will be closed, and all "
+                                "temporary files will be erased upon exiting this program.";
 inline constexpr char kSoundNames[] =
-    "This is the Order List.  All of the sounds that you want to use will appear in this list, and will be recorded in this exact order.";
+    "This is the Order List.  All of the sounds that you want to use will appear in this list, and "
+    "will be recorded in this exact order.";
 inline constexpr char kBackGround[] = "";
 
 // The inserted texts are shown as they stand, their control characters

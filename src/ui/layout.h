@@ -8,7 +8,9 @@
 namespace vorlix::ui {
 
 // 15 twips to a device-independent pixel.
-constexpr int twips(int t) { return (t + 7) / 15; }
+constexpr int twips(int t) {
+    return (t + 7) / 15;
+}
 
 namespace layout {
 

@@ -17,7 +17,8 @@ namespace vorlix::ui {
 
 void Vorlix::setUpOrderList() {
     // A mark's sign must leave room for the whole name in these narrow lists.
-    for (QListWidget* list : {static_cast<QListWidget*>(File1), SoundNames}) list->setIconSize(QSize(12, 12));
+    for (QListWidget* list : {static_cast<QListWidget*>(File1), SoundNames})
+        list->setIconSize(QSize(12, 12));
     // Dragging within the list moves a sound; the model reports each move.
     SoundNames->setDragEnabled(true);
     SoundNames->setDragDropMode(QAbstractItemView::InternalMove);
@@ -29,7 +30,8 @@ void Vorlix::setUpOrderList() {
                 SoundNames_RowMoved(start, row > start ? row - 1 : row);
             });
     SoundNames->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(SoundNames, &QWidget::customContextMenuRequested, this, &Vorlix::SoundNames_ContextMenu);
+    connect(SoundNames, &QWidget::customContextMenuRequested, this,
+            &Vorlix::SoundNames_ContextMenu);
 }
 
 bool Vorlix::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
@@ -65,7 +67,8 @@ void Vorlix::buildOrderListMenu(QMenu& menu, int row) {
         return a;
     };
     const int last = SoundNames->count() - 1;
-    add("Remove", QKeySequence(Qt::Key_Delete), row >= 0 && row <= last, [this, row] { removeOrderRow(row); });
+    add("Remove", QKeySequence(Qt::Key_Delete), row >= 0 && row <= last,
+        [this, row] { removeOrderRow(row); });
     add("Move up", QKeySequence(Qt::ALT | Qt::Key_Up), row > 0 && row <= last,
         [this, row] { moveOrderRow(row, row - 1); });
     add("Move down", QKeySequence(Qt::ALT | Qt::Key_Down), row >= 0 && row < last,
@@ -107,7 +110,8 @@ void Vorlix::SoundNames_RowMoved(int from, int to) {
 }
 
 void Vorlix::showOrderKeys() {
-    for (int i = 0; i < SoundNames->count(); ++i) setKeyLine(*SoundNames->item(i), orderKeyText(i));
+    for (int i = 0; i < SoundNames->count(); ++i)
+        setKeyLine(*SoundNames->item(i), orderKeyText(i));
 }
 
 } // namespace vorlix::ui

@@ -32,6 +32,8 @@ int twipsToPixels(float twips) {
     return static_cast<int>(px);
 }
 
-float pixelsToTwips(int pixels) { return static_cast<float>(pixels) * kTwipsPerPixel; }
+float pixelsToTwips(int pixels) {
+    return static_cast<float>(pixels) * kTwipsPerPixel;
+}
 
 } // namespace vorlix

@@ -25,7 +25,8 @@ QString plainToolTip(std::string_view utf8) {
 
 QString plainToolTip(const std::vector<std::string>& lines) {
     QStringList shown;
-    for (const std::string& line : lines) shown << printableText(line).toHtmlEscaped();
+    for (const std::string& line : lines)
+        shown << printableText(line).toHtmlEscaped();
     return QStringLiteral("<p style='white-space:pre-wrap'>") + shown.join(QStringLiteral("<br>")) +
            QStringLiteral("</p>");
 }

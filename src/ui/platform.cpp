@@ -15,7 +15,7 @@ namespace vorlix::ui {
 namespace {
 
 class DesktopMessageBoxes final : public MessageBoxes {
-public:
+  public:
     void show(QWidget* parent, const QString& text, const QString& title) override {
         // Names from files go into these texts: never markup.
         QMessageBox box(QMessageBox::NoIcon, title, QString(), QMessageBox::Ok, parent);
@@ -26,7 +26,7 @@ public:
 };
 
 class DesktopFileDialogs final : public FileDialogs {
-public:
+  public:
     bool showOpen(QWidget* parent, OpenFileDialog& d) override {
         // The initial file name is a folder followed by a pattern such as
         // "*.rts": the folder is where the dialog opens.
@@ -56,7 +56,8 @@ public:
         if (!accepted) return false;
         d.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
         d.FileTitle = QFileInfo(d.FileName).fileName();
-        d.FilterIndex = std::max(0, static_cast<int>(d.Filters.indexOf(dialog.selectedNameFilter())));
+        d.FilterIndex =
+            std::max(0, static_cast<int>(d.Filters.indexOf(dialog.selectedNameFilter())));
         return true;
     }
 };

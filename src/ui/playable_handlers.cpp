@@ -16,7 +16,9 @@ namespace vorlix::ui {
 
 namespace {
 
-QString qt(const std::string& s) { return QString::fromStdString(s); }
+QString qt(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 

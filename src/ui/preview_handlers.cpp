@@ -19,14 +19,15 @@ namespace {
 
 // The window as the locate command sees it.
 class WindowLocateSite final : public LocateSoundSite {
-public:
-  WindowLocateSite(Vorlix& w, std::function<Status()> play,
-                   std::function<void(const QString&, const QString&)> message,
-                   const Vorlix::SoundChooser& choose)
-      : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
+  public:
+    WindowLocateSite(Vorlix& w, std::function<Status()> play,
+                     std::function<void(const QString&, const QString&)> message,
+                     const Vorlix::SoundChooser& choose)
+        : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
 
-  SoundDialogChoice showSoundDialog(const QString& initialFileName) override {
-      return choose_(initialFileName); }
+    SoundDialogChoice showSoundDialog(const QString& initialFileName) override {
+        return choose_(initialFileName);
+    }
     void setSoundFilterIndex(int index) override { w_.cdLocateSound.FilterIndex = index; }
     void showMessage(const QString& text, const QString& title) override { message_(text, title); }
     // Runs WVFilename_Change.
@@ -54,8 +55,10 @@ void Vorlix::setUpPreview() {
             });
     connect(Command4, &QPushButton::clicked, this, &Vorlix::Command4_Click);
     connect(LocateVocWav, &QPushButton::clicked, this, &Vorlix::LocateVocWav_Click);
-    for (ImageControl* image : ImageSndRec) connect(image, &ImageControl::clicked, this, &Vorlix::ImageSndRec_Click);
-    for (ImageControl* image : ImageVoc2Wav) connect(image, &ImageControl::clicked, this, &Vorlix::ImageVoc2Wav_Click);
+    for (ImageControl* image : ImageSndRec)
+        connect(image, &ImageControl::clicked, this, &Vorlix::ImageSndRec_Click);
+    for (ImageControl* image : ImageVoc2Wav)
+        connect(image, &ImageControl::clicked, this, &Vorlix::ImageVoc2Wav_Click);
 }
 
 void Vorlix::Command4_Click() {
@@ -63,7 +66,9 @@ void Vorlix::Command4_Click() {
         showMessage(*m);
 }
 
-void Vorlix::File1_DblClick() { Command4_Click(); }
+void Vorlix::File1_DblClick() {
+    Command4_Click();
+}
 
 namespace {
 void showSwitch(std::array<ImageControl*, 2>& images, const SwitchState& s) {

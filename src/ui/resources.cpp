@@ -3,7 +3,9 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE must name the resource outside any namespace.
-static void registerVorlixResources() { Q_INIT_RESOURCE(vorlix); }
+static void registerVorlixResources() {
+    Q_INIT_RESOURCE(vorlix);
+}
 
 namespace vorlix::ui {
 

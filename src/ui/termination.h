@@ -11,14 +11,14 @@ namespace vorlix::ui {
 
 class TerminationNotice : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TerminationNotice(QObject* parent = nullptr);
     ~TerminationNotice() override;
 
-signals:
+  signals:
     void requested();
 
-private:
+  private:
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "rts/text.h"
 #include "preview/held_work.h"
+#include "rts/text.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
@@ -27,9 +27,12 @@ namespace vorlix::ui {
 
 namespace {
 
-
-std::string utf8(const QString& s) { return s.toStdString(); }
-QString qt(const std::string& s) { return QString::fromStdString(s); }
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+QString qt(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 } // namespace
 
@@ -93,7 +96,8 @@ void makeSwitches(QWidget* parent, std::array<ImageControl*, 2>& sndRec,
         const QPixmap& picture = i == 0 ? off : on;
         for (auto [images, c] : {std::pair{&sndRec, &layout::kImageSndRec},
                                  std::pair{&voc2Wav, &layout::kImageVoc2Wav}}) {
-            ImageControl* image = new ImageControl(QString::fromLatin1(c->name), i, picture, parent);
+            ImageControl* image =
+                new ImageControl(QString::fromLatin1(c->name), i, picture, parent);
             image->move(twips(c->left), twips(c->top));
             image->hide();
             (*images)[i] = image;
@@ -155,29 +159,32 @@ void Vorlix::buildControls() {
     setUpDialogs(cdLocateSound, cdLocateRTS);
 
     // Enter and Esc are decided by the window, whichever control has the focus.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 void Vorlix::setTabOrderAsDesigned() {
     // Label1 and the pictures never take the focus; hidden and disabled
     // controls are passed over by the toolkit.
-    const std::array<QWidget*, 13> order{File1,     Command1, Text1,        SoundNames, Text2,
-                                         CreateRTS, Command4, Quit,         Container,  LocateVocWav,
+    const std::array<QWidget*, 13> order{File1,      Command1,  Text1,   SoundNames, Text2,
+                                         CreateRTS,  Command4,  Quit,    Container,  LocateVocWav,
                                          WVFilename, AddVocWav, Command2};
-    for (std::size_t i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void Vorlix::wireEvents() {
     // The help line follows the pointer with no button held, lists included.
     setMouseTracking(true);
-    for (QWidget* w : findChildren<QWidget*>()) w->setMouseTracking(true);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setMouseTracking(true);
     connect(Quit, &QPushButton::clicked, this, &Vorlix::Quit_Click);
     connect(Command1, &QPushButton::clicked, this, &Vorlix::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Vorlix::Command2_Click);
     connect(AddVocWav, &QPushButton::clicked, this, &Vorlix::AddVocWav_Click);
     connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
     connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
-    setUpPreview(); // Command4, File1's double-click, LocateVocWav, the switches
+    setUpPreview();   // Command4, File1's double-click, LocateVocWav, the switches
     setUpOrderList(); // removing and moving sounds
 }
 
@@ -236,7 +243,9 @@ void Vorlix::Form_Unload() {
     flow_.shutDown(utf8(Text2->text()), left, top);
 }
 
-void Vorlix::Quit_Click() { close(); }
+void Vorlix::Quit_Click() {
+    close();
+}
 
 void Vorlix::Command1_Click() {
     locateRts([this](QString& path, QString& title) {
@@ -368,23 +377,55 @@ void Vorlix::closeEvent(QCloseEvent* e) {
 }
 
 // The help line shows the carriage return of a text as a line break.
-void Vorlix::setHelpLine(const std::string& text) { Label1->setText(help::shown(text)); }
+void Vorlix::setHelpLine(const std::string& text) {
+    Label1->setText(help::shown(text));
+}
 
-void Vorlix::Command1_MouseMove() { setHelpLine(help::kCommand1); }
-void Vorlix::Text1_MouseMove() { setHelpLine(help::kText1); }
-void Vorlix::File1_MouseMove() { setHelpLine(help::file1(utf8(Text1->text()))); }
-void Vorlix::LocateVocWav_MouseMove() { setHelpLine(help::kLocateVocWav); }
-void Vorlix::WVFilename_MouseMove() { setHelpLine(help::kWVFilename); }
-void Vorlix::AddVocWav_MouseMove() { setHelpLine(help::kAddVocWav); }
-void Vorlix::Command4_MouseMove() { setHelpLine(help::kCommand4); }
-void Vorlix::Command2_MouseMove() { setHelpLine(help::kCommand2); }
-void Vorlix::ImageSndRec_MouseMove(int) { setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden())); }
-void Vorlix::ImageVoc2Wav_MouseMove(int) { setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden())); }
-void Vorlix::Quit_MouseMove() { setHelpLine(help::kQuit); }
-void Vorlix::CreateRTS_MouseMove() { setHelpLine(help::createRts(utf8(Text2->text()))); }
-void Vorlix::Text2_MouseMove() { setHelpLine(help::text2(currentFolderText(), utf8(Text2->text()))); }
-void Vorlix::SoundNames_MouseMove() { setHelpLine(help::kSoundNames); }
-void Vorlix::BackGround_MouseMove() { setHelpLine(help::kBackGround); }
+void Vorlix::Command1_MouseMove() {
+    setHelpLine(help::kCommand1);
+}
+void Vorlix::Text1_MouseMove() {
+    setHelpLine(help::kText1);
+}
+void Vorlix::File1_MouseMove() {
+    setHelpLine(help::file1(utf8(Text1->text())));
+}
+void Vorlix::LocateVocWav_MouseMove() {
+    setHelpLine(help::kLocateVocWav);
+}
+void Vorlix::WVFilename_MouseMove() {
+    setHelpLine(help::kWVFilename);
+}
+void Vorlix::AddVocWav_MouseMove() {
+    setHelpLine(help::kAddVocWav);
+}
+void Vorlix::Command4_MouseMove() {
+    setHelpLine(help::kCommand4);
+}
+void Vorlix::Command2_MouseMove() {
+    setHelpLine(help::kCommand2);
+}
+void Vorlix::ImageSndRec_MouseMove(int) {
+    setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden()));
+}
+void Vorlix::ImageVoc2Wav_MouseMove(int) {
+    setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden()));
+}
+void Vorlix::Quit_MouseMove() {
+    setHelpLine(help::kQuit);
+}
+void Vorlix::CreateRTS_MouseMove() {
+    setHelpLine(help::createRts(utf8(Text2->text())));
+}
+void Vorlix::Text2_MouseMove() {
+    setHelpLine(help::text2(currentFolderText(), utf8(Text2->text())));
+}
+void Vorlix::SoundNames_MouseMove() {
+    setHelpLine(help::kSoundNames);
+}
+void Vorlix::BackGround_MouseMove() {
+    setHelpLine(help::kBackGround);
+}
 
 void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     flow_.vars().DragMouseX = X;
@@ -409,21 +450,36 @@ void Vorlix::hover(QObject* watched) {
         BackGround_MouseMove();
         return;
     }
-    if (c == Command1) Command1_MouseMove();
-    else if (c == Text1) Text1_MouseMove();
-    else if (c == File1) File1_MouseMove();
-    else if (c == LocateVocWav) LocateVocWav_MouseMove();
-    else if (c == WVFilename) WVFilename_MouseMove();
-    else if (c == AddVocWav) AddVocWav_MouseMove();
-    else if (c == Command4) Command4_MouseMove();
-    else if (c == Command2) Command2_MouseMove();
-    else if (c == ImageSndRec[0] || c == ImageSndRec[1]) ImageSndRec_MouseMove(c == ImageSndRec[0] ? 0 : 1);
-    else if (c == ImageVoc2Wav[0] || c == ImageVoc2Wav[1]) ImageVoc2Wav_MouseMove(c == ImageVoc2Wav[0] ? 0 : 1);
-    else if (c == Quit) Quit_MouseMove();
-    else if (c == CreateRTS) CreateRTS_MouseMove();
-    else if (c == Text2) Text2_MouseMove();
-    else if (c == SoundNames) SoundNames_MouseMove();
-    else if (c == BackGround) BackGround_MouseMove();
+    if (c == Command1)
+        Command1_MouseMove();
+    else if (c == Text1)
+        Text1_MouseMove();
+    else if (c == File1)
+        File1_MouseMove();
+    else if (c == LocateVocWav)
+        LocateVocWav_MouseMove();
+    else if (c == WVFilename)
+        WVFilename_MouseMove();
+    else if (c == AddVocWav)
+        AddVocWav_MouseMove();
+    else if (c == Command4)
+        Command4_MouseMove();
+    else if (c == Command2)
+        Command2_MouseMove();
+    else if (c == ImageSndRec[0] || c == ImageSndRec[1])
+        ImageSndRec_MouseMove(c == ImageSndRec[0] ? 0 : 1);
+    else if (c == ImageVoc2Wav[0] || c == ImageVoc2Wav[1])
+        ImageVoc2Wav_MouseMove(c == ImageVoc2Wav[0] ? 0 : 1);
+    else if (c == Quit)
+        Quit_MouseMove();
+    else if (c == CreateRTS)
+        CreateRTS_MouseMove();
+    else if (c == Text2)
+        Text2_MouseMove();
+    else if (c == SoundNames)
+        SoundNames_MouseMove();
+    else if (c == BackGround)
+        BackGround_MouseMove();
     // Label1 and Container have no handler: the line stays as it is.
 }
 
@@ -453,7 +509,8 @@ bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
         recolourMarks(*static_cast<QListWidget*>(watched));
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if (watched == SoundNames && SoundNames_KeyDown(key, static_cast<QKeyEvent*>(e)->modifiers()))
+        if (watched == SoundNames &&
+            SoundNames_KeyDown(key, static_cast<QKeyEvent*>(e)->modifiers()))
             return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto* b = qobject_cast<QPushButton*>(watched)) {

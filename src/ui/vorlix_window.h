@@ -34,47 +34,47 @@ class ImageControl;
 
 class Vorlix : public QWidget {
     Q_OBJECT
-public:
-  // Builds the controls in their designed state, then starts up. Check
-  // loaded() before showing the window.
-  explicit Vorlix(Platform platform, QWidget* parent = nullptr);
-  ~Vorlix() override;
+  public:
+    // Builds the controls in their designed state, then starts up. Check
+    // loaded() before showing the window.
+    explicit Vorlix(Platform platform, QWidget* parent = nullptr);
+    ~Vorlix() override;
 
-  // False when start-up could not prepare the scratch folders: the reason
-  // was shown and nothing was touched; the program should end.
-  bool loaded() const { return flow_.started(); }
+    // False when start-up could not prepare the scratch folders: the reason
+    // was shown and nothing was touched; the program should end.
+    bool loaded() const { return flow_.started(); }
 
-  VorlixVariables& vars() { return flow_.vars(); }
-  const OrderList& orderList() const { return flow_.orderList(); }
-  // The process's current folder at start-up; new banks and the preview's
-  // scratch files go there.
-  const std::string& startFolder() const { return flow_.startFolder(); }
+    VorlixVariables& vars() { return flow_.vars(); }
+    const OrderList& orderList() const { return flow_.orderList(); }
+    // The process's current folder at start-up; new banks and the preview's
+    // scratch files go there.
+    const std::string& startFolder() const { return flow_.startFolder(); }
 
-  // The controls, by their names. Layering follows the order of creation:
-  // background, then help line and switches, then everything that takes input.
-  QLabel* BackGround = nullptr;
-  QLabel* Label1 = nullptr;
-  std::array<ImageControl*, 2> ImageSndRec{};
-  std::array<ImageControl*, 2> ImageVoc2Wav{};
-  FileListBox* File1 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QLineEdit* Text1 = nullptr;
-  QListWidget* SoundNames = nullptr;
-  QLineEdit* Text2 = nullptr;
-  QPushButton* CreateRTS = nullptr;
-  QPushButton* Command4 = nullptr;
-  QPushButton* Quit = nullptr;
-  QListWidget* Container = nullptr;
-  QPushButton* LocateVocWav = nullptr;
-  QLineEdit* WVFilename = nullptr;
-  QPushButton* AddVocWav = nullptr;
-  QPushButton* Command2 = nullptr;
+    // The controls, by their names. Layering follows the order of creation:
+    // background, then help line and switches, then everything that takes input.
+    QLabel* BackGround = nullptr;
+    QLabel* Label1 = nullptr;
+    std::array<ImageControl*, 2> ImageSndRec{};
+    std::array<ImageControl*, 2> ImageVoc2Wav{};
+    FileListBox* File1 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QListWidget* SoundNames = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QPushButton* CreateRTS = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Quit = nullptr;
+    QListWidget* Container = nullptr;
+    QPushButton* LocateVocWav = nullptr;
+    QLineEdit* WVFilename = nullptr;
+    QPushButton* AddVocWav = nullptr;
+    QPushButton* Command2 = nullptr;
 
-  // The two file-open dialogs' settings, kept between uses.
-  OpenFileDialog cdLocateSound;
-  OpenFileDialog cdLocateRTS;
+    // The two file-open dialogs' settings, kept between uses.
+    OpenFileDialog cdLocateSound;
+    OpenFileDialog cdLocateRTS;
 
-public slots:
+  public slots:
     bool Form_Load();
     void Form_Unload();
     void Quit_Click();
@@ -108,7 +108,8 @@ public slots:
 
     // Dragging by the background: the window jumps when the button comes up.
     // X and Y in twips from the window's corner.
-    void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
+    void BackGround_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X,
+                              float Y);
     void BackGround_MouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, float X, float Y);
 
     // Editing the order list: Delete, Alt+Up and Alt+Down on the list (true
@@ -118,7 +119,7 @@ public slots:
     void SoundNames_ContextMenu(const QPoint& pos);
     void SoundNames_RowMoved(int from, int to);
 
-public:
+  public:
     // The order list's context menu for the sound at row.
     void buildOrderListMenu(QMenu& menu, int row);
     // Takes the sound at row out of the order list, its working copy with it.
@@ -143,12 +144,12 @@ public:
     // Replaces the working copy of the sound at row by one the original plays.
     void SoundNames_MakePlayable(int row);
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     void buildControls();
     void setTabOrderAsDesigned();
     void wireEvents();

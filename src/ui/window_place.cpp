@@ -39,7 +39,8 @@ void setWindowTopTwips(QWidget& window, float top) {
 }
 
 TwipsPoint pointTwips(QPointF pixels) {
-    return {static_cast<float>(pixels.x()) * kTwipsPerPixel, static_cast<float>(pixels.y()) * kTwipsPerPixel};
+    return {static_cast<float>(pixels.x()) * kTwipsPerPixel,
+            static_cast<float>(pixels.y()) * kTwipsPerPixel};
 }
 
 void placeCentred(QWidget& window, QWidget& background) {
@@ -70,8 +71,8 @@ void dropWindow(QWidget& window, TwipsPoint press, TwipsPoint release) {
     // must see it.
     const float width = pixelsToTwips(window.width());
     const float height = pixelsToTwips(window.height());
-    const TwipsPoint p = dragReleasePosition(windowPositionTwips(window), width, height, screen.x, screen.y,
-                                             press, release);
+    const TwipsPoint p = dragReleasePosition(windowPositionTwips(window), width, height, screen.x,
+                                             screen.y, press, release);
     window.move(screenOrigin() + QPoint(twipsToPixels(p.x), twipsToPixels(p.y)));
 }
 

@@ -67,7 +67,9 @@ TEST(Manifest, HandWrittenLinesAreTakenOrRefusedWithTheirLine) {
     };
     const Case cases[] = {
         {"# c\r\n\n4\tBOOM\tb.wav\r\n", "", 0},
-        {"\xEF\xBB\xBF" "4\tBOOM\tb.wav\n", "", 0},
+        {"\xEF\xBB\xBF"
+         "4\tBOOM\tb.wav\n",
+         "", 0},
         {"1\tA\n", "not three fields separated by tabs (position, name, file)", 1},
         {"1\tA\tb\tc\n", "not three fields separated by tabs (position, name, file)", 1},
         {"\n-1\tA\tb\n", "the position \"-1\" is not a number", 2},

@@ -14,7 +14,8 @@ namespace {
 
 std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -35,7 +36,9 @@ struct Fixture {
 TEST(BankReader, NamesKeepBlanksAndUnderscoresAndPickKindFromRiff) {
     Fixture f;
     // data: "RIFF.." (6 bytes), "Cr" (2 bytes, shorter than four), "VOCDATA" (7 bytes)
-    std::string data = "RIFFab" "Cr" "VOCDATA";
+    std::string data = "RIFFab"
+                       "Cr"
+                       "VOCDATA";
     auto r = f.extract(buildBank({{0, 0, "REMOSTRT"},
                                   {12, 6, std::string("HELLO\0\0\0", 8)},
                                   {18, 2, "Ding____"},
@@ -43,7 +46,8 @@ TEST(BankReader, NamesKeepBlanksAndUnderscoresAndPickKindFromRiff) {
                                   {0, 0, "REMOSTOP"}},
                                  data));
     ASSERT_TRUE(r.status) << r.status.error().message();
-    EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"Ding____.voc", "HELLO   .wav", "x       .voc"}));
+    EXPECT_EQ(filesIn(f.out),
+              (std::vector<std::string>{"Ding____.voc", "HELLO   .wav", "x       .voc"}));
     EXPECT_EQ(readFile(f.out / "HELLO   .wav"), "RIFFab");
     EXPECT_EQ(readFile(f.out / "Ding____.voc"), "Cr");
     EXPECT_EQ(readFile(f.out / "x       .voc"), "VOCDATA");
@@ -78,7 +82,8 @@ TEST(BankReader, NulInsideNameStaysAndCannotNameAFile) {
 
 TEST(BankReader, SameNameSameKindKeepsLaterBytesDifferentKindGivesTwo) {
     Fixture f;
-    auto r = f.extract(buildBank({{12, 4, "SAME"}, {16, 4, "SAME"}, {20, 4, "SAME"}}, "old!new!RIFF"));
+    auto r =
+        f.extract(buildBank({{12, 4, "SAME"}, {16, 4, "SAME"}, {20, 4, "SAME"}}, "old!new!RIFF"));
     ASSERT_TRUE(r.status);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"SAME    .voc", "SAME    .wav"}));
     EXPECT_EQ(readFile(f.out / "SAME    .voc"), "new!");
@@ -86,9 +91,9 @@ TEST(BankReader, SameNameSameKindKeepsLaterBytesDifferentKindGivesTwo) {
 
 TEST(BankReader, EmptyEntriesAndMarkersAnywhereGiveNoFile) {
     Fixture f;
-    auto r = f.extract(buildBank({{0, 0, "REMOSTOP"}, {12, 3, "ONE"}, {99, 0, "EMPTY"},
-                                  {0, 0, "REMOSTRT"}, {15, 3, "TWO"}},
-                                 "aaabbb"));
+    auto r = f.extract(buildBank(
+        {{0, 0, "REMOSTOP"}, {12, 3, "ONE"}, {99, 0, "EMPTY"}, {0, 0, "REMOSTRT"}, {15, 3, "TWO"}},
+        "aaabbb"));
     ASSERT_TRUE(r.status);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"ONE     .voc", "TWO     .voc"}));
 }
@@ -103,7 +108,8 @@ TEST(BankReader, CountZeroReadsAsNoSounds) {
 TEST(BankReader, EleventhNonEmptyEntryFailsBeforeAnyFileIsWritten) {
     Fixture f;
     std::vector<RawEntry> entries;
-    for (int i = 0; i < 11; ++i) entries.push_back({static_cast<std::uint32_t>(12 + i), 1, "S" + std::to_string(i)});
+    for (int i = 0; i < 11; ++i)
+        entries.push_back({static_cast<std::uint32_t>(12 + i), 1, "S" + std::to_string(i)});
     auto r = f.extract(buildBank(entries, "abcdefghijk"));
     EXPECT_FALSE(r.status);
     EXPECT_EQ(r.status.error().entry, 10);
@@ -118,7 +124,8 @@ class BankReaderBadName : public testing::TestWithParam<BadNameCase> {};
 
 TEST_P(BankReaderBadName, FailsAtItsTurnKeepsEarlierFilesAndWritesNothingOutside) {
     Fixture f;
-    auto r = f.extract(buildBank({{12, 2, "GOOD"}, {14, 2, GetParam().name}, {16, 2, "LATER"}}, "aabbcc"));
+    auto r = f.extract(
+        buildBank({{12, 2, "GOOD"}, {14, 2, GetParam().name}, {16, 2, "LATER"}}, "aabbcc"));
     EXPECT_FALSE(r.status);
     EXPECT_EQ(r.status.error().entry, 1);
     EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"GOOD    .voc"}));
@@ -126,9 +133,10 @@ TEST_P(BankReaderBadName, FailsAtItsTurnKeepsEarlierFilesAndWritesNothingOutside
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BankReaderBadName,
-                         testing::Values(BadNameCase{"..\\x"}, BadNameCase{"../../x"}, BadNameCase{"C:x"},
-                                         BadNameCase{"a*b"}, BadNameCase{"a?b"}, BadNameCase{"a\"b"},
-                                         BadNameCase{"a<b>"}, BadNameCase{"a|b"}, BadNameCase{"tab\tx"},
+                         testing::Values(BadNameCase{"..\\x"}, BadNameCase{"../../x"},
+                                         BadNameCase{"C:x"}, BadNameCase{"a*b"}, BadNameCase{"a?b"},
+                                         BadNameCase{"a\"b"}, BadNameCase{"a<b>"},
+                                         BadNameCase{"a|b"}, BadNameCase{"tab\tx"},
                                          BadNameCase{"/etc"}));
 
 // Each sound is renamed into place when whole: what stood under its name is
@@ -167,7 +175,8 @@ TEST(BankReader, WindowsCodePageBytesBecomeTheirCharacters) {
     Fixture f;
     auto r = f.extract(buildBank({{12, 1, "caf\xE9"}, {13, 1, "\x80uro"}}, "ab"));
     ASSERT_TRUE(r.status) << r.status.error().message();
-    EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"caf\xC3\xA9    .voc", "\xE2\x82\xACuro    .voc"}));
+    EXPECT_EQ(filesIn(f.out),
+              (std::vector<std::string>{"caf\xC3\xA9    .voc", "\xE2\x82\xACuro    .voc"}));
 }
 
 struct NotRtsCase {
@@ -211,10 +220,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"offset with top bit", "IWAD" + le32(1) + le32(0xFFFFFFFFu), "directory offset"},
         BrokenCase{"huge count", "IWAD" + le32(0x7FFFFFFFu) + le32(12), "runs past the end"},
         BrokenCase{"directory past end", "IWAD" + le32(1) + le32(1000), "runs past the end"},
-        BrokenCase{"directory cut short", "IWAD" + le32(2) + le32(12) + le32(12) + le32(1) + "ABCDEFGH",
+        BrokenCase{"directory cut short",
+                   "IWAD" + le32(2) + le32(12) + le32(12) + le32(1) + "ABCDEFGH",
                    "runs past the end"},
-        BrokenCase{"entry size with top bit",
-                   buildBank({{12, 0x80000001u, "X"}}, ""), "size is out of range"},
+        BrokenCase{"entry size with top bit", buildBank({{12, 0x80000001u, "X"}}, ""),
+                   "size is out of range"},
         BrokenCase{"entry data past end", buildBank({{12, 100, "X"}}, "abc"), "run past the end"},
         BrokenCase{"entry offset past end", buildBank({{5000, 1, "X"}}, "abc"), "run past the end"},
         BrokenCase{"entry offset at the top", buildBank({{0x7FFFFFFFu, 1, "X"}}, "abc"),

@@ -21,8 +21,10 @@ namespace {
 std::array<std::string, kSounds> names(std::initializer_list<std::string> first) {
     std::array<std::string, kSounds> a;
     int i = 0;
-    for (const auto& n : first) a[i++] = n;
-    for (; i < kSounds; ++i) a[i] = "filler" + std::to_string(i) + ".wav";
+    for (const auto& n : first)
+        a[i++] = n;
+    for (; i < kSounds; ++i)
+        a[i] = "filler" + std::to_string(i) + ".wav";
     return a;
 }
 
@@ -44,18 +46,21 @@ struct StemCase {
     std::string stem;
 };
 class EntryStem : public testing::TestWithParam<StemCase> {};
-TEST_P(EntryStem, CutsFillsAndKeepsBlanks) { EXPECT_EQ(entryStem(GetParam().file), GetParam().stem); }
-INSTANTIATE_TEST_SUITE_P(Table, EntryStem,
-                         testing::Values(StemCase{"BOOM.WAV", "BOOM____"}, StemCase{"Explosion01.voc", "Explosio"},
-                                         StemCase{"a.wav", "a_______"}, StemCase{".wav", "________"},
-                                         StemCase{"HELLO   .wav", "HELLO   "}, StemCase{"ab", "________"},
-                                         StemCase{"", "________"}, StemCase{"caf\xC3\xA9.wav", "caf\xE9____"},
-                                         StemCase{"\xE2\x82\xAC.voc", "\x80_______"},
-                                         StemCase{"\xE6\x97\xA5\xE6\x9C\xAC.wav", "________"},
-                                         StemCase{"\xC3\xA9t\xC3\xA9.wav", "\xE9t\xE9_____"},
-                                         // What Windows cannot name a file: a bank must open again.
-                                         StemCase{"a:b|c.wav", "a_b_c___"}, StemCase{"tab\tx?.voc", "tab_x___"},
-                                         StemCase{"q\"<>*.wav", "q_______"}));
+TEST_P(EntryStem, CutsFillsAndKeepsBlanks) {
+    EXPECT_EQ(entryStem(GetParam().file), GetParam().stem);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, EntryStem,
+    testing::Values(StemCase{"BOOM.WAV", "BOOM____"}, StemCase{"Explosion01.voc", "Explosio"},
+                    StemCase{"a.wav", "a_______"}, StemCase{".wav", "________"},
+                    StemCase{"HELLO   .wav", "HELLO   "}, StemCase{"ab", "________"},
+                    StemCase{"", "________"}, StemCase{"caf\xC3\xA9.wav", "caf\xE9____"},
+                    StemCase{"\xE2\x82\xAC.voc", "\x80_______"},
+                    StemCase{"\xE6\x97\xA5\xE6\x9C\xAC.wav", "________"},
+                    StemCase{"\xC3\xA9t\xC3\xA9.wav", "\xE9t\xE9_____"},
+                    // What Windows cannot name a file: a bank must open again.
+                    StemCase{"a:b|c.wav", "a_b_c___"}, StemCase{"tab\tx?.voc", "tab_x___"},
+                    StemCase{"q\"<>*.wav", "q_______"}));
 
 TEST(DeriveEntryNames, DuplicatesTakeTheirPositionDigitScanningForwardOnly) {
     auto a = deriveEntryNames(names({"Explosion01.wav", "x.wav", "y.wav", "Explosion02.wav"}));
@@ -93,7 +98,8 @@ TEST(WriteBank, WritesTheWorkedExampleByteForByte) {
     ASSERT_TRUE(writeBank(tmp / "out.rts", sounds));
 
     std::string expect = "IWAD" + le32(12) + le32(562);
-    for (int i = 0; i < kSounds; ++i) expect += std::string(10 * (i + 1), static_cast<char>('a' + i));
+    for (int i = 0; i < kSounds; ++i)
+        expect += std::string(10 * (i + 1), static_cast<char>('a' + i));
     expect += le32(0) + le32(0) + "REMOSTRT";
     const std::uint32_t offsets[] = {12, 22, 42, 72, 112, 162, 222, 292, 372, 462};
     for (int i = 0; i < kSounds; ++i)
@@ -142,7 +148,8 @@ TEST(WriteBank, FailureLeavesAnExistingBankAndNoPartialFile) {
     EXPECT_NE(err.error().message().find("s7.voc"), std::string::npos);
     EXPECT_EQ(readFile(tmp / "out.rts"), "precious");
     int count = 0;
-    for (auto& e : fs::directory_iterator(tmp.path())) count += e.path().extension() == ".part";
+    for (auto& e : fs::directory_iterator(tmp.path()))
+        count += e.path().extension() == ".part";
     EXPECT_EQ(count, 0);
 }
 

@@ -27,7 +27,8 @@ constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 std::string randomBytes(std::size_t n, unsigned seed) {
     std::mt19937 gen(seed);
     std::string s(n, '\0');
-    for (char& c : s) c = static_cast<char>(gen());
+    for (char& c : s)
+        c = static_cast<char>(gen());
     return s;
 }
 
@@ -46,7 +47,8 @@ std::string copyRun(const TempDir& dir, const fs::path& source, const std::strin
     EXPECT_TRUE(out.createBeside(dir / "out"));
     EXPECT_TRUE(out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()}));
     CopyBuffer buffer(way);
-    for (const Range& r : ranges) EXPECT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
+    for (const Range& r : ranges)
+        EXPECT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
     EXPECT_TRUE(out.commit());
     return readFile(dir / "out");
 }
@@ -54,7 +56,8 @@ std::string copyRun(const TempDir& dir, const fs::path& source, const std::strin
 std::string expected(const std::string& source, const std::string& header,
                      const std::vector<Range>& ranges) {
     std::string s = header;
-    for (const Range& r : ranges) s += source.substr(r.from, r.size);
+    for (const Range& r : ranges)
+        s += source.substr(r.from, r.size);
     return s;
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound/voc2wav.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -55,11 +55,17 @@ TEST(TemporaryName, FitsWheneverTheFinalNameFitsAndIsRecognised) {
 
 TEST(TemporaryName, OnlyItsOwnPatternIsRecognised) {
     const char* others[] = {
-        "out.rts", ".out.rts.part", ".out.0123456789ABCDEF.part", ".out.0123456789abcde.part",
-        "x.0123456789abcdef.part", ".out.0123456789abcdef.parts", ".out-0123456789abcdef.part",
+        "out.rts",
+        ".out.rts.part",
+        ".out.0123456789ABCDEF.part",
+        ".out.0123456789abcde.part",
+        "x.0123456789abcdef.part",
+        ".out.0123456789abcdef.parts",
+        ".out-0123456789abcdef.part",
         ".0123456789abcdef.part",
     };
-    for (const char* n : others) EXPECT_FALSE(isTemporaryName(n)) << n;
+    for (const char* n : others)
+        EXPECT_FALSE(isTemporaryName(n)) << n;
 }
 
 TEST(TemporaryName, ABankNamedAtTheLengthLimitIsWritten) {
@@ -173,20 +179,23 @@ TEST(Printable, EscapesWhatCouldSteerATerminalAndKeepsTheRest) {
     };
     const Case cases[] = {
         {"HELLO   .wav", "HELLO   .wav"},
-        {"caf\xC3\xA9 \xD0\x96", "caf\xC3\xA9 \xD0\x96"},             // letters stay
-        {"C:\\SOUNDS\\a.voc", "C:\\SOUNDS\\a.voc"},                     // separators stay
-        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},                     // title change
-        {"\x1b[2J", "\\x1b[2J"},                                        // clear screen
-        {std::string("AB\0CD", 5), "AB\\x00CD"},                         // NUL keeps the rest
-        {"a\nb\rc\td\x7f", "a\\x0ab\\x0dc\\x09d\\x7f"},                 // one line
-        {"\xC2\x9B" "31m", "\\u{009b}31m"},                             // C1 CSI
-        {"\x9b\x80\xff", "\\x9b\\x80\\xff"},                             // not UTF-8
-        {"\xC0\xAF", "\\xc0\\xaf"},                                      // overlong
-        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                             // surrogate
-        {"abc\xE2\x80\xAEgpj.exe", "abc\\u{202e}gpj.exe"},               // right-to-left override
-        {"x\xE2\x80\xA8y", "x\\u{2028}y"},                               // line separator
-        {"\xF0\x9F\x94\x8A", "\xF0\x9F\x94\x8A"},                        // four-byte character
-        {"\xF0\x9F\x94", "\\xf0\\x9f\\x94"},                             // cut short
+        {"caf\xC3\xA9 \xD0\x96", "caf\xC3\xA9 \xD0\x96"}, // letters stay
+        {"C:\\SOUNDS\\a.voc", "C:\\SOUNDS\\a.voc"},       // separators stay
+        {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},       // title change
+        {"\x1b[2J", "\\x1b[2J"},                          // clear screen
+        {std::string("AB\0CD", 5), "AB\\x00CD"},          // NUL keeps the rest
+        {"a\nb\rc\td\x7f", "a\\x0ab\\x0dc\\x09d\\x7f"},   // one line
+        {"\xC2\x9B"
+         "31m",
+         "\\u{009b}31m"},                                  // C1 CSI
+        {"\x9b\x80\xff", "\\x9b\\x80\\xff"},               // not UTF-8
+        {"\xC0\xAF", "\\xc0\\xaf"},                        // overlong
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},               // surrogate
+        {"abc\xE2\x80\xAEgpj.exe", "abc\\u{202e}gpj.exe"}, // right-to-left override
+        {"x\xE2\x80\xA8y", "x\\u{2028}y"},                 // line separator
+        {"\xF0\x9F\x94\x8A", "\xF0\x9F\x94\x8A"},          // four-byte character
+        {"\xF0\x9F\x94", "\\xf0\\x9f\\x94"},               // cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(printable(c.in), c.out);
+    for (const auto& c : cases)
+        EXPECT_EQ(printable(c.in), c.out);
 }

@@ -5,18 +5,21 @@
 #include <array>
 #include <string>
 
-#include "sound/voc.h"
-#include "sound/voc2wav.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
 #include "rts/writer.h"
+#include "sound/voc.h"
+#include "sound/voc2wav.h"
 #include "sound_files.h"
 
 using namespace vorlix;
 
 // Asking for zero characters read one element past the character table.
 TEST(FuzzRegression, ZeroLastCharsIsTheWholeOrNothing) {
-    for (std::string s : {"", "a", "Ding.wav", "\xC3\x9C" "ber", "\xFF\xFE"}) {
+    for (std::string s : {"", "a", "Ding.wav",
+                          "\xC3\x9C"
+                          "ber",
+                          "\xFF\xFE"}) {
         EXPECT_EQ(dropLastChars(s, 0), s);
         EXPECT_EQ(lastChars(s, 0), "");
     }
@@ -32,7 +35,8 @@ TEST(FuzzRegression, EntryNamesNeverHoldNul) {
     const auto names = deriveEntryNames(files);
     EXPECT_EQ(names[0], "________");
     EXPECT_EQ(names[1], "_______1");
-    for (const auto& n : names) EXPECT_EQ(n.find('\0'), std::string::npos) << n;
+    for (const auto& n : names)
+        EXPECT_EQ(n.find('\0'), std::string::npos) << n;
 }
 
 // Silence alone, repeated past the size limit, was cut at the limit without
@@ -40,7 +44,7 @@ TEST(FuzzRegression, EntryNamesNeverHoldNul) {
 TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
     test::TempDir dir;
     test::writeFile(dir / "in.voc", test::header() + test::repeat(9) + test::silence(999, 0x9C) +
-                                         test::repeatEnd() + test::kEnd);
+                                        test::repeatEnd() + test::kEnd);
     voc::ConvertOptions opt;
     opt.maxDataBytes = 4000; // ten rounds of 1000 frames would be 10000 bytes
     const Result<voc::Converted> r = voc::convertToWav(dir / "in.voc", dir / "out.wav", opt);
@@ -58,7 +62,8 @@ TEST(FuzzRegression, SilenceCutAtTheLimitIsReported) {
 TEST(FuzzRegression, AnalysisCountsTheReferenceByteInAContinuation) {
     test::TempDir dir;
     test::writeFile(dir / "in.voc", test::header() + test::sound1(0x9C, voc::kAdpcm4, "") +
-                                         test::continuation(test::u8({0x80, 0x12, 0x34})) + test::kEnd);
+                                        test::continuation(test::u8({0x80, 0x12, 0x34})) +
+                                        test::kEnd);
     const Result<voc::Converted> r = voc::convertToWav(dir / "in.voc", dir / "out.wav");
     ASSERT_TRUE(r.ok()) << r.error().message();
     EXPECT_EQ(r->frames, 5u);

@@ -114,7 +114,8 @@ TEST(AddSound, FailedCopyNamesFileAndReasonAndChangesNothing) {
         bool removeSource;
         bool removeWorkingFolder;
     };
-    for (const Case& c : {Case{"source gone", true, false}, Case{"working folder gone", false, true}}) {
+    for (const Case& c :
+         {Case{"source gone", true, false}, Case{"working folder gone", false, true}}) {
         Workbench w;
         ASSERT_TRUE(w.add("first.wav", "1").ok());
         w.buttons.addLocated = true;
@@ -179,8 +180,9 @@ namespace {
 
 // Ten listed sounds of sizes 10..100, with names that exercise the entry rules.
 void fillTen(Workbench& w) {
-    const char* names[] = {"Explosion01.wav", "Explosion02.wav", "BOOM.WAV", "a.wav", "HELLO   .wav",
-                           "b.voc",           "c.voc",           "d.voc",    "e.voc", "Ding____.voc"};
+    const char* names[] = {"Explosion01.wav", "Explosion02.wav", "BOOM.WAV", "a.wav",
+                           "HELLO   .wav",    "b.voc",           "c.voc",    "d.voc",
+                           "e.voc",           "Ding____.voc"};
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(w.add(names[i], std::string(10 * (i + 1), static_cast<char>('a' + i))).ok());
 }
@@ -198,8 +200,8 @@ TEST(WriteOrderList, WritesTheListedSoundsInOrderWithDerivedNames) {
     const char* entries[] = {"Explosio", "Explosi1", "BOOM____", "a_______", "HELLO   ",
                              "b_______", "c_______", "d_______", "e_______", "Ding____"};
     for (int i = 0; i < 10; ++i) {
-        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(10 * (i + 1)),
-                       entries[i]});
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()),
+                       static_cast<std::uint32_t>(10 * (i + 1)), entries[i]});
         data += std::string(10 * (i + 1), static_cast<char>('a' + i));
     }
     dir.push_back({0, 0, "REMOSTOP"});
@@ -249,7 +251,8 @@ struct HeldBench : Workbench {
     }
     std::vector<std::string> copies() const {
         std::vector<std::string> c;
-        for (const std::string& n : names) c.push_back(v.WorkingFolder + n);
+        for (const std::string& n : names)
+            c.push_back(v.WorkingFolder + n);
         return c;
     }
     // The lists as they should be now, and each copy still holding its sound.
@@ -271,7 +274,8 @@ TEST(RemoveSound, TakesTheEntryAndItsCopyAndReopensAdding) {
         w.names.erase(w.names.begin() + row);
         w.expectInStep();
         EXPECT_FALSE(fs::exists(w.tmp / "work" / gone)) << row;
-        EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "work"), fs::directory_iterator()), 9);
+        EXPECT_EQ(std::distance(fs::directory_iterator(w.tmp / "work"), fs::directory_iterator()),
+                  9);
         EXPECT_EQ(w.buttons, (OrderButtons{false, true, true, false})) << row;
 
         // The name is free again, and a tenth add switches over as ever.
@@ -344,21 +348,21 @@ TEST_P(MoveSound, MovesBothListsAlike) {
     EXPECT_EQ(moveSound(w.list, c.from, c.to), !c.order.empty());
     if (!c.order.empty()) {
         std::vector<std::string> moved;
-        for (int i : c.order) moved.push_back(w.names[static_cast<std::size_t>(i)]);
+        for (int i : c.order)
+            moved.push_back(w.names[static_cast<std::size_t>(i)]);
         w.names = moved;
     }
     w.expectInStep();
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, MoveSound,
-    testing::Values(MoveCase{3, 4, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
-                    MoveCase{4, 3, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
-                    MoveCase{0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
-                    MoveCase{9, 0, {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
-                    MoveCase{2, 6, {0, 1, 3, 4, 5, 6, 2, 7, 8, 9}},
-                    // Past either end, or onto itself: nothing moves.
-                    MoveCase{0, -1, {}}, MoveCase{9, 10, {}}, MoveCase{-1, 0, {}},
-                    MoveCase{5, 5, {}}));
+INSTANTIATE_TEST_SUITE_P(Table, MoveSound,
+                         testing::Values(MoveCase{3, 4, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
+                                         MoveCase{4, 3, {0, 1, 2, 4, 3, 5, 6, 7, 8, 9}},
+                                         MoveCase{0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}},
+                                         MoveCase{9, 0, {9, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                                         MoveCase{2, 6, {0, 1, 3, 4, 5, 6, 2, 7, 8, 9}},
+                                         // Past either end, or onto itself: nothing moves.
+                                         MoveCase{0, -1, {}}, MoveCase{9, 10, {}},
+                                         MoveCase{-1, 0, {}}, MoveCase{5, 5, {}}));
 
 // What the list shows is what the bank gets: after a remove, an add and a
 // move, the bytes and the entry names follow the list.
@@ -379,11 +383,12 @@ TEST(WriteOrderList, WritesTheEditedOrder) {
     std::string data;
     std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
     for (int i = 0; i < 10; ++i) {
-        const std::string bytes = old[i] < 0 ? std::string("NEWSOUND")
-                                             : std::string(static_cast<std::size_t>(10 * (old[i] + 1)),
-                                                           static_cast<char>('a' + old[i]));
-        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()),
-                       entries[i]});
+        const std::string bytes = old[i] < 0
+                                      ? std::string("NEWSOUND")
+                                      : std::string(static_cast<std::size_t>(10 * (old[i] + 1)),
+                                                    static_cast<char>('a' + old[i]));
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()),
+                       static_cast<std::uint32_t>(bytes.size()), entries[i]});
         data += bytes;
     }
     dir.push_back({0, 0, "REMOSTOP"});
@@ -395,9 +400,10 @@ TEST(Keys, EntriesOneToTenHaveKeysInTheGame) {
         int entry;
         const char* text;
     };
-    for (const Case& c : {Case{0, "Entry 0: no key plays it in the game"}, Case{1, "Entry 1: ALT+F1 in the game"},
-                          Case{3, "Entry 3: ALT+F3 in the game"}, Case{10, "Entry 10: ALT+F10 in the game"},
-                          Case{11, "Entry 11: no key plays it in the game"}})
+    for (const Case& c :
+         {Case{0, "Entry 0: no key plays it in the game"}, Case{1, "Entry 1: ALT+F1 in the game"},
+          Case{3, "Entry 3: ALT+F3 in the game"}, Case{10, "Entry 10: ALT+F10 in the game"},
+          Case{11, "Entry 11: no key plays it in the game"}})
         EXPECT_EQ(entryKeyText(c.entry), c.text);
     // The bank written starts with its marker: row 0 is entry 1.
     EXPECT_EQ(orderKeyText(0), "ALT+F1 in the game");

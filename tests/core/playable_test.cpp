@@ -3,10 +3,10 @@
 #include <string>
 
 #include "order/playable_entry.h"
-#include "sound/playable.h"
-#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/text.h"
+#include "sound/playable.h"
+#include "sound/sound_check.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -21,7 +21,9 @@ struct Case {
     std::string in;
     std::string out; // the whole file made
 };
-std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const Case& c) {
+    return o << c.name;
+}
 
 std::vector<Case> cases() {
     const std::string h = header();
@@ -56,7 +58,8 @@ std::vector<Case> cases() {
          wav(1, 1, 8000, 8, u8({0x80, 0xA1}))},
         // Mono and stereo blocks alike end up in one channel, silence kept.
         {"voc_mono_then_stereo",
-         h + sound1(131, 0, u8({1})) + silence(1, 131) + sound9(8000, 8, 2, 0, u8({0x90, 0x70})) + kEnd,
+         h + sound1(131, 0, u8({1})) + silence(1, 131) + sound9(8000, 8, 2, 0, u8({0x90, 0x70})) +
+             kEnd,
          wav(1, 1, 8000, 8, u8({1, 0x80, 0x80, 0x80}))},
         {"voc_no_terminator", h + sound1(131, 0, u8({5, 6})), wav(1, 1, 8000, 8, u8({5, 6}))},
     };
@@ -107,8 +110,8 @@ TEST(Playable, RefusesWhatItCannotConvert) {
         {"float_wav", wav(3, 1, 22050, 32, std::string(8, '\0')), "is not PCM"},
         {"24_bit_wav", wav(1, 1, 22050, 24, std::string(6, '\0')), "24-bit samples"},
         {"data_before_fmt",
-         "RIFF" + le32(42) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) + le16(1) +
-             le32(8000) + le32(8000) + le16(1) + le16(8),
+         "RIFF" + le32(42) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) +
+             le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8),
          "comes before"},
         {"cut_short_data", wav(1, 1, 8000, 8, u8({1, 2, 3, 4})).substr(0, 46), "cut short"},
         {"no_whole_sample", wav(1, 1, 8000, 16, "x"), "holds no whole sample"},
@@ -129,7 +132,8 @@ TEST(Playable, RefusesWhatItCannotConvert) {
         ASSERT_TRUE(why) << c.name;
         EXPECT_NE(r.error().reason.find(*why), std::string::npos) << c.name;
         EXPECT_EQ(readFile(d / "out.wav"), "older") << c.name;
-        EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2) << c.name;
+        EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator()), 2)
+            << c.name;
     }
 }
 
@@ -162,8 +166,10 @@ TEST(Playable, NamesTheFileThatFailed) {
 // from all but the last four characters stays the same.
 TEST(Playable, ListedNameBecomesWav) {
     const std::vector<std::pair<std::string, std::string>> names{
-        {"TAUNT   .voc", "TAUNT   .wav"}, {"TAUNT.VOC", "TAUNT.WAV"}, {"taunt.Voc", "taunt.wav"},
-        {"taunt.wav", "taunt.wav"},       {"taunt.WAV", "taunt.WAV"}, {"voc", "voc"},
+        {"TAUNT   .voc", "TAUNT   .wav"}, {"TAUNT.VOC", "TAUNT.WAV"},
+        {"taunt.Voc", "taunt.wav"},       {"taunt.wav", "taunt.wav"},
+        {"taunt.WAV", "taunt.WAV"},       {"voc", "voc"},
         {"a.voc.txt", "a.voc.txt"},       {".voc", ".wav"}};
-    for (const auto& [name, made] : names) EXPECT_EQ(playableName(name), made) << name;
+    for (const auto& [name, made] : names)
+        EXPECT_EQ(playableName(name), made) << name;
 }

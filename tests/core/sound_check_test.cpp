@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
+#include "sound/sound_check.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -22,7 +22,9 @@ struct CheckCase {
     const char* ports;
     const char* note = "";
 };
-std::ostream& operator<<(std::ostream& o, const CheckCase& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const CheckCase& c) {
+    return o << c.name;
+}
 
 const std::string kPcm(100, '\x80');
 
@@ -172,7 +174,8 @@ TEST_P(SoundCheckTable, Verdicts) {
         expect(s.ports, c.ports);
     }
     std::string notes;
-    for (const auto& n : s.notes) notes += n + "\n";
+    for (const auto& n : s.notes)
+        notes += n + "\n";
     if (*c.note) {
         EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
     }
@@ -187,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SoundCheckTable, testing::ValuesIn(checkCases())
 
 TEST(SoundCheck, DescribesTheSound) {
     TempDir d;
-    writeFile(d / "a.voc", header() + sound1(156, 0, std::string(2500, '\x80')) + sound1(156, 1, "\x80\x11") + kEnd);
+    writeFile(d / "a.voc", header() + sound1(156, 0, std::string(2500, '\x80')) +
+                               sound1(156, 1, "\x80\x11") + kEnd);
     SoundCheck v = checkSoundFile(d / "a.voc");
     EXPECT_EQ(v.kind, "VOC");
     EXPECT_EQ(v.coding, "8-bit PCM + 4-bit ADPCM");
@@ -241,13 +245,19 @@ TEST(SoundCheck, ReadsTheBlockHeadersOnce) {
 // Ten sounds through the bank writer, each checked where it sits in the bank.
 TEST(SoundCheck, BankWrittenByTheProgram) {
     TempDir d;
-    const std::array<std::string, kSounds> contents = {
-        header() + sound1(131, 0, kPcm) + kEnd, wav(1, 1, 8000, 8, kPcm),
-        header() + sound1(131, 1, kPcm) + kEnd, wav(1, 2, 8000, 8, kPcm),
-        header() + sound1(131, 0, kPcm),        wav(1, 1, 8000, 16, kPcm),
-        header() + sound9(8000, 8, 2, 0, kPcm) + kEnd, wav(1, 1, 8000, 8, kPcm, "LIST" + le32(0)),
-        header() + kEnd,                        wav(1, 1, 8000, 8, kPcm)};
-    const std::array<bool, kSounds> original = {true, true, false, false, false, true, false, false, false, true};
+    const std::array<std::string, kSounds> contents = {header() + sound1(131, 0, kPcm) + kEnd,
+                                                       wav(1, 1, 8000, 8, kPcm),
+                                                       header() + sound1(131, 1, kPcm) + kEnd,
+                                                       wav(1, 2, 8000, 8, kPcm),
+                                                       header() + sound1(131, 0, kPcm),
+                                                       wav(1, 1, 8000, 16, kPcm),
+                                                       header() + sound9(8000, 8, 2, 0, kPcm) +
+                                                           kEnd,
+                                                       wav(1, 1, 8000, 8, kPcm, "LIST" + le32(0)),
+                                                       header() + kEnd,
+                                                       wav(1, 1, 8000, 8, kPcm)};
+    const std::array<bool, kSounds> original = {true, true,  false, false, false,
+                                                true, false, false, false, true};
     const std::array<bool, kSounds> ports = {true, true, false, true,  true,
                                              true, true, true,  false, true};
     std::array<BankSound, kSounds> sounds;
@@ -278,14 +288,19 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
     EXPECT_EQ(r.code, 3) << r.err;
     EXPECT_EQ(r.err, "");
     const std::string bank = (d / "b.rts").string();
-    EXPECT_NE(out.find(bank + " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                              "  original game: plays\n  source ports: plays\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(bank +
+                 " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                 "  original game: plays\n  source ports: plays\n"),
+        std::string::npos)
         << out;
-    EXPECT_NE(out.find(bank + " entry 4 (ALT+F4) \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
-                              "  original game: does not play: stereo; the original game plays only mono\n"
-                              "  source ports: plays\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            bank +
+            " entry 4 (ALT+F4) \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
+            "  original game: does not play: stereo; the original game plays only mono\n"
+            "  source ports: plays\n"),
+        std::string::npos)
         << out;
 }
 
@@ -305,12 +320,14 @@ TEST(SoundCheck, PositionRuleInABank) {
     ASSERT_TRUE(dir.status);
     auto checks = checkBank(in, dir.directory);
     ASSERT_EQ(checks.size(), 4u);
-    EXPECT_EQ(checks[0].sound.original.reason, "entry 0 is never played (the game plays entries 1 to 10)");
+    EXPECT_EQ(checks[0].sound.original.reason,
+              "entry 0 is never played (the game plays entries 1 to 10)");
     EXPECT_FALSE(checks[0].sound.ports.plays);
     EXPECT_TRUE(checks[1].sound.original.plays);
     EXPECT_EQ(checks[2].index, 5);
     EXPECT_EQ(checks[2].sound.original.reason, "the entry's data run past the end of the bank");
-    EXPECT_EQ(checks[3].sound.original.reason, "entries past 10 are never played (the game plays entries 1 to 10)");
+    EXPECT_EQ(checks[3].sound.original.reason,
+              "entries past 10 are never played (the game plays entries 1 to 10)");
     // Data past the end are not there to be read: 1, not the 3 of a sound
     // that is there but would not play.
     EXPECT_EQ(runProgram("vorlix-rts", "check " + (d / "b.rts").string(), d / "err").code, 1);
@@ -327,24 +344,29 @@ TEST(SoundCheck, ProgramExitCodes) {
     writeFile(d / "bad.rts", "IWAD" + le32(5));
     const std::string dir = d.path().string() + "/";
     std::string out;
-    ProgramRun r = runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "good.wav", d / "err", &out);
+    ProgramRun r =
+        runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "good.wav", d / "err", &out);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(out, dir + "good.voc: VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                         "  original game: plays\n  source ports: plays\n" +
-                       dir + "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                             "  original game: plays\n  source ports: plays\n");
+    EXPECT_EQ(out, dir +
+                       "good.voc: VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                       "  original game: plays\n  source ports: plays\n" +
+                       dir +
+                       "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
+                       "  original game: plays\n  source ports: plays\n");
     // Stereo plays in the ports only: 3, silent in the original game.
     EXPECT_EQ(
         runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code,
         3);
-    r = runProgram("vorlix-rts", "check " + dir + "missing.voc " + dir + "good.voc", d / "err", &out);
+    r = runProgram("vorlix-rts", "check " + dir + "missing.voc " + dir + "good.voc", d / "err",
+                   &out);
     EXPECT_EQ(r.code, 1);
     // A file that cannot be read outweighs one that would not play.
     EXPECT_EQ(
         runProgram("vorlix-rts", "check " + dir + "stereo.wav " + dir + "missing.voc", d / "err")
             .code,
         1);
-    EXPECT_EQ(r.err, "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
+    EXPECT_EQ(r.err,
+              "vorlix-rts: " + dir + "missing.voc: cannot be opened: No such file or directory\n");
     EXPECT_NE(out.find("good.voc: VOC"), std::string::npos); // the others are still checked
     // Neither kind: read, said so, and it would not play.
     writeFile(d / "song.mp3", "ID3\x03" + std::string(40, '\0'));
@@ -355,7 +377,8 @@ TEST(SoundCheck, ProgramExitCodes) {
         << out;
     r = runProgram("vorlix-rts", "check " + dir + "bad.rts", d / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err.rfind("vorlix-rts: " + dir + "bad.rts: the header is cut short", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind("vorlix-rts: " + dir + "bad.rts: the header is cut short", 0), 0u)
+        << r.err;
     EXPECT_EQ(runProgram("vorlix-rts", "check", d / "err").code, 2);
 }
 

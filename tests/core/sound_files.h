@@ -26,10 +26,11 @@ struct ProgramRun {
 
 // Runs a built program of the project with its standard error (and, when
 // wanted, its output) caught in files.
-inline ProgramRun runProgram(const std::string& name, const std::string& args, const fs::path& errFile,
-                             std::string* output = nullptr) {
+inline ProgramRun runProgram(const std::string& name, const std::string& args,
+                             const fs::path& errFile, std::string* output = nullptr) {
     const std::string program = (fs::path(VORLIX_BIN_DIR) / name).string();
-    const std::string cmd = program + " " + args + " >" + errFile.string() + ".out 2>" + errFile.string();
+    const std::string cmd =
+        program + " " + args + " >" + errFile.string() + ".out 2>" + errFile.string();
     int st = std::system(cmd.c_str());
     ProgramRun r;
 #ifdef _WIN32

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "rts/fileio.h"
+#include "rts/reader.h"
 #include "sound/sound_check.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
-#include "rts/fileio.h"
-#include "rts/reader.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -114,7 +114,8 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
     // Walked again unless that takes millions of visits (the limit's case,
     // which the converter has just walked).
     std::uint64_t visits = counted.unknownBlocks;
-    for (auto n : counted.blockCounts) visits += n;
+    for (auto n : counted.blockCounts)
+        visits += n;
     if (visits > 1000000) return;
     const voc::Info walked = voc::analyse(f, 0, f.size(), voc::Repeats::Walked);
     EXPECT_EQ(counted.error, walked.error);

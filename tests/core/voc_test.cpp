@@ -31,7 +31,9 @@ const char* const kConverter = "vorlix-voc2wav";
 unsigned get16(const std::string& s, std::size_t at) {
     return static_cast<unsigned char>(s[at]) | (static_cast<unsigned char>(s[at + 1]) << 8);
 }
-std::uint32_t get32(const std::string& s, std::size_t at) { return get16(s, at) | (std::uint32_t(get16(s, at + 2)) << 16); }
+std::uint32_t get32(const std::string& s, std::size_t at) {
+    return get16(s, at) | (std::uint32_t(get16(s, at + 2)) << 16);
+}
 
 struct Wav {
     unsigned channels = 0, bits = 0;
@@ -88,99 +90,130 @@ struct Case {
     std::string voc;
     unsigned channels, bits;
     std::uint32_t rate;
-    std::string data;          // expected WAV data bytes
-    const char* warning = "";  // a text the warnings must hold ("" for none at all)
+    std::string data;         // expected WAV data bytes
+    const char* warning = ""; // a text the warnings must hold ("" for none at all)
 };
 
-std::ostream& operator<<(std::ostream& o, const Case& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const Case& c) {
+    return o << c.name;
+}
 
 std::vector<Case> cases() {
     const std::string h = header();
     return {
-        {"pcm8", h + sound1(156, 0, u8({0x10, 0x80, 0xF0})) + kEnd, 1, 8, 10000, u8({0x10, 0x80, 0xF0})},
+        {"pcm8", h + sound1(156, 0, u8({0x10, 0x80, 0xF0})) + kEnd, 1, 8, 10000,
+         u8({0x10, 0x80, 0xF0})},
         {"rate_is_integer_division", h + sound1(166, 0, u8({1})) + kEnd, 1, 8, 11111, u8({1})},
         {"no_terminator_is_fine", h + sound1(131, 0, u8({7, 8})), 1, 8, 8000, u8({7, 8})},
-        {"continuation", h + sound1(131, 0, u8({1, 2})) + continuation(u8({3})) + kEnd, 1, 8, 8000, u8({1, 2, 3})},
-        {"silence_between", h + sound1(131, 0, u8({1})) + silence(2, 131) + sound1(131, 0, u8({2})) + kEnd, 1, 8,
-         8000, u8({1, 0x80, 0x80, 0x80, 2})},
+        {"continuation", h + sound1(131, 0, u8({1, 2})) + continuation(u8({3})) + kEnd, 1, 8, 8000,
+         u8({1, 2, 3})},
+        {"silence_between",
+         h + sound1(131, 0, u8({1})) + silence(2, 131) + sound1(131, 0, u8({2})) + kEnd, 1, 8, 8000,
+         u8({1, 0x80, 0x80, 0x80, 2})},
         {"silence_first_takes_the_sound_format",
-         h + silence(1, 131) + sound9(8000, 16, 1, 4, s16({1000})) + kEnd, 1, 16, 8000, s16({0, 0, 1000})},
+         h + silence(1, 131) + sound9(8000, 16, 1, 4, s16({1000})) + kEnd, 1, 16, 8000,
+         s16({0, 0, 1000})},
         {"silence_alone", h + silence(3, 131) + kEnd, 1, 8, 8000, std::string(4, '\x80')},
         {"markers_and_text_skipped",
-         h + sound1(131, 0, u8({1})) + marker(7) + text("hello") + continuation(u8({2})) + kEnd, 1, 8, 8000,
-         u8({1, 2})},
-        {"repeat_twice_more", h + repeat(2) + sound1(131, 0, u8({1, 2})) + repeatEnd() + sound1(131, 0, u8({9})) + kEnd,
+         h + sound1(131, 0, u8({1})) + marker(7) + text("hello") + continuation(u8({2})) + kEnd, 1,
+         8, 8000, u8({1, 2})},
+        {"repeat_twice_more",
+         h + repeat(2) + sound1(131, 0, u8({1, 2})) + repeatEnd() + sound1(131, 0, u8({9})) + kEnd,
          1, 8, 8000, u8({1, 2, 1, 2, 1, 2, 9})},
-        {"repeat_zero_plays_once", h + repeat(0) + sound1(131, 0, u8({1, 2})) + repeatEnd() + kEnd, 1, 8, 8000,
+        {"repeat_zero_plays_once", h + repeat(0) + sound1(131, 0, u8({1, 2})) + repeatEnd() + kEnd,
+         1, 8, 8000, u8({1, 2})},
+        {"repeat_endless_plays_once",
+         h + repeat(0xFFFF) + sound1(131, 0, u8({1, 2})) + repeatEnd() + kEnd, 1, 8, 8000,
          u8({1, 2})},
-        {"repeat_endless_plays_once", h + repeat(0xFFFF) + sound1(131, 0, u8({1, 2})) + repeatEnd() + kEnd, 1, 8,
-         8000, u8({1, 2})},
         {"repeat_with_silence_and_marker",
-         h + sound1(131, 0, u8({5})) + repeat(1) + silence(0, 131) + marker(1) + continuation(u8({6})) + repeatEnd() +
-             kEnd,
+         h + sound1(131, 0, u8({5})) + repeat(1) + silence(0, 131) + marker(1) +
+             continuation(u8({6})) + repeatEnd() + kEnd,
          1, 8, 8000, u8({5, 0x80, 6, 0x80, 6})},
-        // 256000000 / (2 * 5000); the sound block's own rate byte and the mono it implies are ignored.
-        {"extended_stereo", h + extended(65536 - 5000, 0, 1) + sound1(0, 0, u8({1, 2, 3, 4})) + kEnd, 2, 8, 25600,
+        // 256000000 / (2 * 5000); the sound block's own rate byte and the mono it implies are
+        // ignored.
+        {"extended_stereo",
+         h + extended(65536 - 5000, 0, 1) + sound1(0, 0, u8({1, 2, 3, 4})) + kEnd, 2, 8, 25600,
          u8({1, 2, 3, 4})},
-        {"extended_mono_rate_integer_division", h + extended(65536 - 3000, 0, 0) + sound1(200, 0, u8({1})) + kEnd, 1,
-         8, 85333, u8({1})},
-        {"extended_applies_once", h + extended(65536 - 5000, 0, 1) + sound1(0, 0, u8({1, 2})) + sound1(131, 0, u8({3})) + kEnd,
+        {"extended_mono_rate_integer_division",
+         h + extended(65536 - 3000, 0, 0) + sound1(200, 0, u8({1})) + kEnd, 1, 8, 85333, u8({1})},
+        {"extended_applies_once",
+         h + extended(65536 - 5000, 0, 1) + sound1(0, 0, u8({1, 2})) + sound1(131, 0, u8({3})) +
+             kEnd,
          2, 8, 25600, u8({1, 2, 3, 3}), "converted to the first block's 8-bit stereo"},
-        {"new_format_pcm16", h + sound9(22050, 16, 1, 4, s16({1000, -1000, 32767, -32768})) + kEnd, 1, 16, 22050,
-         s16({1000, -1000, 32767, -32768})},
-        {"new_format_pcm8_stereo", h + sound9(44100, 8, 2, 0, u8({1, 2, 3, 4})) + kEnd, 2, 8, 44100, u8({1, 2, 3, 4})},
+        {"new_format_pcm16", h + sound9(22050, 16, 1, 4, s16({1000, -1000, 32767, -32768})) + kEnd,
+         1, 16, 22050, s16({1000, -1000, 32767, -32768})},
+        {"new_format_pcm8_stereo", h + sound9(44100, 8, 2, 0, u8({1, 2, 3, 4})) + kEnd, 2, 8, 44100,
+         u8({1, 2, 3, 4})},
         {"old_block_pcm16", h + sound1(131, 4, s16({-2, 3})) + kEnd, 1, 16, 8000, s16({-2, 3})},
         {"alaw", h + sound9(8000, 8, 1, 6, u8({0xD5, 0x55, 0x2A, 0xAA})) + kEnd, 1, 16, 8000,
          s16({8, -8, -32256, 32256})},
-        {"mulaw", h + sound1(131, 7, u8({0xFF, 0x7F, 0x00, 0x80})) + kEnd, 1, 16, 8000, s16({0, 0, -32124, 32124})},
+        {"mulaw", h + sound1(131, 7, u8({0xFF, 0x7F, 0x00, 0x80})) + kEnd, 1, 16, 8000,
+         s16({0, 0, -32124, 32124})},
         // 4-bit: 128 +7 (step 1) -5<<1 (step 2) +3<<2 (stays) +0 (step 1) +0 (step 0) -0.
         {"adpcm4", h + sound1(131, 1, u8({0x80, 0x7D, 0x30, 0x08})) + kEnd, 1, 8, 8000,
          u8({128, 135, 125, 137, 137, 137, 137})},
         {"adpcm4_step_stops_at_3", h + sound1(131, 1, u8({0x00, 0x77, 0x77})) + kEnd, 1, 8, 8000,
          u8({0, 7, 21, 49, 105})},
-        {"adpcm4_clamps", h + sound1(131, 1, u8({0xFE, 0x70})) + continuation(u8({0xFF})) + kEnd, 1, 8, 8000,
+        {"adpcm4_clamps", h + sound1(131, 1, u8({0xFE, 0x70})) + continuation(u8({0xFF})) + kEnd, 1,
+         8, 8000,
          u8({0xFE, 0xFF, 0xFF, 0xF8, 0xEA})}, // the continuation goes on from 255 at step 0
-        // 2.6-bit: 011 (+3, step 1), 111 (-3<<1, step 2), 01 (+1<<2, step 3), then three zeros step down.
+        // 2.6-bit: 011 (+3, step 1), 111 (-3<<1, step 2), 01 (+1<<2, step 3), then three zeros step
+        // down.
         {"adpcm26", h + sound1(131, 2, u8({0x80, 0x7D, 0x00})) + kEnd, 1, 8, 8000,
          u8({128, 131, 125, 129, 129, 129, 129})},
         // 2-bit, shift 2: 01 (+1<<2, step 1), 01 (+1<<3, step 2), 11 (-1<<4, step 3), 00 (step 2).
-        {"adpcm2", h + sound1(131, 3, u8({0x80, 0x5C})) + kEnd, 1, 8, 8000, u8({128, 132, 140, 124, 124})},
-        {"adpcm_in_new_format_block", h + sound9(11025, 4, 1, 1, u8({0x80, 0x7D})) + kEnd, 1, 8, 11025,
-         u8({128, 135, 125})},
+        {"adpcm2", h + sound1(131, 3, u8({0x80, 0x5C})) + kEnd, 1, 8, 8000,
+         u8({128, 132, 140, 124, 124})},
+        {"adpcm_in_new_format_block", h + sound9(11025, 4, 1, 1, u8({0x80, 0x7D})) + kEnd, 1, 8,
+         11025, u8({128, 135, 125})},
         // 16-bit ADPCM: 447, 124, 1081, 1225 hand-worked; then the floor of a negative shift.
-        {"adpcm16", h + sound9(8000, 4, 1, 0x0200, u8({0x3A, 0x70})) + kEnd, 1, 16, 8000, s16({447, 124, 1081, 1225})},
-        {"adpcm16_negative", h + sound9(8000, 4, 1, 0x0200, u8({0xF0})) + kEnd, 1, 16, 8000, s16({-958, -798})},
-        {"adpcm16_stereo_nibbles_alternate", h + sound9(8000, 4, 2, 0x0200, u8({0x3F})) + kEnd, 2, 16, 8000,
-         s16({447, -958})},
-        {"later_16bit_to_8bit", h + sound1(131, 0, u8({1})) + sound9(8000, 16, 1, 4, s16({0x1234})) + kEnd, 1, 8, 8000,
+        {"adpcm16", h + sound9(8000, 4, 1, 0x0200, u8({0x3A, 0x70})) + kEnd, 1, 16, 8000,
+         s16({447, 124, 1081, 1225})},
+        {"adpcm16_negative", h + sound9(8000, 4, 1, 0x0200, u8({0xF0})) + kEnd, 1, 16, 8000,
+         s16({-958, -798})},
+        {"adpcm16_stereo_nibbles_alternate", h + sound9(8000, 4, 2, 0x0200, u8({0x3F})) + kEnd, 2,
+         16, 8000, s16({447, -958})},
+        {"later_16bit_to_8bit",
+         h + sound1(131, 0, u8({1})) + sound9(8000, 16, 1, 4, s16({0x1234})) + kEnd, 1, 8, 8000,
          u8({1, 0x92}), "converted to the first block's 8-bit mono"},
-        {"later_8bit_to_16bit", h + sound9(8000, 16, 1, 4, s16({5})) + sound1(131, 0, u8({0x90})) + kEnd, 1, 16, 8000,
+        {"later_8bit_to_16bit",
+         h + sound9(8000, 16, 1, 4, s16({5})) + sound1(131, 0, u8({0x90})) + kEnd, 1, 16, 8000,
          s16({5, 4096}), "converted to the first block's 16-bit mono"},
-        {"later_stereo_to_mono", h + sound1(131, 0, u8({1})) + sound9(8000, 8, 2, 0, u8({0x90, 0x70, 0xA0, 0xA0})) + kEnd,
+        {"later_stereo_to_mono",
+         h + sound1(131, 0, u8({1})) + sound9(8000, 8, 2, 0, u8({0x90, 0x70, 0xA0, 0xA0})) + kEnd,
          1, 8, 8000, u8({1, 0x80, 0xA0}), "converted to the first block's 8-bit mono"},
-        {"later_mono_to_stereo", h + sound9(8000, 8, 2, 0, u8({1, 2})) + sound1(131, 0, u8({7})) + kEnd, 2, 8, 8000,
+        {"later_mono_to_stereo",
+         h + sound9(8000, 8, 2, 0, u8({1, 2})) + sound1(131, 0, u8({7})) + kEnd, 2, 8, 8000,
          u8({1, 2, 7, 7}), "converted to the first block's 8-bit stereo"},
-        {"later_rate_not_resampled", h + sound1(131, 0, u8({1})) + sound1(156, 0, u8({2, 3})) + kEnd, 1, 8, 8000,
-         u8({1, 2, 3}), "10000 Hz is written at the first block's 8000 Hz without resampling"},
-        {"header_offset_honoured", header(30) + sound1(131, 0, u8({4})) + kEnd, 1, 8, 8000, u8({4})},
-        {"wrong_check_word_warns", header(26, 0x0114, 0x1111) + sound1(131, 0, u8({4})) + kEnd, 1, 8, 8000, u8({4}),
-         "check word 0x1111 does not match version 0x0114 (expected 0x111F)"},
-        {"unknown_type_skipped", h + sound1(131, 0, u8({1})) + block(0x42, "xyz") + continuation(u8({2})) + kEnd, 1, 8,
+        {"later_rate_not_resampled",
+         h + sound1(131, 0, u8({1})) + sound1(156, 0, u8({2, 3})) + kEnd, 1, 8, 8000, u8({1, 2, 3}),
+         "10000 Hz is written at the first block's 8000 Hz without resampling"},
+        {"header_offset_honoured", header(30) + sound1(131, 0, u8({4})) + kEnd, 1, 8, 8000,
+         u8({4})},
+        {"wrong_check_word_warns", header(26, 0x0114, 0x1111) + sound1(131, 0, u8({4})) + kEnd, 1,
+         8, 8000, u8({4}), "check word 0x1111 does not match version 0x0114 (expected 0x111F)"},
+        {"unknown_type_skipped",
+         h + sound1(131, 0, u8({1})) + block(0x42, "xyz") + continuation(u8({2})) + kEnd, 1, 8,
          8000, u8({1, 2}), "unknown block type 66 skipped"},
-        {"unknown_codec_skipped", h + sound1(131, 5, u8({1})) + continuation(u8({2})) + sound1(131, 0, u8({3})) + kEnd,
-         1, 8, 8000, u8({3}), "codec 0x0005 is not known; block skipped"},
-        {"data_after_terminator_ignored", h + sound1(131, 0, u8({1})) + kEnd + sound1(131, 0, u8({2})), 1, 8, 8000,
-         u8({1})},
-        {"cut_short_last_block", h + sound1(131, 0, u8({1})) + char(1) + le24(12) + u8({131, 0, 2, 3}), 1, 8, 8000,
-         u8({1, 2, 3}), "the file ends inside a sound block (2 of 10 bytes there; those are converted)"},
+        {"unknown_codec_skipped",
+         h + sound1(131, 5, u8({1})) + continuation(u8({2})) + sound1(131, 0, u8({3})) + kEnd, 1, 8,
+         8000, u8({3}), "codec 0x0005 is not known; block skipped"},
+        {"data_after_terminator_ignored",
+         h + sound1(131, 0, u8({1})) + kEnd + sound1(131, 0, u8({2})), 1, 8, 8000, u8({1})},
+        {"cut_short_last_block",
+         h + sound1(131, 0, u8({1})) + char(1) + le24(12) + u8({131, 0, 2, 3}), 1, 8, 8000,
+         u8({1, 2, 3}),
+         "the file ends inside a sound block (2 of 10 bytes there; those are converted)"},
         {"cut_short_block_header", h + sound1(131, 0, u8({1})) + u8({1, 5}), 1, 8, 8000, u8({1}),
          "the file ends inside a block header"},
-        {"odd_16bit_block", h + sound9(8000, 16, 1, 4, s16({9}) + "x") + kEnd, 1, 16, 8000, s16({9}),
-         "odd number of bytes"},
-        {"stereo_partial_frame_dropped", h + sound9(8000, 16, 2, 4, s16({1, 2, 3})) + kEnd, 2, 16, 8000, s16({1, 2})},
+        {"odd_16bit_block", h + sound9(8000, 16, 1, 4, s16({9}) + "x") + kEnd, 1, 16, 8000,
+         s16({9}), "odd number of bytes"},
+        {"stereo_partial_frame_dropped", h + sound9(8000, 16, 2, 4, s16({1, 2, 3})) + kEnd, 2, 16,
+         8000, s16({1, 2})},
         {"nested_repeat_ignored",
-         h + repeat(1) + sound1(131, 0, u8({1})) + repeat(5) + continuation(u8({2})) + repeatEnd() + kEnd, 1, 8, 8000,
-         u8({1, 2, 1, 2}), "a repeat inside a repeat is ignored"},
+         h + repeat(1) + sound1(131, 0, u8({1})) + repeat(5) + continuation(u8({2})) + repeatEnd() +
+             kEnd,
+         1, 8, 8000, u8({1, 2, 1, 2}), "a repeat inside a repeat is ignored"},
     };
 }
 
@@ -194,8 +227,10 @@ TEST_P(VocConvert, GivesTheSamples) {
     EXPECT_EQ(r.wav.bits, c.bits);
     EXPECT_EQ(r.wav.rate, c.rate);
     EXPECT_EQ(r.wav.data, c.data);
-    if (std::string(c.warning).empty()) EXPECT_EQ(r.warnings, "");
-    else EXPECT_NE(r.warnings.find(c.warning), std::string::npos) << r.warnings;
+    if (std::string(c.warning).empty())
+        EXPECT_EQ(r.warnings, "");
+    else
+        EXPECT_NE(r.warnings.find(c.warning), std::string::npos) << r.warnings;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VocConvert, testing::ValuesIn(cases()),
@@ -251,7 +286,8 @@ TEST(VocConvertLimits, EndlessLoopOfSilenceIsBounded) {
 TEST(VocConvertLimits, RepeatOfNothingDoesNotSpin) {
     std::string v = header() + sound1(131, 0, u8({1}));
     v += repeat(0xFFFE);
-    for (int i = 0; i < 1000; ++i) v += marker(i);
+    for (int i = 0; i < 1000; ++i)
+        v += marker(i);
     v += repeatEnd() + kEnd;
     Converted r = convert(v);
     ASSERT_TRUE(r.result.ok()) << r.result.error().message();
@@ -264,14 +300,17 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
     unsigned seed = 1;
     for (int b = 0; b < 40; ++b) {
         std::string d(70001 + b * 997, '\0');
-        for (auto& ch : d) ch = char((seed = seed * 1103515245 + 12345) >> 16);
+        for (auto& ch : d)
+            ch = char((seed = seed * 1103515245 + 12345) >> 16);
         v += (b == 0 ? sound1(131, 0, d) : continuation(d));
         expect += d;
     }
     std::string d16;
-    for (int i = 0; i < 300000; ++i) d16 += le16(static_cast<unsigned>(i * 7));
+    for (int i = 0; i < 300000; ++i)
+        d16 += le16(static_cast<unsigned>(i * 7));
     v += sound9(8000, 16, 1, 4, d16) + kEnd; // decoded to 8-bit
-    for (int i = 0; i < 300000; ++i) expect += char(((static_cast<std::int16_t>(i * 7) >> 8) + 128) & 255);
+    for (int i = 0; i < 300000; ++i)
+        expect += char(((static_cast<std::int16_t>(i * 7) >> 8) + 128) & 255);
     Converted r = convert(v);
     ASSERT_TRUE(r.result.ok()) << r.result.error().message();
     EXPECT_EQ(r.wav.data.size(), expect.size());
@@ -285,7 +324,9 @@ struct Refusal {
     std::string voc;
     const char* reason;
 };
-std::ostream& operator<<(std::ostream& o, const Refusal& c) { return o << c.name; }
+std::ostream& operator<<(std::ostream& o, const Refusal& c) {
+    return o << c.name;
+}
 
 class VocRefusal : public testing::TestWithParam<Refusal> {};
 
@@ -293,9 +334,11 @@ TEST_P(VocRefusal, ExitsOneWithOneLineAndLeavesTheTargetAlone) {
     TempDir d;
     writeFile(d / "in.voc", GetParam().voc);
     writeFile(d / "out.wav", "old");
-    ProgramRun r = runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r =
+        runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(r.err,
+              "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n");
     EXPECT_EQ(readFile(d / "out.wav"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator{}), 3);
 }
@@ -303,32 +346,41 @@ TEST_P(VocRefusal, ExitsOneWithOneLineAndLeavesTheTargetAlone) {
 INSTANTIATE_TEST_SUITE_P(
     Table, VocRefusal,
     testing::Values(
-        Refusal{"not_voc", "RIFF....WAVEfmt ", "not a VOC file: it does not begin with \"Creative Voice File\""},
+        Refusal{"not_voc", "RIFF....WAVEfmt ",
+                "not a VOC file: it does not begin with \"Creative Voice File\""},
         Refusal{"empty", "", "not a VOC file: it does not begin with \"Creative Voice File\""},
         Refusal{"header_cut", header().substr(0, 23), "not a VOC file: the header is cut short"},
-        Refusal{"offset_inside_header", header().substr(0, 20) + le16(20) + le16(0x10A) + le16(0x1129) + kEnd,
+        Refusal{"offset_inside_header",
+                header().substr(0, 20) + le16(20) + le16(0x10A) + le16(0x1129) + kEnd,
                 "not a VOC file: the first block offset 20 points inside the 26-byte header"},
         Refusal{"no_blocks", header(), "holds no samples that can be converted"},
         Refusal{"terminator_only", header() + kEnd, "holds no samples that can be converted"},
-        Refusal{"markers_only", header() + marker(1) + text("x") + kEnd, "holds no samples that can be converted"},
-        Refusal{"empty_sound_block", header() + sound1(131, 0, "") + kEnd, "holds no samples that can be converted"},
+        Refusal{"markers_only", header() + marker(1) + text("x") + kEnd,
+                "holds no samples that can be converted"},
+        Refusal{"empty_sound_block", header() + sound1(131, 0, "") + kEnd,
+                "holds no samples that can be converted"},
         Refusal{"only_unknown_codec", header() + sound9(8000, 8, 1, 0x0042, "abc") + kEnd,
-                "holds no samples that can be converted (offset 26: codec 0x0042 is not known; block skipped)"},
+                "holds no samples that can be converted (offset 26: codec 0x0042 is not known; "
+                "block skipped)"},
         Refusal{"cut_before_any_sample", header() + char(1) + le24(100) + u8({131, 0}),
                 "cut short before any sample (the file ends at offset 32)"},
         Refusal{"cut_in_first_block_header", header() + u8({1, 100}),
                 "cut short before any sample (the file ends at offset 28)"},
-        Refusal{"offset_past_the_end", header(26).substr(0, 20) + le16(40) + le16(0x10A) + le16(0x1129),
+        Refusal{"offset_past_the_end",
+                header(26).substr(0, 20) + le16(40) + le16(0x10A) + le16(0x1129),
                 "cut short before any sample (the file ends at offset 26)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VocProgram, ConvertsAndWarnsWithExitZero) {
     TempDir d;
     writeFile(d / "in.voc", header(26, 0x010A, 0) + sound1(131, 0, u8({1, 2})) + kEnd);
-    ProgramRun r = runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r =
+        runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.err, "vorlix-voc2wav: warning: " + (d / "in.voc").string() +
-                         ": offset 24: the check word 0x0000 does not match version 0x010A (expected 0x1129)\n");
+    EXPECT_EQ(
+        r.err,
+        "vorlix-voc2wav: warning: " + (d / "in.voc").string() +
+            ": offset 24: the check word 0x0000 does not match version 0x010A (expected 0x1129)\n");
     EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2}));
 }
 
@@ -354,9 +406,11 @@ TEST(VocProgram, CannotWrite) {
 
 TEST(VocProgram, MissingInput) {
     TempDir d;
-    ProgramRun r = runProgram(kConverter, (d / "none.voc").string() + " " + (d / "out.wav").string(), d / "err");
+    ProgramRun r = runProgram(
+        kConverter, (d / "none.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "none.voc").string() + ": cannot be opened: No such file or directory\n");
+    EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "none.voc").string() +
+                         ": cannot be opened: No such file or directory\n");
     EXPECT_FALSE(fs::exists(d / "out.wav"));
 }
 
@@ -624,7 +678,9 @@ TEST(VocProgram, RefusesATerminal) {
 
 // ---- agreement with SoX on plain PCM ------------------------------------------------
 
-bool haveSox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+bool haveSox() {
+    return std::system("sox --version >/dev/null 2>&1") == 0;
+}
 
 TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
     if (!haveSox()) GTEST_SKIP() << "sox is not installed";
@@ -637,15 +693,18 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
     };
     // SoX's own 8-bit VOC.
     ASSERT_EQ(std::system(("sox -n -r 8000 -b 8 -e unsigned-integer " + (d / "a.voc").string() +
-                           " synth 0.5 sine 440 2>/dev/null").c_str()),
+                           " synth 0.5 sine 440 2>/dev/null")
+                              .c_str()),
               0);
     // 16-bit in both block kinds, built here: SoX's VOC writer gets the 16-bit block length wrong.
     std::string pcm16;
-    for (int i = 0; i < 5000; ++i) pcm16 += le16(static_cast<unsigned>((i * 7919) ^ (i << 5)) & 0xFFFF);
+    for (int i = 0; i < 5000; ++i)
+        pcm16 += le16(static_cast<unsigned>((i * 7919) ^ (i << 5)) & 0xFFFF);
     writeFile(d / "b.voc", header(26, 0x0114) + sound9(11025, 16, 1, 4, pcm16) + kEnd);
     writeFile(d / "c.voc", header() + sound1(166, 4, pcm16) + kEnd);
     std::string pcm8;
-    for (int i = 0; i < 3001; ++i) pcm8 += char((i * 31) ^ (i >> 3));
+    for (int i = 0; i < 3001; ++i)
+        pcm8 += char((i * 31) ^ (i >> 3));
     writeFile(d / "e.voc", header() + sound1(156, 0, pcm8) + kEnd);
     for (const char* name : {"a.voc", "b.voc", "c.voc", "e.voc"}) {
         SCOPED_TRACE(name);

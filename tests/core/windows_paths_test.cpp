@@ -34,14 +34,14 @@ std::string reasonOf(const Status& s) {
 
 // Puts the process's current folder back when a test changed it.
 class CurrentFolderGuard {
-public:
+  public:
     CurrentFolderGuard() : saved_(fs::current_path()) {}
     ~CurrentFolderGuard() {
         std::error_code ec;
         fs::current_path(saved_, ec);
     }
 
-private:
+  private:
     fs::path saved_;
 };
 
@@ -77,12 +77,11 @@ TEST_P(DeriveFoldersWindows, AppendsTempRtsTempAndWorking) {
     EXPECT_EQ(v.WorkingFolder, GetParam().working);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DeriveFoldersWindows,
-    testing::Values(FolderCase{"C:\\WINDOWS", "C:\\WINDOWS\\Temp\\RTSTemp\\",
-                               "C:\\WINDOWS\\Temp\\RTSTemp\\Working\\"},
-                    FolderCase{"D:\\WinNT", "D:\\WinNT\\Temp\\RTSTemp\\",
-                               "D:\\WinNT\\Temp\\RTSTemp\\Working\\"}));
+INSTANTIATE_TEST_SUITE_P(Table, DeriveFoldersWindows,
+                         testing::Values(FolderCase{"C:\\WINDOWS", "C:\\WINDOWS\\Temp\\RTSTemp\\",
+                                                    "C:\\WINDOWS\\Temp\\RTSTemp\\Working\\"},
+                                         FolderCase{"D:\\WinNT", "D:\\WinNT\\Temp\\RTSTemp\\",
+                                                    "D:\\WinNT\\Temp\\RTSTemp\\Working\\"}));
 
 TEST(WindowsPaths, WithoutWindirScratchGoesUnderLocalAppData) {
     const char* old = std::getenv("LOCALAPPDATA");
@@ -104,7 +103,8 @@ TEST(WindowsPaths, WithSepKeepsARootsOwnBackslash) {
         {"C:/Games/", "C:/Games/"},
         {"\\\\server\\share", "\\\\server\\share\\"},
     }};
-    for (const auto& c : cases) EXPECT_EQ(withSep(c[0]), c[1]) << c[0];
+    for (const auto& c : cases)
+        EXPECT_EQ(withSep(c[0]), c[1]) << c[0];
 }
 
 TEST(WindowsPaths, CurrentFolderTextAtADriveRootAndBelowIt) {
@@ -137,12 +137,12 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
 
     const std::string a = voc('a', 40), b = "RIFF" + std::string(36, 'b'), c = voc('c', 9);
-    const std::string bank =
-        buildBank({{12, static_cast<std::uint32_t>(a.size()), "DUKE"},
-                   {static_cast<std::uint32_t>(12 + a.size()), static_cast<std::uint32_t>(b.size()), "BLAST"},
-                   {static_cast<std::uint32_t>(12 + a.size() + b.size()), static_cast<std::uint32_t>(c.size()),
-                    "CAF\xc9"}},
-                  a + b + c);
+    const std::string bank = buildBank(
+        {{12, static_cast<std::uint32_t>(a.size()), "DUKE"},
+         {static_cast<std::uint32_t>(12 + a.size()), static_cast<std::uint32_t>(b.size()), "BLAST"},
+         {static_cast<std::uint32_t>(12 + a.size() + b.size()),
+          static_cast<std::uint32_t>(c.size()), "CAF\xc9"}},
+        a + b + c);
     writeFile(toPath(fromPath(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts"), bank);
     v.RtsPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
 
@@ -171,7 +171,8 @@ TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {
     TempDir dir;
     for (const char* name : {"NUL", "con", "Aux", "COM1", "LPT9"}) {
         const std::string data = voc('n', 20);
-        writeFile(dir / "dev.rts", buildBank({{12, static_cast<std::uint32_t>(data.size()), name}}, data));
+        writeFile(dir / "dev.rts",
+                  buildBank({{12, static_cast<std::uint32_t>(data.size()), name}}, data));
         fs::create_directories(dir / "out");
         ExtractResult r = extractBank(dir / "dev.rts", dir / "out");
         EXPECT_FALSE(r.status) << name;
@@ -188,7 +189,8 @@ TEST(WindowsPaths, HiddenAndSystemAttributesHideFromTheContentsList) {
     writeFile(dir / "SYSTEM.wav", "s");
     ASSERT_TRUE(SetFileAttributesW((dir / "HIDDEN.voc").c_str(), FILE_ATTRIBUTE_HIDDEN));
     ASSERT_TRUE(SetFileAttributesW((dir / "SYSTEM.wav").c_str(), FILE_ATTRIBUTE_SYSTEM));
-    EXPECT_EQ(listMatchingFiles(windowsText(dir.path()), "*.VOC;*.WAV"), (std::vector<std::string>{"SHOWN.wav"}));
+    EXPECT_EQ(listMatchingFiles(windowsText(dir.path()), "*.VOC;*.WAV"),
+              (std::vector<std::string>{"SHOWN.wav"}));
     for (const char* n : {"HIDDEN.voc", "SYSTEM.wav"})
         SetFileAttributesW((dir / n).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -239,7 +241,8 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
 
     // Nothing but the bank is left beside it: no temporary file.
     int files = 0;
-    for (const auto& e : fs::directory_iterator(folder)) files += e.path().extension() == ".rts";
+    for (const auto& e : fs::directory_iterator(folder))
+        files += e.path().extension() == ".rts";
     EXPECT_EQ(files, 1);
 }
 
@@ -248,10 +251,11 @@ TEST(WindowsPaths, CreatesABankInAWideNamedFolderAndReplacesAnOldOne) {
 // Portable: the device-name rule is plain text, checked on every build.
 TEST(WindowsDeviceName, MatchesTheReservedStemsOnly) {
     using vorlix::isWindowsDeviceName;
-    for (const char* n : {"CON", "con.voc", "NUL     .voc", "Aux.wav", "PRN", "COM1    .wav", "lpt9.x.y", "COM0.voc", "LPT\xc2\xb9.wav",
-                          "CONIN$.voc", "conout$", "NUL. .voc"})
+    for (const char* n :
+         {"CON", "con.voc", "NUL     .voc", "Aux.wav", "PRN", "COM1    .wav", "lpt9.x.y",
+          "COM0.voc", "LPT\xc2\xb9.wav", "CONIN$.voc", "conout$", "NUL. .voc"})
         EXPECT_TRUE(isWindowsDeviceName(n)) << n;
-    for (const char* n : {"CONSOLE .voc", "NULL.voc", "COM .voc", "COM10.wav", "LPT10.voc", "COMX.voc", "ACON.voc",
-                          "_NUL    .voc", "", ".voc"})
+    for (const char* n : {"CONSOLE .voc", "NULL.voc", "COM .voc", "COM10.wav", "LPT10.voc",
+                          "COMX.voc", "ACON.voc", "_NUL    .voc", "", ".voc"})
         EXPECT_FALSE(isWindowsDeviceName(n)) << n;
 }

@@ -43,7 +43,10 @@ TEST(Workspace, WithoutWindirFoldersArePrivateToTheUser) {
     setenv("XDG_CACHE_HOME", fromPath(tmp / "cache").c_str(), 1);
     VorlixVariables v;
     deriveFolders(v, nullptr);
-    if (old) setenv("XDG_CACHE_HOME", saved.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 
     EXPECT_EQ(v.TempFolder, fromPath(tmp / "cache") + "/vorlix/RTSTemp/");
     ASSERT_TRUE(createFolders(v));
@@ -77,7 +80,8 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
     fs::create_directory(tmp / "start");
-    for (auto name : {"X.wav", "Y.VOC", "notes.txt"}) writeFile(toPath(v.TempFolder) / name, "x");
+    for (auto name : {"X.wav", "Y.VOC", "notes.txt"})
+        writeFile(toPath(v.TempFolder) / name, "x");
     writeFile(toPath(v.WorkingFolder) / "BOOM.WAV", "x");
     writeFile(tmp / "start" / "Sample.voc", "x");
     writeFile(tmp / "start" / "Sample.wav", "x");
@@ -104,7 +108,8 @@ TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
-    for (auto name : {"A.wav", "B.VOC", "c.Voc", "notes.txt"}) writeFile(toPath(v.TempFolder) / name, "x");
+    for (auto name : {"A.wav", "B.VOC", "c.Voc", "notes.txt"})
+        writeFile(toPath(v.TempFolder) / name, "x");
     writeFile(toPath(v.WorkingFolder) / "KEEP.WAV", "x");
     OpenedFolders folders;
     ASSERT_TRUE(folders.open(v, fromPath(tmp.path())));
@@ -151,7 +156,8 @@ TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainFilesOnly) {
     const std::string part = temporaryName("F.wav", 0x1234);
     writeFile(tmp / part, "x");
     EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.VOC;*.WAV"), sounds);
-    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.txt"), (std::vector<std::string>{"d.txt"}));
+    EXPECT_EQ(listMatchingFiles(fromPath(tmp.path()), "*.txt"),
+              (std::vector<std::string>{"d.txt"}));
     const auto all = listMatchingFiles(fromPath(tmp.path()), "*.*;*");
     EXPECT_EQ(all.size(), sounds.size() + 2);
     EXPECT_EQ(std::count(all.begin(), all.end(), part), 0);
@@ -252,8 +258,7 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
             busy.push_back(writing.back()->path());
         }
 
-        const auto notes =
-            atQuit ? clearScratch(folders) : removeLeftovers(folders);
+        const auto notes = atQuit ? clearScratch(folders) : removeLeftovers(folders);
         EXPECT_TRUE(notes.empty()) << notes.front();
         for (const fs::path& f : where) {
             for (const Leftover& c : leftoverCases())
@@ -287,26 +292,30 @@ TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
                          Case{Which::Start, true, true}, Case{Which::Start, false, true}}) {
         const char* names[] = {"temp", "working", "start"};
         SCOPED_TRACE(std::string(names[static_cast<int>(c.which)]) +
-                     (c.moved ? " moved" : " removed") + (c.atQuit ? ", quit" : ", opening a bank"));
+                     (c.moved ? " moved" : " removed") +
+                     (c.atQuit ? ", quit" : ", opening a bank"));
         TempDir tmp;
         auto v = foldersUnder(tmp);
         ASSERT_TRUE(createFolders(v));
         fs::create_directory(tmp / "start");
         OpenedFolders folders;
         ASSERT_TRUE(folders.open(v, fromPath(tmp / "start")));
-        const fs::path folder = c.which == Which::Start ? tmp / "start"
-                                : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder)
-                                      .parent_path();
+        const fs::path folder =
+            c.which == Which::Start
+                ? tmp / "start"
+                : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder).parent_path();
         const std::vector<std::string> ours =
             c.which == Which::Start ? std::vector<std::string>{"Sample.voc", "Sample.wav", leftover}
                                     : std::vector<std::string>{"OLD.wav", "old.txt"};
-        for (const auto& name : ours) writeFile(folder / name, "x");
+        for (const auto& name : ours)
+            writeFile(folder / name, "x");
 
         const fs::path outside = tmp / "outside";
         fs::create_directories(outside / "Working");
         std::vector<std::string> precious{"A.wav", "B.VOC", "notes.txt", "Working/C.wav"};
         precious.insert(precious.end(), {"Sample.voc", "Sample.wav", leftover});
-        for (const auto& name : precious) writeFile(outside / name, "the user's own");
+        for (const auto& name : precious)
+            writeFile(outside / name, "the user's own");
         const fs::path aside = tmp / "aside";
         if (c.moved)
             fs::rename(folder, aside);

@@ -18,7 +18,7 @@ using namespace vorlix::test;
 
 class Accessibility : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyControlInTheTree();
     void descriptionsFollowWhatTheyName();
     void switchesAreCheckBoxes();

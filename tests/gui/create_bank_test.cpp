@@ -12,7 +12,7 @@ using namespace vorlix::test;
 
 class CreateBank : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void writesTheExactBankAndCanRepeat();
     void failures_data();
     void failures();
@@ -24,7 +24,8 @@ namespace {
 // is the eight-character slot, blanks included.
 std::string expectedBank() {
     auto sounds = tenSounds();
-    for (auto& [name, bytes] : sounds) name.resize(8, ' ');
+    for (auto& [name, bytes] : sounds)
+        name.resize(8, ' ');
     return bankOf(sounds);
 }
 
@@ -36,8 +37,8 @@ QString report(const QString& name, const QString& folder) {
 
 // None of the ten stand-in sounds is one the game plays: the report names them all.
 QString silent(const QStringList& names) {
-    return QStringLiteral("\n\nThe original game will not play: ") + names.join(QStringLiteral(", ")) +
-           QLatin1Char('.');
+    return QStringLiteral("\n\nThe original game will not play: ") +
+           names.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 } // namespace
@@ -54,19 +55,22 @@ void CreateBank::writesTheExactBankAndCanRepeat() {
     QCOMPARE(w.Text2->text(), QStringLiteral("MyBank.rts"));
     const std::string bank = readFile(s.start() + QStringLiteral("/MyBank.rts"));
     std::size_t total = 0;
-    for (const auto& sound : tenSounds()) total += sound.second.size();
+    for (const auto& sound : tenSounds())
+        total += sound.second.size();
     QCOMPARE(bank.size(), 12 + total + 192);
     QCOMPARE(bank, expectedBank());
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
-    QCOMPARE(s.script.boxes[0].text, report(QStringLiteral("MyBank.rts"), s.start()) + silent(names));
+    QCOMPARE(s.script.boxes[0].text,
+             report(QStringLiteral("MyBank.rts"), s.start()) + silent(names));
 
     // Again at once, under a name that already ends in the suffix.
     w.Text2->setText(QStringLiteral("Second.RTS"));
     w.CreateRTS_Click();
     QCOMPARE(w.Text2->text(), QStringLiteral("Second.RTS"));
     QCOMPARE(readFile(s.start() + QStringLiteral("/Second.RTS")), expectedBank());
-    QCOMPARE(s.script.boxes.at(1).text, report(QStringLiteral("Second.RTS"), s.start()) + silent(names));
+    QCOMPARE(s.script.boxes.at(1).text,
+             report(QStringLiteral("Second.RTS"), s.start()) + silent(names));
     QCOMPARE(readFile(s.start() + QStringLiteral("/MyBank.rts")), expectedBank());
 
     // The list, the copies and the buttons are as they were.

@@ -14,7 +14,7 @@
 
 class Desktop : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void desktopEntryIsTheInstalledOne();
     void qtTextsFollowTheLanguage();
 };

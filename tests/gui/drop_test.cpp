@@ -4,7 +4,6 @@
 // when the order list is full, does nothing.
 
 #include <QApplication>
-#include <functional>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 
 #include "gui_support.h"
 #include "preview/process.h"
@@ -24,7 +24,7 @@ using namespace vorlix::test;
 
 class Drop : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void bankDropMatchesTheDialog_data();
     void bankDropMatchesTheDialog();
     void dropOnAControlCountsForTheWindow();
@@ -48,7 +48,8 @@ struct World {
     World() : w(&s.open(launcher)) {}
     ~World() {
         s.window.reset();
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 };
 
@@ -81,7 +82,9 @@ DropOutcome dropUrls(QWidget* target, const QList<QUrl>& urls,
     return out;
 }
 
-DropOutcome dropFile(QWidget* target, const QString& path) { return dropUrls(target, {QUrl::fromLocalFile(path)}); }
+DropOutcome dropFile(QWidget* target, const QString& path) {
+    return dropUrls(target, {QUrl::fromLocalFile(path)});
+}
 
 // Everything "Locate RTS..." leaves behind that a user or the next command sees.
 struct BankState {
@@ -99,19 +102,22 @@ struct BankState {
 BankState stateOf(Session& s) {
     ui::Vorlix& w = *s.window;
     QStringList boxes;
-    for (const ShownBox& b : s.script.boxes) boxes << b.title + QLatin1Char('|') + b.text;
-    return {itemsOf(w.File1), w.Text1->text(), w.vars().RtsPath, w.vars().LastRtsFolder,
-            w.Command4->isEnabled(), boxes, filesBesidesLock(s.temp()), currentFolderText()};
+    for (const ShownBox& b : s.script.boxes)
+        boxes << b.title + QLatin1Char('|') + b.text;
+    return {itemsOf(w.File1),           w.Text1->text(),         w.vars().RtsPath,
+            w.vars().LastRtsFolder,     w.Command4->isEnabled(), boxes,
+            filesBesidesLock(s.temp()), currentFolderText()};
 }
 
 char* toString(const BankState& b) {
-    return qstrdup(qPrintable(QStringLiteral("contents=[%1] Text1=%2 RtsPath=%3 LastRtsFolder=%4 listen=%5 "
-                                             "boxes=[%6] temp=[%7] current=%8")
-                                  .arg(b.contents.join(QLatin1Char(',')), b.text1, QString::fromStdString(b.rtsPath),
-                                       QString::fromStdString(b.lastRtsFolder))
-                                  .arg(b.listen)
-                                  .arg(b.boxes.join(QLatin1Char(',')), b.temp.join(QLatin1Char(',')),
-                                       QString::fromStdString(b.current))));
+    return qstrdup(qPrintable(
+        QStringLiteral("contents=[%1] Text1=%2 RtsPath=%3 LastRtsFolder=%4 listen=%5 "
+                       "boxes=[%6] temp=[%7] current=%8")
+            .arg(b.contents.join(QLatin1Char(',')), b.text1, QString::fromStdString(b.rtsPath),
+                 QString::fromStdString(b.lastRtsFolder))
+            .arg(b.listen)
+            .arg(b.boxes.join(QLatin1Char(',')), b.temp.join(QLatin1Char(',')),
+                 QString::fromStdString(b.current))));
 }
 
 QString droppedFolder(Session& s) {
@@ -126,7 +132,9 @@ QString droppedFolder(Session& s) {
 // earlier bank left its sounds: both must end the same.
 void Drop::bankDropMatchesTheDialog_data() {
     QTest::addColumn<QByteArray>("bytes");
-    auto bytes = [](const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); };
+    auto bytes = [](const std::string& s) {
+        return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    };
     QTest::newRow("a bank") << bytes(bankOf({{"TAUNT", wavBytes(1, 8)}, {"ADPCM", vocBytes(1)}}));
     QTest::newRow("not a bank") << bytes("PWAD" + std::string(20, '\0'));
     QTest::newRow("directory past the end") << bytes("IWAD" + le32(1) + le32(4000));
@@ -166,7 +174,8 @@ void Drop::bankDropMatchesTheDialog() {
         strip(st.rtsPath);
         strip(st.lastRtsFolder);
         strip(st.current);
-        for (QString& b : st.boxes) b.replace(s.root.path(), QStringLiteral("<root>"));
+        for (QString& b : st.boxes)
+            b.replace(s.root.path(), QStringLiteral("<root>"));
         return st;
     };
     const BankState byDialog = run(false);
@@ -180,7 +189,8 @@ void Drop::dropOnAControlCountsForTheWindow() {
     ui::Vorlix& w = s.open();
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
-    for (QWidget* target : std::initializer_list<QWidget*>{w.Text2, w.SoundNames->viewport(), w.Label1}) {
+    for (QWidget* target :
+         std::initializer_list<QWidget*>{w.Text2, w.SoundNames->viewport(), w.Label1}) {
         const DropOutcome d = dropFile(target, path);
         QVERIFY2(d.dropped, qPrintable(target->objectName()));
         QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("HELLO   .wav")});
@@ -195,16 +205,20 @@ void Drop::refused_data() {
     QTest::addColumn<QStringList>("files"); // relative to the drop folder; "http:" for a remote one
     QTest::addColumn<int>("offered");
     const int all = int(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-    QTest::newRow("two banks") << QStringList{QStringLiteral("a.rts"), QStringLiteral("b.rts")} << all;
-    QTest::newRow("a bank and a sound") << QStringList{QStringLiteral("a.rts"), QStringLiteral("s.wav")} << all;
-    QTest::newRow("two sounds") << QStringList{QStringLiteral("s.wav"), QStringLiteral("t.voc")} << all;
+    QTest::newRow("two banks") << QStringList{QStringLiteral("a.rts"), QStringLiteral("b.rts")}
+                               << all;
+    QTest::newRow("a bank and a sound")
+        << QStringList{QStringLiteral("a.rts"), QStringLiteral("s.wav")} << all;
+    QTest::newRow("two sounds") << QStringList{QStringLiteral("s.wav"), QStringLiteral("t.voc")}
+                                << all;
     QTest::newRow("other suffix") << QStringList{QStringLiteral("notes.txt")} << all;
     QTest::newRow("no suffix") << QStringList{QStringLiteral("rts")} << all;
     QTest::newRow("a folder") << QStringList{QStringLiteral("folder.rts/")} << all;
     QTest::newRow("missing file") << QStringList{QStringLiteral("gone.rts!")} << all;
     QTest::newRow("remote") << QStringList{QStringLiteral("http:a.rts")} << all;
     // Taking a move would let the source delete its file.
-    QTest::newRow("only a move offered") << QStringList{QStringLiteral("a.rts")} << int(Qt::MoveAction);
+    QTest::newRow("only a move offered")
+        << QStringList{QStringLiteral("a.rts")} << int(Qt::MoveAction);
 }
 
 void Drop::refused() {
@@ -223,8 +237,10 @@ void Drop::refused() {
         const bool missing = f.endsWith(QLatin1Char('!'));
         if (missing) f.chop(1);
         const QString path = folder + QLatin1Char('/') + f;
-        if (f.endsWith(QLatin1Char('/'))) QDir().mkpath(path);
-        else if (!missing) writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
+        if (f.endsWith(QLatin1Char('/')))
+            QDir().mkpath(path);
+        else if (!missing)
+            writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
         urls << QUrl::fromLocalFile(path);
     }
     const BankState before = stateOf(s);
@@ -240,7 +256,8 @@ void Drop::plainTextStaysWithTheTextBox() {
     ui::Vorlix& w = s.open();
     QMimeData data;
     data.setText(QStringLiteral("Other.rts"));
-    QDragEnterEvent enter(w.Text2->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(w.Text2->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
     QCoreApplication::sendEvent(w.Text2, &enter);
     QVERIFY(enter.isAccepted());
     QDragLeaveEvent leave;
@@ -259,7 +276,8 @@ void Drop::nothingWhileAModalBoxIsOpen() {
     data.setUrls({QUrl::fromLocalFile(path)});
     const QPoint at(10, 10);
     auto runBox = [&](const std::function<void()>& whileOpen) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Busy"), QStringLiteral("Busy"), QMessageBox::Ok, &w);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Busy"), QStringLiteral("Busy"),
+                        QMessageBox::Ok, &w);
         QTimer::singleShot(0, &box, [&] {
             QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&box));
             whileOpen();
@@ -347,13 +365,15 @@ struct SoundState {
 
 char* toString(const SoundState& x) {
     return qstrdup(qPrintable(
-        QStringLiteral("WVFilename=%1 add=%2 located=%3 path=%4 name=%5 last=%6 filter=%7 boxes=[%8] calls=[%9] current=%10")
+        QStringLiteral("WVFilename=%1 add=%2 located=%3 path=%4 name=%5 last=%6 filter=%7 "
+                       "boxes=[%8] calls=[%9] current=%10")
             .arg(x.wvFilename)
             .arg(x.add)
             .arg(QString::fromStdString(x.locatedPath), QString::fromStdString(x.soundPath),
                  QString::fromStdString(x.soundName), QString::fromStdString(x.lastSoundFolder))
             .arg(x.filterIndex)
-            .arg(x.boxes.join(QLatin1Char(',')), x.calls.join(QLatin1Char(',')), QString::fromStdString(x.current))));
+            .arg(x.boxes.join(QLatin1Char(',')), x.calls.join(QLatin1Char(',')),
+                 QString::fromStdString(x.current))));
 }
 
 SoundState soundStateOf(World& x) {
@@ -363,14 +383,23 @@ SoundState soundStateOf(World& x) {
         return t.rfind(r, 0) == 0 ? "<root>" + t.substr(r.size()) : t;
     };
     QStringList boxes;
-    for (const ShownBox& b : x.s.script.boxes) boxes << b.title + QLatin1Char('|') + b.text;
+    for (const ShownBox& b : x.s.script.boxes)
+        boxes << b.title + QLatin1Char('|') + b.text;
     QStringList calls = x.launcher.lines();
-    for (QString& c : calls) c.replace(root, QStringLiteral("<root>"));
+    for (QString& c : calls)
+        c.replace(root, QStringLiteral("<root>"));
     // Programs are looked up beside the test program; only their order and
     // arguments matter here.
-    return {x.w->WVFilename->text(), x.w->AddVocWav->isEnabled(), strip(x.w->vars().LocatedPath),
-            strip(x.w->vars().SoundPath), x.w->vars().SoundName, strip(x.w->vars().LastSoundFolder),
-            x.w->cdLocateSound.FilterIndex, boxes, calls, readFile(x.s.start() + QStringLiteral("/Sample.voc")),
+    return {x.w->WVFilename->text(),
+            x.w->AddVocWav->isEnabled(),
+            strip(x.w->vars().LocatedPath),
+            strip(x.w->vars().SoundPath),
+            x.w->vars().SoundName,
+            strip(x.w->vars().LastSoundFolder),
+            x.w->cdLocateSound.FilterIndex,
+            boxes,
+            calls,
+            readFile(x.s.start() + QStringLiteral("/Sample.voc")),
             strip(currentFolderText())};
 }
 
@@ -378,7 +407,7 @@ SoundState soundStateOf(World& x) {
 
 // Each row runs through the dialog and through a drop: both must end the same.
 void Drop::soundDropMatchesTheDialog_data() {
-    QTest::addColumn<QString>("file");   // under the session root
+    QTest::addColumn<QString>("file"); // under the session root
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("lastFolderGone");
     QTest::addColumn<bool>("converterFails");
@@ -389,7 +418,8 @@ void Drop::soundDropMatchesTheDialog_data() {
     QTest::newRow("voc") << "dropped/taunt.voc" << voc << false << false << false;
     QTest::newRow("sample.wav elsewhere") << "dropped/sample.wav" << wav << false << false << false;
     QTest::newRow("remembered folder gone") << "dropped/a.wav" << wav << true << false << false;
-    QTest::newRow("preview fails") << "dropped/bad.voc" << QByteArray("junk") << false << true << false;
+    QTest::newRow("preview fails")
+        << "dropped/bad.voc" << QByteArray("junk") << false << true << false;
     QTest::newRow("own Sample.wav") << "start/Sample.wav" << wav << false << false << true;
     QTest::newRow("own SAMPLE.VOC") << "start/SAMPLE.VOC" << voc << false << false << true;
 }
@@ -407,8 +437,9 @@ void Drop::soundDropMatchesTheDialog() {
         const QString path = x.s.root.path() + QLatin1Char('/') + file;
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeFile(path, bytes.toStdString());
-        x.w->vars().LastSoundFolder = lastFolderGone ? (x.s.root.path() + QStringLiteral("/gone/")).toStdString()
-                                                     : (x.s.banks() + QLatin1Char(kSep)).toStdString();
+        x.w->vars().LastSoundFolder =
+            lastFolderGone ? (x.s.root.path() + QStringLiteral("/gone/")).toStdString()
+                           : (x.s.banks() + QLatin1Char(kSep)).toStdString();
         x.w->cdLocateSound.FilterIndex = 1;
         if (byDrop) {
             const DropOutcome d = dropFile(x.w, path);

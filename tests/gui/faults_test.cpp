@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 class Faults : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
 #ifndef _WIN32 // a small disk here is a tmpfs in a mount namespace of our own
     void diskFull_data();
     void diskFull();
@@ -51,7 +51,7 @@ constexpr const char* kInNamespace = "VORLIX_FAULTS_IN_MOUNT_NAMESPACE";
 
 // A tmpfs of a few KiB mounted over a folder for the life of the object.
 class SmallDisk {
-public:
+  public:
     SmallDisk(const QString& folder, int kib) : folder_(QFile::encodeName(folder)) {
         const QByteArray options = "size=" + QByteArray::number(kib) + "k";
         mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
@@ -61,7 +61,7 @@ public:
     }
     bool mounted() const { return mounted_; }
 
-private:
+  private:
     QByteArray folder_;
     bool mounted_ = false;
 };
@@ -81,7 +81,8 @@ std::vector<std::pair<std::string, std::string>> bigSounds() {
 QString slotFile(const std::string& entryName, const std::string& bytes) {
     std::string name = entryName;
     name.resize(8, ' ');
-    return QString::fromStdString(name) + (bytes.rfind("RIFF", 0) == 0 ? QStringLiteral(".wav") : QStringLiteral(".voc"));
+    return QString::fromStdString(name) +
+           (bytes.rfind("RIFF", 0) == 0 ? QStringLiteral(".wav") : QStringLiteral(".voc"));
 }
 
 struct Buttons {
@@ -101,7 +102,9 @@ void locate(ui::Vorlix& w, const QString& path) {
     w.vars().SoundName = w.WVFilename->text().toStdString();
 }
 
-bool isLink(const QString& path) { return fs::is_symlink(fs::symlink_status(toPath(path.toStdString()))); }
+bool isLink(const QString& path) {
+    return fs::is_symlink(fs::symlink_status(toPath(path.toStdString())));
+}
 
 } // namespace
 
@@ -119,7 +122,8 @@ void Faults::diskFull() {
         // Mounting needs a mount namespace of our own: run this row again in one.
         QProcess probe;
         probe.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")});
-        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        if (!probe.waitForFinished(10000) || probe.exitStatus() != QProcess::NormalExit ||
+            probe.exitCode() != 0)
             QSKIP("no private mount namespaces here (unshare -rm)");
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         QProcess inner;
@@ -127,11 +131,13 @@ void Faults::diskFull() {
         env.insert(QString::fromLatin1(kInNamespace), QStringLiteral("1"));
         inner.setProcessEnvironment(env);
         inner.setProcessChannelMode(QProcess::MergedChannels);
-        inner.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
-                                                 QStringLiteral("diskFull:") + tag});
+        inner.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QCoreApplication::applicationFilePath(),
+                     QStringLiteral("diskFull:") + tag});
         QVERIFY(inner.waitForFinished(120000));
         const QByteArray out = inner.readAll();
-        QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0, out.constData());
+        QVERIFY2(inner.exitStatus() == QProcess::NormalExit && inner.exitCode() == 0,
+                 out.constData());
         QVERIFY2(out.contains("PASS   : Faults::diskFull(" + tag.toUtf8() + ")"), out.constData());
         return;
     }
@@ -152,12 +158,14 @@ void Faults::diskFull() {
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         const QString text = s.script.boxes[0].text;
         QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-        QVERIFY2(text.contains(QStringLiteral("big.rts")) && text.contains(QStringLiteral("No space left on device")),
+        QVERIFY2(text.contains(QStringLiteral("big.rts")) &&
+                     text.contains(QStringLiteral("No space left on device")),
                  qPrintable(text));
         // The sounds written before the disk filled are whole and listed; the
         // one being written went; the bank itself was only read.
         const QStringList listed = itemsOf(w.File1);
-        QVERIFY2(!listed.isEmpty() && listed.size() < 10, qPrintable(listed.join(QLatin1Char(','))));
+        QVERIFY2(!listed.isEmpty() && listed.size() < 10,
+                 qPrintable(listed.join(QLatin1Char(','))));
         QCOMPARE(filesBesidesLock(s.temp()), listed);
         for (int i = 0; i < listed.size(); ++i) {
             const auto& [name, bytes] = sounds[static_cast<std::size_t>(i)];
@@ -166,7 +174,8 @@ void Faults::diskFull() {
         }
         const auto& failed = sounds[static_cast<std::size_t>(listed.size())];
         QVERIFY2(text.contains(slotFile(failed.first, failed.second)) &&
-                     text.contains(QStringLiteral("Only the first %1 sounds were opened").arg(listed.size())),
+                     text.contains(
+                         QStringLiteral("Only the first %1 sounds were opened").arg(listed.size())),
                  qPrintable(text));
         QVERIFY(w.Command4->isEnabled());
         QVERIFY(readFile(s.banks() + QStringLiteral("/big.rts")) == bank);
@@ -203,7 +212,8 @@ void Faults::diskFull() {
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     const QString text = s.script.boxes[0].text;
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-    QVERIFY2(text.contains(QStringLiteral("MyCool.rts")) && text.contains(QStringLiteral("No space left on device")) &&
+    QVERIFY2(text.contains(QStringLiteral("MyCool.rts")) &&
+                 text.contains(QStringLiteral("No space left on device")) &&
                  text.contains(QStringLiteral("No bank was written")),
              qPrintable(text));
     QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral("MyCool.rts")});
@@ -254,7 +264,8 @@ void Faults::workingFolderRemoved() {
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
     // Which folder, that it is back, what to do, and what was lost with it.
     QVERIFY2(text.contains(s.working()) && text.contains(QStringLiteral("made again")) &&
-                 text.contains(QStringLiteral("once more")) && text.contains(QStringLiteral("1 sound")),
+                 text.contains(QStringLiteral("once more")) &&
+                 text.contains(QStringLiteral("1 sound")),
              qPrintable(text));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(w.Container->count(), 1);
@@ -278,7 +289,8 @@ void Faults::tempFolderRemoved() {
     w.File1->setCurrentRow(2);
     w.Command2_Click();
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
-    QVERIFY2(s.script.boxes[0].text.contains(s.temp()) && s.script.boxes[0].text.contains(QStringLiteral("made again")),
+    QVERIFY2(s.script.boxes[0].text.contains(s.temp()) &&
+                 s.script.boxes[0].text.contains(QStringLiteral("made again")),
              qPrintable(s.script.boxes[0].text));
     QCOMPARE(w.SoundNames->count(), 0);
     QCOMPARE(w.File1->count(), 0); // its sounds went with it
@@ -346,7 +358,8 @@ void Faults::lockFileRemovedAlone() {
     Session s;
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
-    const QString lock = s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
+    const QString lock =
+        s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
     QVERIFY(QFile::remove(lock));
     InstanceLock other(s.temp().toStdString());
     QCOMPARE(other.acquire().value(), InstanceLock::State::Held);
@@ -358,8 +371,8 @@ void Faults::lockFileRemovedAlone() {
 #endif
 
 void Faults::scratchFolderTaken_data() {
-    QTest::addColumn<QString>("taken");   // the scratch folder's name, relative to windir
-    QTest::addColumn<bool>("byLink");     // a link to a folder outside, else a plain file
+    QTest::addColumn<QString>("taken"); // the scratch folder's name, relative to windir
+    QTest::addColumn<bool>("byLink");   // a link to a folder outside, else a plain file
     QTest::newRow("temp folder is a file") << "Temp/RTSTemp" << false;
     QTest::newRow("working folder is a file") << "Temp/RTSTemp/Working" << false;
     QTest::newRow("temp folder is a link") << "Temp/RTSTemp" << true;
@@ -379,7 +392,9 @@ void Faults::scratchFolderTaken() {
     if (byLink) {
         std::error_code ec;
         fs::create_directory_symlink(toPath(outside.toStdString()), toPath(path.toStdString()), ec);
-        if (ec) QSKIP(qPrintable(QStringLiteral("no links to folders here: ") + QString::fromStdString(ec.message())));
+        if (ec)
+            QSKIP(qPrintable(QStringLiteral("no links to folders here: ") +
+                             QString::fromStdString(ec.message())));
     } else
         writeFile(path, "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
@@ -388,7 +403,8 @@ void Faults::scratchFolderTaken() {
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         const QString text = s.script.boxes[0].text;
-        QVERIFY2(text.contains(QFileInfo(path).fileName()) && text.contains(QStringLiteral("cannot be")) &&
+        QVERIFY2(text.contains(QFileInfo(path).fileName()) &&
+                     text.contains(QStringLiteral("cannot be")) &&
                      text.contains(QStringLiteral("will close")),
                  qPrintable(text));
         w.close();
@@ -403,7 +419,8 @@ void Faults::scratchFolderTaken() {
     } else {
         QCOMPARE(readFile(path), std::string("not a folder"));
     }
-    QVERIFY(!QFile::exists(QFileInfo(path).path() + QLatin1Char('/') + QLatin1String(InstanceLock::kFileName)));
+    QVERIFY(!QFile::exists(QFileInfo(path).path() + QLatin1Char('/') +
+                           QLatin1String(InstanceLock::kFileName)));
 }
 
 void Faults::plantedLinksAreNeverFollowed() {
@@ -414,18 +431,20 @@ void Faults::plantedLinksAreNeverFollowed() {
         std::error_code ec;
         fs::create_symlink(toPath((outside + QStringLiteral("folder")).toStdString()),
                            toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
-        if (ec) QSKIP(qPrintable(QStringLiteral("no links here: ") + QString::fromStdString(ec.message())));
+        if (ec)
+            QSKIP(qPrintable(QStringLiteral("no links here: ") +
+                             QString::fromStdString(ec.message())));
         fs::remove(toPath((s.root.path() + QStringLiteral("/probe")).toStdString()), ec);
     }
-    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"),
-                               QStringLiteral("folder/d.wav")})
+    for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"),
+                                QStringLiteral("c.wav"), QStringLiteral("folder/d.wav")})
         writeFile(outside + name, "the user's own");
     auto plant = [](const QString& target, const QString& link) {
         fs::create_symlink(toPath(target.toStdString()), toPath(link.toStdString()));
     };
     auto untouched = [&] {
-        for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"), QStringLiteral("c.wav"),
-                                   QStringLiteral("folder/d.wav")})
+        for (const QString& name : {QStringLiteral("a.wav"), QStringLiteral("b.wav"),
+                                    QStringLiteral("c.wav"), QStringLiteral("folder/d.wav")})
             if (readFile(outside + name) != "the user's own") return false;
         return QDir(outside).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size() == 4;
     };
@@ -444,7 +463,8 @@ void Faults::plantedLinksAreNeverFollowed() {
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(w.File1->count(), 10);
     for (int i : {0, 2, 3}) {
-        const QString f = s.temp() + slotFile(sounds[static_cast<std::size_t>(i)].first, sounds[static_cast<std::size_t>(i)].second);
+        const QString f = s.temp() + slotFile(sounds[static_cast<std::size_t>(i)].first,
+                                              sounds[static_cast<std::size_t>(i)].second);
         QVERIFY2(!isLink(f), qPrintable(f));
         QVERIFY(readFile(f) == sounds[static_cast<std::size_t>(i)].second);
     }
@@ -466,9 +486,11 @@ void Faults::plantedLinksAreNeverFollowed() {
     plant(outside + QStringLiteral("b.wav"), s.working() + QStringLiteral("other.wav"));
     plant(outside + QStringLiteral("folder"), s.working() + QStringLiteral("folder"));
     w.close();
-    QCOMPARE(QDir(s.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(s.temp()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot),
              QStringList{QStringLiteral("Working")});
-    QCOMPARE(QDir(s.working()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+    QCOMPARE(QDir(s.working())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList());
     QVERIFY(untouched());
 }

@@ -19,7 +19,7 @@ using namespace vorlix::test;
 
 class FirstStart : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void controls_data();
     void controls();
     void window();
@@ -45,8 +45,8 @@ void FirstStart::controls_data() {
 
     auto row = [](const char* name, const char* kind, const char* text, QRect r, int px, bool bold,
                   bool enabled, bool visible, bool readOnly = false) {
-        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(text) << r << px << bold
-                            << enabled << visible << readOnly;
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(text) << r << px
+                            << bold << enabled << visible << readOnly;
     };
     row("File1", "list", "", QRect(36, 91, 137, 150), 13, true, true, true);
     row("Command1", "button", "Locate RTS...", QRect(36, 27, 137, 25), 13, true, true, true);
@@ -57,10 +57,12 @@ void FirstStart::controls_data() {
     row("Command4", "button", "{ Listen }", QRect(192, 96, 181, 25), 11, true, false, true);
     row("Quit", "button", "Quit!", QRect(192, 216, 181, 25), 11, true, true, true);
     row("Container", "list", "", QRect(488, 268, 53, 17), 11, false, true, false);
-    row("LocateVocWav", "button", "Locate voc or wav file...", QRect(188, 28, 189, 25), 13, true, true, true);
+    row("LocateVocWav", "button", "Locate voc or wav file...", QRect(188, 28, 189, 25), 13, true,
+        true, true);
     row("WVFilename", "text", "", QRect(188, 60, 145, 25), 11, false, true, true, true);
     row("AddVocWav", "button", ">>", QRect(332, 60, 41, 25), 11, true, false, true);
-    row("Command2", "button", "Send to Order List >>", QRect(192, 124, 181, 25), 11, true, true, true);
+    row("Command2", "button", "Send to Order List >>", QRect(192, 124, 181, 25), 11, true, true,
+        true);
     row("Label1", "label", "Vorlix BETA Release", QRect(100, 260, 361, 85), 16, true, true, true);
     row("BackGround", "picture", "", QRect(0, 0, 573, 367), -1, false, true, true);
 }
@@ -91,8 +93,9 @@ void FirstStart::controls() {
         QCOMPARE(c->font().pixelSize(), pixels);
         QCOMPARE(c->font().bold(), bold);
         QVERIFY(!c->font().italic() && !c->font().underline() && !c->font().strikeOut());
-        const QStringList faces{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+        const QStringList faces{QStringLiteral("MS Sans Serif"),
+                                QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Arial"),
+                                QStringLiteral("Liberation Sans")};
         QVERIFY2(faces.contains(c->font().family()), qPrintable(c->font().family()));
     }
 
@@ -213,8 +216,8 @@ void FirstStart::foldersAndDialogsAtStart() {
     QCOMPARE(w.cdLocateRTS.DefaultExt, QStringLiteral(".rts"));
     QCOMPARE(w.cdLocateSound.DialogTitle, QStringLiteral("Locate a Wav or Voc file..."));
     QCOMPARE(w.cdLocateSound.FileName, QStringLiteral("*.wav"));
-    QCOMPARE(w.cdLocateSound.Filters,
-             (QStringList{QStringLiteral("Wav files (*.wav)"), QStringLiteral("Voc Files (*.voc)")}));
+    QCOMPARE(w.cdLocateSound.Filters, (QStringList{QStringLiteral("Wav files (*.wav)"),
+                                                   QStringLiteral("Voc Files (*.voc)")}));
     QCOMPARE(w.cdLocateSound.DefaultExt, QStringLiteral(".wav"));
     QCOMPARE(w.cdLocateSound.FilterIndex, 0);
 }
@@ -242,7 +245,8 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
         ui::Vorlix& w = s.open();
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
-        QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("RTSTemp")), qPrintable(s.script.boxes[0].text));
+        QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("RTSTemp")),
+                 qPrintable(s.script.boxes[0].text));
         QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("cannot be created")));
         w.close();
     }
@@ -304,10 +308,13 @@ void FirstStart::enterAndEsc_data() {
     QTest::addColumn<QString>("clicked"); // "" for nothing
 
     QTest::newRow("Enter in Text2") << "Text2" << int(Qt::Key_Return) << true << "LocateVocWav";
-    QTest::newRow("keypad Enter in File1") << "File1" << int(Qt::Key_Enter) << true << "LocateVocWav";
-    QTest::newRow("Enter in the order list") << "SoundNames" << int(Qt::Key_Return) << true << "LocateVocWav";
+    QTest::newRow("keypad Enter in File1")
+        << "File1" << int(Qt::Key_Enter) << true << "LocateVocWav";
+    QTest::newRow("Enter in the order list")
+        << "SoundNames" << int(Qt::Key_Return) << true << "LocateVocWav";
     QTest::newRow("Enter on a button") << "Command2" << int(Qt::Key_Return) << true << "Command2";
-    QTest::newRow("Enter on Locate") << "LocateVocWav" << int(Qt::Key_Return) << true << "LocateVocWav";
+    QTest::newRow("Enter on Locate")
+        << "LocateVocWav" << int(Qt::Key_Return) << true << "LocateVocWav";
     QTest::newRow("Enter, Locate disabled") << "Text2" << int(Qt::Key_Return) << false << "";
     QTest::newRow("Esc in Text2") << "Text2" << int(Qt::Key_Escape) << true << "";
     QTest::newRow("Esc on a button") << "Command1" << int(Qt::Key_Escape) << true << "";

@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
-#include <cmath>
 #include <QTextDocument>
+#include <cmath>
 
 #include "gui_support.h"
 #include "sound/sound_check.h"
@@ -19,7 +19,7 @@ using namespace vorlix::test;
 
 class GameMarks : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void contentsAndOrderListAreMarked();
     void aLooseFileIsMarkedOnItsWorkingCopy();
     void marksFollowTheNextBank();
@@ -56,7 +56,8 @@ const std::vector<Case>& cases() {
 
 std::vector<std::pair<std::string, std::string>> soundsOf(const std::vector<Case>& cs) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const Case& c : cs) out.emplace_back(c.entry, c.bytes);
+    for (const Case& c : cs)
+        out.emplace_back(c.entry, c.bytes);
     return out;
 }
 
@@ -116,7 +117,8 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
     QVERIFY2(!item->icon().isNull(), qPrintable(where));
     QString expected = QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason));
-    if (orderList) expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
+    if (orderList)
+        expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
     if (!key.isEmpty()) expected += QLatin1Char('\n') + key;
     QCOMPARE(shown, expected);
     QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));
@@ -138,7 +140,8 @@ void GameMarks::contentsAndOrderListAreMarked() {
     QVERIFY(s.script.boxes.empty());
 
     QStringList expected;
-    for (const Case& c : cases()) expected << fileNameOf(c);
+    for (const Case& c : cases())
+        expected << fileNameOf(c);
     expected.sort();
     QCOMPARE(itemsOf(w.File1), expected); // names as extracted, nothing added
 
@@ -174,8 +177,8 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
     QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
-    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"}, w.Container->item(0)->text(),
-              QStringLiteral("ALT+F1 in the game"), true);
+    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"},
+              w.Container->item(0)->text(), QStringLiteral("ALT+F1 in the game"), true);
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable
@@ -197,9 +200,11 @@ void GameMarks::soundsLeftOverAtStartAreMarked() {
     writeFile(s.temp() + QStringLiteral("LEFT.wav"), wavBytes(2, 16));
     writeFile(s.temp() + QStringLiteral("OVER.voc"), vocBytes(0));
     ui::Vorlix& w = s.open();
-    QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
+    QCOMPARE(itemsOf(w.File1),
+             (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
     // No bank was opened in this run: no entry, no key line.
-    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"), QString());
+    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"),
+              QString());
     checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"), QString());
 }
 
@@ -220,7 +225,9 @@ void GameMarks::markColourKeepsItsContrast() {
     QFETCH(bool, asDesigned);
     QVERIFY(std::abs(contrast(Qt::white, Qt::black) - 21.0) < 1e-9);
     const QColor c = ui::markColour(base);
-    QVERIFY2(contrast(c, base) >= 4.5, qPrintable(QStringLiteral("%1 on %2: %3").arg(c.name(), base.name()).arg(contrast(c, base))));
+    QVERIFY2(contrast(c, base) >= 4.5,
+             qPrintable(
+                 QStringLiteral("%1 on %2: %3").arg(c.name(), base.name()).arg(contrast(c, base))));
     QCOMPARE(c == ui::kWontPlayColour, asDesigned);
     // Still the warning's hue, unless only black or white will do.
     if (c != QColor(Qt::black) && c != QColor(Qt::white))
@@ -240,7 +247,8 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
 
     auto check = [](const ui::Vorlix& w) {
-        for (const QListWidget* list : {static_cast<const QListWidget*>(w.File1), static_cast<const QListWidget*>(w.SoundNames)}) {
+        for (const QListWidget* list : {static_cast<const QListWidget*>(w.File1),
+                                        static_cast<const QListWidget*>(w.SoundNames)}) {
             const QColor base = list->palette().color(QPalette::Base);
             for (int i = 0; i < list->count(); ++i) {
                 const QListWidgetItem* item = list->item(i);
@@ -249,7 +257,8 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
                 QCOMPARE(!item->icon().isNull(), marked);
                 if (!marked) continue;
                 QVERIFY2(contrast(item->foreground().color(), base) >= 4.5,
-                         qPrintable(item->foreground().color().name() + QLatin1String(" on ") + base.name()));
+                         qPrintable(item->foreground().color().name() + QLatin1String(" on ") +
+                                    base.name()));
             }
         }
     };
@@ -257,7 +266,8 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
         QApplication::setPalette(*p);
         Session s;
         ui::Vorlix& w = s.open();
-        s.openBank(QStringLiteral("two.rts"), bankOf({{"MONO", wavBytes(1, 8)}, {"STEREO", wavBytes(2, 16)}}));
+        s.openBank(QStringLiteral("two.rts"),
+                   bankOf({{"MONO", wavBytes(1, 8)}, {"STEREO", wavBytes(2, 16)}}));
         for (int i = 0; i < 2; ++i) {
             w.File1->setCurrentRow(i);
             w.Command2_Click();
@@ -269,7 +279,8 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QApplication::setPalette(p == &light ? dark : light);
-        QTRY_COMPARE_WITH_TIMEOUT(w.File1->palette().color(QPalette::Base), (p == &light ? dark : light).color(QPalette::Base), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.File1->palette().color(QPalette::Base),
+                                  (p == &light ? dark : light).color(QPalette::Base), 2000);
         check(w);
     }
     QApplication::setPalette(saved);

@@ -28,8 +28,9 @@ namespace vorlix::test {
 inline std::vector<std::pair<std::string, std::string>> tenSounds() {
     std::vector<std::pair<std::string, std::string>> s;
     for (int i = 0; i < 10; ++i) {
-        std::string bytes = (i % 2 == 0 ? std::string("RIFF") : std::string("Creative")) +
-                            std::string(static_cast<std::size_t>(5 + 3 * i), static_cast<char>('a' + i));
+        std::string bytes =
+            (i % 2 == 0 ? std::string("RIFF") : std::string("Creative")) +
+            std::string(static_cast<std::size_t>(5 + 3 * i), static_cast<char>('a' + i));
         s.emplace_back("SND" + std::to_string(i), bytes);
     }
     return s;
@@ -50,7 +51,8 @@ inline std::string readFile(const QString& path) {
 
 inline QStringList itemsOf(const QListWidget* list) {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i) out << list->item(i)->text();
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
     return out;
 }
 
@@ -66,21 +68,25 @@ inline QStringList filesBesidesLock(const QString& folder) {
 }
 
 // A path as the program spells it: with "\" on Windows.
-inline QString nat(const QString& path) { return QDir::toNativeSeparators(path); }
-inline std::string natStd(const QString& path) { return nat(path).toStdString(); }
+inline QString nat(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+inline std::string natStd(const QString& path) {
+    return nat(path).toStdString();
+}
 
 // The session's private folder, its path spelled as the program spells paths.
 class SessionRoot {
-public:
+  public:
     QString path() const { return nat(dir_.path()); }
     bool isValid() const { return dir_.isValid(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 class Session {
-public:
+  public:
     SessionRoot root;
     ScriptedPlatform script;
     std::unique_ptr<ui::Vorlix> window;
@@ -135,7 +141,7 @@ public:
         }
     }
 
-private:
+  private:
     std::filesystem::path savedCwd_;
 };
 

@@ -51,7 +51,7 @@ QString writeLargeBank(const QString& path, const std::string& prefix) {
 // Calls tick every few milliseconds from the event loop and asks the window
 // to repaint each time; counts the paints that follow.
 class Ticker : public QObject {
-public:
+  public:
     Ticker(QWidget& w, std::function<void()> tick) : w_(w), tick_(std::move(tick)) {
         w.installEventFilter(this);
         connect(&timer_, &QTimer::timeout, this, [this] {
@@ -76,7 +76,7 @@ public:
         since_.restart();
     }
 
-private:
+  private:
     QWidget& w_;
     std::function<void()> tick_;
     QTimer timer_;

@@ -36,7 +36,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 class InstanceLockTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void secondHolderIsRefusedUntilReleased() {
         QTemporaryDir dir;
         InstanceLock first(tempIn(dir));

@@ -20,7 +20,7 @@ namespace {
 // Stands in for the window: a scripted dialog, recorded messages, and the
 // state the command leaves behind, also at the moment the preview starts.
 class FakeSite : public LocateSoundSite {
-public:
+  public:
     explicit FakeSite(VorlixVariables& v) : v_(v) {}
 
     SoundDialogChoice next;
@@ -47,25 +47,30 @@ public:
         return next;
     }
     void setSoundFilterIndex(int index) override { filterIndex = index; }
-    void showMessage(const QString& text, const QString& title) override { messages.append({text, title}); }
+    void showMessage(const QString& text, const QString& title) override {
+        messages.append({text, title});
+    }
     void setLocatedName(const QString& text) override {
         wv = text;
         if (!text.isEmpty()) addEnabled = true; // as locatedNameChanged does
     }
     QString locatedName() const override { return wv; }
     Status playSound() override {
-        atPlay = AtPlay{wv, addEnabled, v_.SoundPath, v_.SoundName, v_.LocatedPath, v_.LastSoundFolder, filterIndex,
-                        QDir::currentPath()};
+        atPlay = AtPlay{wv,           addEnabled,         v_.SoundPath,
+                        v_.SoundName, v_.LocatedPath,     v_.LastSoundFolder,
+                        filterIndex,  QDir::currentPath()};
         if (playFailure) return Error{"", playFailure->toStdString()};
         return Done{};
     }
 
-private:
+  private:
     VorlixVariables& v_;
 };
 
 // Paths as the program and the real dialog spell them: "\\" on Windows.
-QString nat(const QString& path) { return QDir::toNativeSeparators(path); }
+QString nat(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 SoundDialogChoice chosen(const QString& path) {
     return {true, nat(path), QFileInfo(path).fileName(), nat(QFileInfo(path).path())};
@@ -83,7 +88,9 @@ class LocateTest : public QObject {
     QString savedCwd_;
     VorlixVariables v_;
 
-    std::string withSlash(const QString& folder) const { return (folder + QLatin1Char(kSep)).toStdString(); }
+    std::string withSlash(const QString& folder) const {
+        return (folder + QLatin1Char(kSep)).toStdString();
+    }
 
     void touch(const QString& path) {
         QFile f(path);
@@ -101,7 +108,7 @@ class LocateTest : public QObject {
         QCOMPARE(nat(QDir::currentPath()), start_);
     }
 
-private slots:
+  private slots:
     void init() {
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
@@ -145,9 +152,11 @@ private slots:
         site.next = chosen(root_ + "/" + path);
         locateLooseSound(v_, site);
         QCOMPARE(site.messages.size(), 1);
-        QCOMPARE(site.messages[0].first,
-                 QStringLiteral("This file is stored only temporarily, and will be overwritten by this program.  "
-                                "You must select another file, perferably from another folder."));
+        QCOMPARE(
+            site.messages[0].first,
+            QStringLiteral(
+                "This file is stored only temporarily, and will be overwritten by this program.  "
+                "You must select another file, perferably from another folder."));
         QCOMPARE(site.messages[0].second, QStringLiteral("Damn"));
         verifyUntouched(site);
         if (!path.startsWith("link")) QCOMPARE(v_.LastSoundFolder, withSlash(start_));
@@ -198,15 +207,19 @@ private slots:
     void cancelChangesOnlyFilterAndFolder_data() {
         QTest::addColumn<QString>("folderAtEnd");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("dialog folder known") << "other sounds" << "other sounds";
-        QTest::newRow("browsed elsewhere") << "start" << "start";
-        QTest::newRow("unknown") << "" << "start";
+        QTest::newRow("dialog folder known") << "other sounds"
+                                             << "other sounds";
+        QTest::newRow("browsed elsewhere") << "start"
+                                           << "start";
+        QTest::newRow("unknown") << ""
+                                 << "start";
     }
     void cancelChangesOnlyFilterAndFolder() {
         QFETCH(QString, folderAtEnd);
         QFETCH(QString, expected);
         FakeSite site(v_);
-        site.next = SoundDialogChoice{false, {}, {}, folderAtEnd.isEmpty() ? QString() : root_ + nat("/" + folderAtEnd)};
+        site.next = SoundDialogChoice{
+            false, {}, {}, folderAtEnd.isEmpty() ? QString() : root_ + nat("/" + folderAtEnd)};
         locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown, QStringList{other_ + nat("/*.wav")});
         QVERIFY(site.messages.isEmpty());
@@ -228,7 +241,8 @@ private slots:
         QCOMPARE(site.dialogsShown.back(), start_ + nat("/*.wav"));
     }
 
-#ifndef _WIN32 // Windows (and wine) look at any name, even one too long or with <>|, and find nothing
+#ifndef _WIN32 // Windows (and wine) look at any name, even one too long or with <>|, and find
+               // nothing
     // A folder that cannot even be looked at: no dialog, the failure path.
     void unreadableFolderShowsNoDialog() {
         v_.LastSoundFolder = "/" + std::string(5000, 'a') + "/";

@@ -13,7 +13,7 @@ using namespace vorlix::test;
 
 class OpenBank : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void opensTenSounds();
     void refusals_data();
     void refusals();
@@ -28,7 +28,9 @@ namespace {
 QStringList slotFiles(int n) {
     QStringList names;
     for (int i = 0; i < n; ++i)
-        names << QStringLiteral("SND%1    .%2").arg(i).arg(i % 2 == 0 ? QStringLiteral("wav") : QStringLiteral("voc"));
+        names << QStringLiteral("SND%1    .%2")
+                     .arg(i)
+                     .arg(i % 2 == 0 ? QStringLiteral("wav") : QStringLiteral("voc"));
     return names;
 }
 
@@ -49,7 +51,8 @@ void OpenBank::opensTenSounds() {
 
     QCOMPARE(itemsOf(w.File1), slotFiles(10));
     for (int i = 0; i < 10; ++i)
-        QCOMPARE(readFile(s.temp() + slotFiles(10)[i]), tenSounds()[static_cast<std::size_t>(i)].second);
+        QCOMPARE(readFile(s.temp() + slotFiles(10)[i]),
+                 tenSounds()[static_cast<std::size_t>(i)].second);
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
     QCOMPARE(w.vars().RtsPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
@@ -65,23 +68,28 @@ void OpenBank::opensTenSounds() {
 
 void OpenBank::refusals_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");    // the whole text, or a part of it after "~"
-    QTest::addColumn<bool>("folderKept"); // LastRtsFolder takes the file's folder
+    QTest::addColumn<QString>("text");     // the whole text, or a part of it after "~"
+    QTest::addColumn<bool>("folderKept");  // LastRtsFolder takes the file's folder
     QTest::addColumn<QStringList>("left"); // sounds written before the failure
 
-    auto bytes = [](const std::string& s) { return QByteArray(s.data(), static_cast<qsizetype>(s.size())); };
+    auto bytes = [](const std::string& s) {
+        return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+    };
     std::vector<RawEntry> eleven;
     std::string data;
     for (int i = 0; i < 11; ++i) {
-        eleven.push_back({static_cast<std::uint32_t>(12 + data.size()), 2, "E" + std::to_string(i)});
+        eleven.push_back(
+            {static_cast<std::uint32_t>(12 + data.size()), 2, "E" + std::to_string(i)});
         data += "xx";
     }
 
-    QTest::newRow("not IWAD") << bytes("PWAD" + std::string(20, '\0')) << "This is not an RTS file" << true << QStringList();
+    QTest::newRow("not IWAD") << bytes("PWAD" + std::string(20, '\0')) << "This is not an RTS file"
+                              << true << QStringList();
     QTest::newRow("too short") << bytes("IW") << "This is not an RTS file" << true << QStringList();
     QTest::newRow("directory past the end")
         << bytes("IWAD" + le32(1) + le32(5000) + "data") << "~broken.rts" << false << QStringList();
-    QTest::newRow("eleven sounds") << bytes(buildBank(eleven, data)) << "~broken.rts" << false << QStringList();
+    QTest::newRow("eleven sounds")
+        << bytes(buildBank(eleven, data)) << "~broken.rts" << false << QStringList();
     QTest::newRow("name with a slash")
         << bytes(bankOf({{"OK", "RIFFfine"}, {"a/b", "data"}})) << "~broken.rts" << false
         << QStringList{QStringLiteral("OK      .wav")};
@@ -149,7 +157,8 @@ void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     w.vars().LastRtsFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
     s.script.cancel();
     w.Command1_Click();
-    QCOMPARE(s.script.dialogs.at(0).FileName, s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
+    QCOMPARE(s.script.dialogs.at(0).FileName,
+             s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
     QCOMPARE(w.vars().LastRtsFolder, (s.start() + QLatin1Char(kSep)).toStdString());
 }
 
@@ -183,7 +192,8 @@ void OpenBank::bankNamedAtStart() {
     QCOMPARE(itemsOf(w.File1), slotFiles(10));
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath, (s.banks() + QLatin1Char(kSep) + QStringLiteral("Taunts.rts")).toStdString());
+    QCOMPARE(w.vars().RtsPath,
+             (s.banks() + QLatin1Char(kSep) + QStringLiteral("Taunts.rts")).toStdString());
     QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 

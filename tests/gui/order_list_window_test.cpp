@@ -19,7 +19,7 @@ using namespace vorlix::test;
 
 class OrderListWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void tenSendsEnableCreateAndSwitchAddingOff();
     void duplicates_data();
     void duplicates();
@@ -66,12 +66,15 @@ QString shownTip(const QListWidgetItem* item) {
 }
 
 // The last line of an item's tooltip: its key, below a mark's reason.
-QString keyLine(const QListWidgetItem* item) { return shownTip(item).split(QLatin1Char('\n')).last(); }
+QString keyLine(const QListWidgetItem* item) {
+    return shownTip(item).split(QLatin1Char('\n')).last();
+}
 
 // The names and working copies of tenSounds() in the given order.
 QStringList namesIn(const std::vector<int>& order) {
     QStringList n;
-    for (int i : order) n << QStringLiteral("SND%1    .%2").arg(i).arg(i % 2 == 0 ? "wav" : "voc");
+    for (int i : order)
+        n << QStringLiteral("SND%1    .%2").arg(i).arg(i % 2 == 0 ? "wav" : "voc");
     return n;
 }
 
@@ -81,19 +84,23 @@ void expectListed(const Session& s, const ui::Vorlix& w, const std::vector<int>&
     const QStringList names = namesIn(order);
     QCOMPARE(itemsOf(w.SoundNames), names);
     QStringList copies;
-    for (const QString& n : names) copies << s.working() + n;
+    for (const QString& n : names)
+        copies << s.working() + n;
     QCOMPARE(itemsOf(w.Container), copies);
     std::vector<std::string> shown, held;
-    for (const QString& n : names) shown.push_back(n.toStdString());
+    for (const QString& n : names)
+        shown.push_back(n.toStdString());
     QCOMPARE(w.orderList().names, shown);
-    for (const QString& c : copies) held.push_back(c.toStdString());
+    for (const QString& c : copies)
+        held.push_back(c.toStdString());
     QCOMPARE(w.orderList().workingCopies, held);
     QStringList sorted = names;
     sorted.sort();
     QCOMPARE(filesIn(s.working()), sorted);
     const auto sounds = tenSounds();
     for (int i = 0; i < names.size(); ++i) {
-        QCOMPARE(readFile(copies[i]), sounds[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].second);
+        QCOMPARE(readFile(copies[i]),
+                 sounds[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].second);
         // These sounds are marked: the reason comes first, the key below it.
         QCOMPARE(keyLine(w.SoundNames->item(i)), QStringLiteral("ALT+F%1 in the game").arg(i + 1));
     }
@@ -109,12 +116,15 @@ void expectBankInOrder(Session& s, ui::Vorlix& w, const std::vector<int>& order)
     QCOMPARE(s.script.boxes.back().title, QStringLiteral("Groovy!"));
     const auto sounds = tenSounds();
     std::vector<std::pair<std::string, std::string>> expected;
-    for (int i : order) expected.emplace_back(sounds[static_cast<std::size_t>(i)].first + "    ",
-                                              sounds[static_cast<std::size_t>(i)].second);
+    for (int i : order)
+        expected.emplace_back(sounds[static_cast<std::size_t>(i)].first + "    ",
+                              sounds[static_cast<std::size_t>(i)].second);
     QCOMPARE(readFile(s.start() + QStringLiteral("/Edited.rts")), bankOf(expected));
 }
 
-std::vector<int> inOrder() { return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}; }
+std::vector<int> inOrder() {
+    return {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
 
 } // namespace
 
@@ -135,7 +145,8 @@ void OrderListWindow::tenSendsEnableCreateAndSwitchAddingOff() {
     QCOMPARE(buttonsOf(w), (Buttons{true, false, false, false, true}));
 
     QStringList copies;
-    for (const QString& name : sent) copies << s.working() + name;
+    for (const QString& name : sent)
+        copies << s.working() + name;
     QCOMPARE(itemsOf(w.Container), copies);
     QVERIFY(!w.Container->isVisible());
     for (int i = 0; i < 10; ++i)
@@ -178,8 +189,9 @@ void OrderListWindow::duplicates() {
     }
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("This Sucks"));
-    QCOMPARE(s.script.boxes[0].text, QStringLiteral("You already have a file named ") + candidate +
-                                         QStringLiteral("!  All sounds must have a unique filename."));
+    QCOMPARE(s.script.boxes[0].text,
+             QStringLiteral("You already have a file named ") + candidate +
+                 QStringLiteral("!  All sounds must have a unique filename."));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(w.Container->count(), 1);
     QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("SND0    .wav")});
@@ -212,7 +224,8 @@ void OrderListWindow::locatedFileGoesThroughSend() {
     w.AddVocWav_Click();
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Loose One.voc")});
-    QCOMPARE(readFile(s.working() + QStringLiteral("Loose One.voc")), std::string("Creative loose"));
+    QCOMPARE(readFile(s.working() + QStringLiteral("Loose One.voc")),
+             std::string("Creative loose"));
     QCOMPARE(w.WVFilename->text(), QString());
     QVERIFY(!w.AddVocWav->isEnabled());
 
@@ -239,7 +252,8 @@ void OrderListWindow::failedCopyChangesNothing() {
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
     QVERIFY2(s.script.boxes[0].text.startsWith(gone), qPrintable(s.script.boxes[0].text));
-    QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("No such file")), qPrintable(s.script.boxes[0].text));
+    QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("No such file")),
+             qPrintable(s.script.boxes[0].text));
     QCOMPARE(w.SoundNames->count(), 0);
     QCOMPARE(w.Container->count(), 0);
     QCOMPARE(w.WVFilename->text(), QStringLiteral("gone.wav"));
@@ -456,7 +470,8 @@ void OrderListWindow::menuFollowsTheRow() {
         int row;
         bool remove, up, down;
     };
-    for (const Case& c : {Case{0, true, false, true}, Case{1, true, true, true}, Case{2, true, true, false}}) {
+    for (const Case& c :
+         {Case{0, true, false, true}, Case{1, true, true, true}, Case{2, true, true, false}}) {
         QMenu menu;
         w.buildOrderListMenu(menu, c.row);
         QStringList texts;
@@ -466,8 +481,8 @@ void OrderListWindow::menuFollowsTheRow() {
             enabled << a->isEnabled();
         }
         // A marked sound adds its fix below a separator.
-        QCOMPARE(texts.mid(0, 3),
-                 (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"), QStringLiteral("Move down")}));
+        QCOMPARE(texts.mid(0, 3), (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"),
+                                               QStringLiteral("Move down")}));
         QCOMPARE(enabled.mid(0, 3), (QList<bool>{c.remove, c.up, c.down}));
         const bool marked = ui::isMarked(*w.SoundNames->item(c.row));
         QCOMPARE(texts.size(), marked ? 5 : 3);
@@ -492,7 +507,8 @@ void OrderListWindow::tooltipsNameTheKeys() {
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     for (int i = 0; i < 10; ++i)
-        QCOMPARE(keyLine(w.File1->item(i)), QStringLiteral("Entry %1: ALT+F%1 in the game").arg(i + 1));
+        QCOMPARE(keyLine(w.File1->item(i)),
+                 QStringLiteral("Entry %1: ALT+F%1 in the game").arg(i + 1));
 
     // Without markers the first sound is entry 0, which no key plays, and
     // one past ten has none either; of two entries with one name the later
@@ -506,7 +522,8 @@ void OrderListWindow::tooltipsNameTheKeys() {
             return;
         }
         const std::string& bytes = sounds[static_cast<std::size_t>(sound)].second;
-        dir.push_back({static_cast<std::uint32_t>(12 + data.size()), static_cast<std::uint32_t>(bytes.size()), name});
+        dir.push_back({static_cast<std::uint32_t>(12 + data.size()),
+                       static_cast<std::uint32_t>(bytes.size()), name});
         data += bytes;
     };
     entry("SND1", 1);
@@ -514,7 +531,8 @@ void OrderListWindow::tooltipsNameTheKeys() {
     entry("PAD", -1);
     entry("SND0", 0);
     entry("PAD", -1);
-    for (int i = 2; i <= 8; ++i) entry("SND" + std::to_string(i), i);
+    for (int i = 2; i <= 8; ++i)
+        entry("SND" + std::to_string(i), i);
     s.openBank(QStringLiteral("bare.rts"), buildBank(dir, data));
     QCOMPARE(itemsOf(w.File1), namesIn({0, 1, 2, 3, 4, 5, 6, 7, 8}));
     QCOMPARE(keyLine(w.File1->item(0)), QStringLiteral("Entry 3: ALT+F3 in the game"));

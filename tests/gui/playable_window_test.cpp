@@ -11,10 +11,10 @@
 #include <QTimer>
 
 #include "gui_support.h"
-#include "sound/sound_check.h"
 #include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
+#include "sound/sound_check.h"
 #include "sound_bytes.h"
 #include "ui/game_marks.h"
 
@@ -23,7 +23,7 @@ using namespace vorlix::test;
 
 class PlayableWindow : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void marksAreMadePlayable();
     void theContextMenuOffersIt();
     void refusalsChangeNothing();
@@ -33,9 +33,13 @@ private slots:
 namespace {
 
 // A VOC of Creative 4-bit ADPCM that decodes to 16 bits, in a new-format block.
-std::string adpcm16Voc() { return header() + sound9(11025, 4, 1, 0x0200, std::string(32, '\x3A')) + kEnd; }
+std::string adpcm16Voc() {
+    return header() + sound9(11025, 4, 1, 0x0200, std::string(32, '\x3A')) + kEnd;
+}
 
-std::string floatWav() { return wav(3, 1, 8000, 32, std::string(8, '\0')); }
+std::string floatWav() {
+    return wav(3, 1, 8000, 32, std::string(8, '\0'));
+}
 
 // The menu's "Make playable" action for the sound at row, or none.
 QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {
@@ -59,7 +63,9 @@ QString tooltipText(const QListWidgetItem* item) {
 }
 
 // The mark's own line: the key line follows it.
-QString markLine(const QListWidgetItem* item) { return tooltipText(item).section(QLatin1Char('\n'), 0, 0); }
+QString markLine(const QListWidgetItem* item) {
+    return tooltipText(item).section(QLatin1Char('\n'), 0, 0);
+}
 
 } // namespace
 
@@ -97,9 +103,11 @@ void PlayableWindow::marksAreMadePlayable() {
             continue;
         }
         QVERIFY2(action && action->isEnabled(), qPrintable(before[row]));
-        QVERIFY(markLine(w.SoundNames->item(row)).endsWith(QStringLiteral("right-click: Make playable for the original game")));
+        QVERIFY(markLine(w.SoundNames->item(row))
+                    .endsWith(QStringLiteral("right-click: Make playable for the original game")));
         action->trigger();
-        QVERIFY2(s.script.boxes.empty(), qPrintable(s.script.boxes.empty() ? QString() : s.script.boxes[0].text));
+        QVERIFY2(s.script.boxes.empty(),
+                 qPrintable(s.script.boxes.empty() ? QString() : s.script.boxes[0].text));
 
         const Expect& e = expected[static_cast<std::size_t>(row)];
         QCOMPARE(w.SoundNames->item(row)->text(), e.shownAfter);
@@ -115,16 +123,19 @@ void PlayableWindow::marksAreMadePlayable() {
         QVERIFY(c.seconds > 0);
         // The mark went; the source stayed; the old working copy went with the old name.
         QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
-        QVERIFY(!tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(ui::kWontPlayPrefix)));
+        QVERIFY(!tooltipText(w.SoundNames->item(row))
+                     .contains(QString::fromLatin1(ui::kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
     }
     QCOMPARE(filesIn(s.working()).size(), 5);
 
     // Ten sounds, and the bank holds the playable copies under the same entry names.
-    const std::vector<std::pair<std::string, std::string>> more{
-        {"A", wavBytes(1, 8)}, {"B", wavBytes(1, 8)}, {"C", wavBytes(1, 16)},
-        {"D", vocBytes(0)},    {"E", vocBytes(0)}};
+    const std::vector<std::pair<std::string, std::string>> more{{"A", wavBytes(1, 8)},
+                                                                {"B", wavBytes(1, 8)},
+                                                                {"C", wavBytes(1, 16)},
+                                                                {"D", vocBytes(0)},
+                                                                {"E", vocBytes(0)}};
     s.openBank(QStringLiteral("more.rts"), bankOf(more));
     sendAll(w);
     QVERIFY(w.CreateRTS->isEnabled());
@@ -132,14 +143,16 @@ void PlayableWindow::marksAreMadePlayable() {
     w.CreateRTS_Click();
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
-    QCOMPARE(s.script.boxes[0].text, QString::fromStdString(savedReport("Fixed.rts", s.start().toStdString())));
+    QCOMPARE(s.script.boxes[0].text,
+             QString::fromStdString(savedReport("Fixed.rts", s.start().toStdString())));
     InFile bank;
     QVERIFY(bank.open(toPath(s.start().toStdString() + "/Fixed.rts")));
     const DirectoryResult d = readDirectory(bank, "Fixed.rts");
     QVERIFY(d.status);
     const std::vector<EntryCheck> entries = checkBank(bank, d.directory);
     QCOMPARE(entries.size(), std::size_t(10));
-    for (const EntryCheck& e : entries) QVERIFY2(e.sound.original.plays, e.name.c_str());
+    for (const EntryCheck& e : entries)
+        QVERIFY2(e.sound.original.plays, e.name.c_str());
     QCOMPARE(entries[0].name, std::string("ADPCM16 "));
     QCOMPARE(entries[4].name, std::string("STEREO  "));
 }
@@ -168,7 +181,8 @@ void PlayableWindow::theContextMenuOffersIt() {
     });
     const QRect r = w.SoundNames->visualItemRect(w.SoundNames->item(0));
     emit w.SoundNames->customContextMenuRequested(r.center());
-    QVERIFY2(offered.contains(QString::fromLatin1(ui::kMakePlayableText)), qPrintable(offered.join(',')));
+    QVERIFY2(offered.contains(QString::fromLatin1(ui::kMakePlayableText)),
+             qPrintable(offered.join(',')));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("STEREO  .wav")});
     QVERIFY(originalGamePlays(toPath(w.Container->item(0)->text().toStdString())).plays);
 }
@@ -183,8 +197,9 @@ void PlayableWindow::refusalsChangeNothing() {
     w.AddVocWav_Click();
     s.openBank(QStringLiteral("two.rts"), bankOf({{"FLOAT", floatWav()}, {"TAUNT", vocBytes(1)}}));
     sendAll(w);
-    QCOMPARE(itemsOf(w.SoundNames), (QStringList{QStringLiteral("TAUNT.wav"), QStringLiteral("FLOAT   .wav"),
-                                                 QStringLiteral("TAUNT   .voc")}));
+    QCOMPARE(itemsOf(w.SoundNames),
+             (QStringList{QStringLiteral("TAUNT.wav"), QStringLiteral("FLOAT   .wav"),
+                          QStringLiteral("TAUNT   .voc")}));
     QVERIFY(s.script.boxes.empty());
 
     // Not PCM: offered, but not to be had, and the tooltip says why.
@@ -193,7 +208,8 @@ void PlayableWindow::refusalsChangeNothing() {
         QAction* a = makePlayableAction(w, menu, 1);
         QVERIFY(a && !a->isEnabled());
         const QString tip = markLine(w.SoundNames->item(1));
-        QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable")), qPrintable(tip));
+        QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable")),
+                 qPrintable(tip));
     }
 
     // "TAUNT   .voc" becomes "TAUNT   .wav", not the listed "TAUNT.wav": allowed.
@@ -214,9 +230,11 @@ void PlayableWindow::refusalsChangeNothing() {
     }
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-    QCOMPARE(s.script.boxes[0].text,
-             QStringLiteral("TAUNT   .voc: cannot be made playable as TAUNT   .wav: a sound of that name is listed "
-                            "already\n\nThe sound was not changed."));
+    QCOMPARE(
+        s.script.boxes[0].text,
+        QStringLiteral(
+            "TAUNT   .voc: cannot be made playable as TAUNT   .wav: a sound of that name is listed "
+            "already\n\nThe sound was not changed."));
     QCOMPARE(itemsOf(w.SoundNames), names);
     QCOMPARE(readFile(w.Container->item(2)->text()), copyBytes);
     QCOMPARE(w.SoundNames->item(2)->foreground().color(), ui::kWontPlayColour);
@@ -225,7 +243,8 @@ void PlayableWindow::refusalsChangeNothing() {
     QVERIFY(QFile::remove(w.Container->item(1)->text()));
     w.SoundNames_MakePlayable(1);
     QCOMPARE(s.script.boxes.size(), std::size_t(2));
-    QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("cannot be opened")), qPrintable(s.script.boxes[1].text));
+    QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("cannot be opened")),
+             qPrintable(s.script.boxes[1].text));
     QCOMPARE(itemsOf(w.SoundNames), names);
     QCOMPARE(w.orderList().workingCopies[1], w.Container->item(1)->text().toStdString());
 }
@@ -234,7 +253,8 @@ void PlayableWindow::theReportNamesSilentSounds() {
     Session s;
     ui::Vorlix& w = s.open();
     std::vector<std::pair<std::string, std::string>> sounds;
-    for (int i = 0; i < 10; ++i) sounds.emplace_back("OK" + std::to_string(i), wavBytes(1, 8));
+    for (int i = 0; i < 10; ++i)
+        sounds.emplace_back("OK" + std::to_string(i), wavBytes(1, 8));
     sounds[2] = {"STEREO", wavBytes(2, 16)};
     sounds[5] = {"ADPCM", vocBytes(1)};
     sounds[7] = {"LISTED", wavBytes(1, 8, listChunk())};
@@ -245,9 +265,11 @@ void PlayableWindow::theReportNamesSilentSounds() {
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Groovy!"));
     // In the list's order, after the report as it always was.
-    QCOMPARE(s.script.boxes[0].text,
-             QString::fromStdString(savedReport("MyCool.rts", s.start().toStdString())) +
-                 QStringLiteral("\n\nThe original game will not play: ADPCM   .voc, LISTED  .wav, STEREO  .wav."));
+    QCOMPARE(
+        s.script.boxes[0].text,
+        QString::fromStdString(savedReport("MyCool.rts", s.start().toStdString())) +
+            QStringLiteral(
+                "\n\nThe original game will not play: ADPCM   .voc, LISTED  .wav, STEREO  .wav."));
     QVERIFY(QFileInfo(s.start() + QStringLiteral("/MyCool.rts")).size() > 0);
 }
 

@@ -39,26 +39,32 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+QString quoted(const QString& s) {
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
 
 // Every byte value, so a copy that translates anything shows.
 QByteArray allBytes() {
     QByteArray b;
-    for (int i = 0; i < 512; ++i) b.append(static_cast<char>(i % 256));
+    for (int i = 0; i < 512; ++i)
+        b.append(static_cast<char>(i % 256));
     return b;
 }
 
 // A small VOC file: one sound-data block of 8-bit unsigned samples at 8 kHz.
 QByteArray smallVoc(int samples) {
     QByteArray v("Creative Voice File\x1a", 20);
-    v.append('\x1a').append('\0');             // first block at 26
-    v.append('\x0a').append('\x01');           // version 1.10
-    v.append('\x29').append('\x11');           // check word
+    v.append('\x1a').append('\0');   // first block at 26
+    v.append('\x0a').append('\x01'); // version 1.10
+    v.append('\x29').append('\x11'); // check word
     const int len = samples + 2;
     v.append('\x01');
-    v.append(static_cast<char>(len & 0xff)).append(static_cast<char>((len >> 8) & 0xff)).append(static_cast<char>(len >> 16));
+    v.append(static_cast<char>(len & 0xff))
+        .append(static_cast<char>((len >> 8) & 0xff))
+        .append(static_cast<char>(len >> 16));
     v.append(static_cast<char>(256 - 1000000 / 8000)).append('\0');
-    for (int i = 0; i < samples; ++i) v.append(static_cast<char>(128 + (i % 32) - 16));
+    for (int i = 0; i < samples; ++i)
+        v.append(static_cast<char>(128 + (i % 32) - 16));
     v.append('\0');
     return v;
 }
@@ -69,7 +75,8 @@ Qt::CursorShape pointer() {
 }
 
 void clearPointer() {
-    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -78,8 +85,8 @@ class PreviewTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> tmp_;
-    QString start_;  // the start folder
-    QString bin_;    // where stand-ins live
+    QString start_; // the start folder
+    QString bin_;   // where stand-ins live
     QString log_;
     QByteArray savedPath_;
 
@@ -93,24 +100,31 @@ class PreviewTest : public QObject {
         return v;
     }
 
-    QString converter(const QString& body) { return standin::write(bin_, QStringLiteral("conv"), log_, body); }
-    QString player(const QString& body = {}) { return standin::write(bin_, QStringLiteral("play"), log_, body); }
+    QString converter(const QString& body) {
+        return standin::write(bin_, QStringLiteral("conv"), log_, body);
+    }
+    QString player(const QString& body = {}) {
+        return standin::write(bin_, QStringLiteral("play"), log_, body);
+    }
 
     // The usual pair: a converter that takes its time and writes its output,
     // and a player that only records.
     PreviewOptions standIns() {
         PreviewOptions o;
-        o.converterSetting = quoted(converter(QStringLiteral("sleep 0.3; cp \"$1\" \"$2\""))) + " {in} {out}";
+        o.converterSetting =
+            quoted(converter(QStringLiteral("sleep 0.3; cp \"$1\" \"$2\""))) + " {in} {out}";
         o.playerSetting = quoted(player()) + " {file}";
         return o;
     }
 
     // Lets a recording program that is still running finish its notes.
     void settle() {
-        (void)QTest::qWaitFor([&] { return standin::read(log_).isEmpty() || standin::read(log_).back().endNs != 0; }, 3000);
+        (void)QTest::qWaitFor(
+            [&] { return standin::read(log_).isEmpty() || standin::read(log_).back().endNs != 0; },
+            3000);
     }
 
-private slots:
+  private slots:
     void init() {
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
@@ -168,10 +182,12 @@ private slots:
             QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
         }
         QCOMPARE(l.calls.back().mode, 1); // SndRecMode
-        for (const auto& c : l.calls) QCOMPARE(c.folder, start_);
+        for (const auto& c : l.calls)
+            QCOMPARE(c.folder, start_);
     }
 
-#ifndef _WIN32 // real processes here are shell-script stand-ins: tests/windows runs the Windows route
+#ifndef _WIN32 // real processes here are shell-script stand-ins: tests/windows runs the Windows
+               // route
     // The whole VOC route through real processes: the exact arguments, the
     // folder, the order in time, and a byte-exact Sample.voc over stale files.
     void vocRouteRunsConverterThenPlayer() {
@@ -252,7 +268,8 @@ private slots:
         const QString file = "/music/a b.wav";
         auto p = playerCommand({}, file);
         QVERIFY(!p.command);
-        QVERIFY2(p.missing.contains("install alsa-utils", Qt::CaseInsensitive), qPrintable(p.missing));
+        QVERIFY2(p.missing.contains("install alsa-utils", Qt::CaseInsensitive),
+                 qPrintable(p.missing));
         const QString aplay = standin::write(bin_, "aplay", log_);
         p = playerCommand({}, file);
         QCOMPARE(p.command->program, aplay);
@@ -272,21 +289,26 @@ private slots:
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("args");
         QTest::newRow("converter placeholders")
-            << true << "my-conv --from {in} --to={out}" << "my-conv" << QStringList{"--from", "Sample.voc", "--to=Sample.wav"};
-        QTest::newRow("converter appended") << true << "sox" << "sox" << QStringList{"Sample.voc", "Sample.wav"};
-        QTest::newRow("quoted program") << true << "\"/opt/my tools/conv\" {out} {in}" << "/opt/my tools/conv"
-                                        << QStringList{"Sample.wav", "Sample.voc"};
+            << true << "my-conv --from {in} --to={out}"
+            << "my-conv" << QStringList{"--from", "Sample.voc", "--to=Sample.wav"};
+        QTest::newRow("converter appended") << true << "sox"
+                                            << "sox" << QStringList{"Sample.voc", "Sample.wav"};
+        QTest::newRow("quoted program")
+            << true << "\"/opt/my tools/conv\" {out} {in}"
+            << "/opt/my tools/conv" << QStringList{"Sample.wav", "Sample.voc"};
         QTest::newRow("player placeholder")
-            << false << "aplay -D null {file}" << "aplay" << QStringList{"-D", "null", "/m/a b;$(x).wav"};
-        QTest::newRow("player appended") << false << "mpv --no-video" << "mpv"
-                                         << QStringList{"--no-video", "/m/a b;$(x).wav"};
+            << false << "aplay -D null {file}"
+            << "aplay" << QStringList{"-D", "null", "/m/a b;$(x).wav"};
+        QTest::newRow("player appended") << false << "mpv --no-video"
+                                         << "mpv" << QStringList{"--no-video", "/m/a b;$(x).wav"};
     }
     void settingsOverridePrograms() {
         QFETCH(bool, isConverter);
         QFETCH(QString, setting);
         QFETCH(QString, program);
         QFETCH(QStringList, args);
-        const auto c = isConverter ? converterCommand(setting, {}) : playerCommand(setting, "/m/a b;$(x).wav");
+        const auto c =
+            isConverter ? converterCommand(setting, {}) : playerCommand(setting, "/m/a b;$(x).wav");
         QVERIFY(c.command);
         QCOMPARE(c.command->program, program);
         QCOMPARE(c.command->arguments, args);
@@ -296,16 +318,31 @@ private slots:
     // Each failing step ends the preview with a message that says what failed,
     // the player never runs, and the pointer is the arrow again.
     void failuresAreReported_data() {
-        QTest::addColumn<QString>("converterBody"); // empty: the converter setting names a missing program
+        QTest::addColumn<QString>(
+            "converterBody"); // empty: the converter setting names a missing program
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("converter exit code") << "exit 3" << "" << "exit code 3";
-        QTest::newRow("no Sample.wav") << "true" << "" << "without writing";
-        QTest::newRow("converter missing") << "" << "" << "Could not start the VOC converter";
-        QTest::newRow("time limit") << "exec sleep 5" << "" << "did not finish";
-        QTest::newRow("sound gone") << "true" << "gone" << "Could not copy";
-        QTest::newRow("scratch not deletable") << "true" << "wav folder" << "Could not delete";
-        QTest::newRow("no player") << "cp \"$1\" \"$2\"" << "no player" << "alsa-utils";
+        QTest::newRow("converter exit code") << "exit 3"
+                                             << ""
+                                             << "exit code 3";
+        QTest::newRow("no Sample.wav") << "true"
+                                       << ""
+                                       << "without writing";
+        QTest::newRow("converter missing") << ""
+                                           << ""
+                                           << "Could not start the VOC converter";
+        QTest::newRow("time limit") << "exec sleep 5"
+                                    << ""
+                                    << "did not finish";
+        QTest::newRow("sound gone") << "true"
+                                    << "gone"
+                                    << "Could not copy";
+        QTest::newRow("scratch not deletable") << "true"
+                                               << "wav folder"
+                                               << "Could not delete";
+        QTest::newRow("no player") << "cp \"$1\" \"$2\""
+                                   << "no player"
+                                   << "alsa-utils";
     }
     void failuresAreReported() {
         QFETCH(QString, converterBody);
@@ -332,7 +369,8 @@ private slots:
         QVERIFY2(failure->contains(expected), qPrintable(*failure));
         QCOMPARE(pointer(), Qt::ArrowCursor);
         settle();
-        for (const auto& r : standin::read(log_)) QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
+        for (const auto& r : standin::read(log_))
+            QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
     }
 
     // The converter's error output reaches the box as its first line, cut to
@@ -439,11 +477,15 @@ private slots:
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected"); // empty: nothing reported
         QTest::newRow("no device")
-            << "echo 'ALSA lib pcm.c: Unknown PCM default' >&2; echo 'aplay: audio open error: No such file or directory' >&2; exit 1"
+            << "echo 'ALSA lib pcm.c: Unknown PCM default' >&2; echo 'aplay: audio open error: No "
+               "such file or directory' >&2; exit 1"
             << "aplay: audio open error: No such file or directory";
-        QTest::newRow("killed") << "kill -9 $$" << "crashed";
-        QTest::newRow("plays") << "sleep 0.1" << "";
-        QTest::newRow("fails after the watch") << "sleep 2; exit 1" << "";
+        QTest::newRow("killed") << "kill -9 $$"
+                                << "crashed";
+        QTest::newRow("plays") << "sleep 0.1"
+                               << "";
+        QTest::newRow("fails after the watch") << "sleep 2; exit 1"
+                                               << "";
     }
     void earlyPlayerFailureIsReported() {
         QFETCH(QString, body);

@@ -10,11 +10,11 @@
 
 #include "app/settings.h"
 #include "gui_support.h"
-#include "standin.h"
 #include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
 #include "recording_launcher.h"
+#include "standin.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -77,7 +77,7 @@ void whenConverterRuns(const WithPrograms& x, Act act, const QString& file = {})
 }
 
 class PaintCount : public QObject {
-public:
+  public:
     int paints = 0;
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint) ++paints;
@@ -85,9 +85,9 @@ public:
     }
 };
 
-const QString kDamnText = QStringLiteral(
-    "This file is stored only temporarily, and will be overwritten by this program.  You must select another "
-    "file, perferably from another folder.");
+const QString kDamnText = QStringLiteral("This file is stored only temporarily, and will be "
+                                         "overwritten by this program.  You must select another "
+                                         "file, perferably from another folder.");
 
 } // namespace
 
@@ -107,7 +107,7 @@ class PreviewWindow : public QObject {
         }
     };
 
-private slots:
+  private slots:
     void nothingSelected() {
         World x;
         x.w->Command4_Click();
@@ -147,12 +147,14 @@ private slots:
         QCOMPARE(x.launcher.played(), x.s.temp() + item->text());
         QCOMPARE(x.w->vars().SoundPath, (x.s.temp() + item->text()).toStdString());
         QVERIFY(x.s.script.boxes.empty());
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 
     void switchesSwapAndGovernTheNextStart() {
         World x;
-        QVERIFY(x.w->ImageSndRec[0]->isHidden() && !x.w->ImageSndRec[1]->isHidden()); // ON at first start
+        QVERIFY(x.w->ImageSndRec[0]->isHidden() &&
+                !x.w->ImageSndRec[1]->isHidden()); // ON at first start
         x.w->ImageSndRec[1]->clicked(1);
         QVERIFY(!x.w->ImageSndRec[0]->isHidden() && x.w->ImageSndRec[1]->isHidden());
         QCOMPARE(x.w->vars().SndRecMode, std::string("0"));
@@ -167,7 +169,8 @@ private slots:
         QCOMPARE(x.launcher.calls.size(), std::size_t(2));
         QCOMPARE(x.launcher.calls[0].mode, 1); // converter: ON
         QCOMPARE(x.launcher.calls[1].mode, 0); // player: OFF
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 
     void refusesScratchFilesInAnyCase_data() {
@@ -306,7 +309,8 @@ private slots:
         QCOMPARE(x.s.script.boxes.size(), std::size_t(2));
         QVERIFY(x.s.script.boxes[1].text.contains("audio open error"));
         QCOMPARE(x.s.script.boxes[1].title, QString::fromLatin1(kPreviewFailedTitle));
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 
     // The "Converter" and "Player" settings put other programs in place; they
@@ -335,9 +339,11 @@ private slots:
         writeFile(voc, "Creative Voice File bytes");
         s.script.choose(voc);
         s.window->LocateVocWav_Click();
-        QVERIFY2(s.script.boxes.empty(), s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
+        QVERIFY2(s.script.boxes.empty(),
+                 s.script.boxes.empty() ? "" : qPrintable(s.script.boxes[0].text));
         // One program at a time writes the log.
-        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 2 && standin::read(log)[1].endNs != 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(standin::read(log).size() == 2 && standin::read(log)[1].endNs != 0,
+                                 5000);
 
         const QString otherLog = s.root.path() + "/other.log";
         const QString otherPlayer = standin::write(bin, "other player", otherLog);
@@ -360,7 +366,8 @@ private slots:
         QCOMPARE(standin::read(otherLog)[0].args, (QStringList{"--now", wav}));
         QCOMPARE(readFile(s.start() + "/Sample.voc"), std::string("Creative Voice File bytes"));
         QVERIFY(s.script.boxes.empty());
-        while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
     }
 
     // Our converter cut the sound at the preview's limit: it plays, and a box
@@ -462,7 +469,8 @@ private slots:
         // The player plays until the test lets it end: no race with a loaded machine.
         QTemporaryDir gateDir;
         const QString gate = gateDir.filePath(QStringLiteral("go"));
-        WithPrograms x("", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done; %2").arg(gate, ending));
+        WithPrograms x(
+            "", QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done; %2").arg(gate, ending));
         x.s.script.choose(x.loose("a.wav", "RIFF"));
         x.w->LocateVocWav_Click();
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(x.log).size(), 1, 5000);
@@ -471,7 +479,8 @@ private slots:
         QTest::qWait(100);
         QVERIFY2(standin::read(x.log)[0].endNs == 0, "the player was stopped with the window");
         writeFile(gate, "");
-        QTRY_VERIFY2_WITH_TIMEOUT(standin::read(x.log)[0].endNs != 0, "the player did not end", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(standin::read(x.log)[0].endNs != 0, "the player did not end",
+                                  5000);
         QTest::qWait(200);
         QVERIFY2(x.s.script.boxes.empty(),
                  x.s.script.boxes.empty() ? "" : qPrintable(x.s.script.boxes[0].text));

@@ -15,7 +15,7 @@
 namespace vorlix::test {
 
 class RecordingLauncher final : public ProcessLauncher {
-public:
+  public:
     struct Call {
         bool waited; // run and waited for; else started
         ProgramCommand cmd;
@@ -67,13 +67,13 @@ public:
         QStringList out;
         for (const Call& c : calls)
             out << QStringLiteral("%1|%2 %3 @%4 %5")
-                       .arg(c.waited ? QStringLiteral("run") : QStringLiteral("start"), c.cmd.program,
-                            c.cmd.arguments.join(QLatin1Char(' ')), c.folder)
+                       .arg(c.waited ? QStringLiteral("run") : QStringLiteral("start"),
+                            c.cmd.program, c.cmd.arguments.join(QLatin1Char(' ')), c.folder)
                        .arg(c.mode);
         return out;
     }
 
-private:
+  private:
     static void writeOutput(const QString& path) {
         QFile f(path);
         QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));

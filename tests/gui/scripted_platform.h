@@ -20,7 +20,7 @@ struct ShownBox {
 };
 
 class ScriptedPlatform final : public ui::MessageBoxes, public ui::FileDialogs {
-public:
+  public:
     std::vector<ShownBox> boxes;
     std::vector<ui::OpenFileDialog> dialogs; // the settings as each dialog was shown
     int unscripted = 0;                      // dialogs shown with no answer left (cancelled)
@@ -28,7 +28,9 @@ public:
     std::function<void()> whileDialogOpen;
 
     // The next dialog confirms this full path under this filter.
-    void choose(const QString& path, int filterIndex = 0) { answers_.push_back(Answer{path, filterIndex}); }
+    void choose(const QString& path, int filterIndex = 0) {
+        answers_.push_back(Answer{path, filterIndex});
+    }
     // The next dialog is cancelled.
     void cancel() { answers_.push_back(std::nullopt); }
 
@@ -54,7 +56,7 @@ public:
         return true;
     }
 
-private:
+  private:
     struct Answer {
         QString path;
         int filterIndex;

@@ -42,7 +42,7 @@ class SettingsTest : public QObject {
     QTemporaryDir configHome_;
     QString ini(const char* name) const { return tmp_.filePath(QLatin1String(name)); }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(tmp_.isValid());
         QVERIFY(configHome_.isValid());
@@ -125,23 +125,29 @@ private slots:
         auto readValue = [&]() -> std::optional<std::wstring> {
             wchar_t buf[512];
             DWORD size = sizeof buf;
-            if (RegGetValueW(HKEY_CURRENT_USER, keyPath, L"Text2.text", RRF_RT_REG_SZ, nullptr, buf, &size) != ERROR_SUCCESS)
+            if (RegGetValueW(HKEY_CURRENT_USER, keyPath, L"Text2.text", RRF_RT_REG_SZ, nullptr, buf,
+                             &size) != ERROR_SUCCESS)
                 return std::nullopt;
             return std::wstring(buf);
         };
         const std::optional<std::wstring> before = readValue();
         {
             SettingsStore store;
-            QCOMPARE(store.location(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Zembrock\\Vorlix"));
+            QCOMPARE(store.location(), QStringLiteral("\\HKEY_CURRENT_USER\\Software\\VB and VBA "
+                                                      "Program Settings\\Zembrock\\Vorlix"));
             store.write("Text2.text", "Here.rts");
             QVERIFY(store.sync());
         }
         const std::optional<std::wstring> written = readValue();
         {
             SettingsStore store;
-            if (before) store.write("Text2.text", QString::fromStdWString(*before));
-            else QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\Zembrock\\Vorlix"),
-                           QSettings::NativeFormat).remove(QStringLiteral("Text2.text"));
+            if (before)
+                store.write("Text2.text", QString::fromStdWString(*before));
+            else
+                QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program "
+                                         "Settings\\Zembrock\\Vorlix"),
+                          QSettings::NativeFormat)
+                    .remove(QStringLiteral("Text2.text"));
         }
         QCOMPARE(written, std::optional<std::wstring>(L"Here.rts"));
     }
@@ -161,12 +167,12 @@ private slots:
     void handWrittenFileReads() {
         const QString path = ini("hand.ini");
         writeText(path, "; my settings\r\n"
-                        "Form Left=1\r\n"          // outside the section: not ours
+                        "Form Left=1\r\n" // outside the section: not ours
                         "[Other]\nForm Top=2\n"
                         "[Vorlix]\n"
                         "  Form Top = 2655  \n"
                         "garbage line\n"
-                        "LastOpened=/x/\\q\n"        // an unknown escape stays
+                        "LastOpened=/x/\\q\n" // an unknown escape stays
                         "Player=aplay -q {}\n"
                         "Converter=my-conv {in} {out}\n");
         SettingsStore store(path);
@@ -184,29 +190,73 @@ private slots:
         QTest::addColumn<QString>("k");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("expected"); // "-" for no position
-        QTest::newRow("empty Text2") << "Text2.text" << "" << "MyCool.rts";
-        QTest::newRow("Text2 kept") << "Text2.text" << "a b.RTS" << "a b.RTS";
-        QTest::newRow("folder with separator") << "LastOpened" << "/games/" << "/games/";
+        QTest::newRow("empty Text2") << "Text2.text"
+                                     << ""
+                                     << "MyCool.rts";
+        QTest::newRow("Text2 kept") << "Text2.text"
+                                    << "a b.RTS"
+                                    << "a b.RTS";
+        QTest::newRow("folder with separator") << "LastOpened"
+                                               << "/games/"
+                                               << "/games/";
         const QString sep(QLatin1Char{kSep});
-        QTest::newRow("folder without separator") << "LastOpened" << "/games" << "/games" + sep;
-        QTest::newRow("root") << "RTSLastOpened" << "/" << "/";
-        QTest::newRow("missing folder kept") << "RTSLastOpened" << "/no/such/folder" << "/no/such/folder" + sep;
-        QTest::newRow("empty folder") << "RTSLastOpened" << "" << "/cur" + sep;
-        QTest::newRow("mode 0") << "ImageSndRec Visiblity" << "0" << "0";
-        QTest::newRow("mode 1") << "ImageVoc2Wav Visiblity" << "1" << "1";
-        QTest::newRow("mode 2") << "ImageSndRec Visiblity" << "2" << "1";
-        QTest::newRow("mode -1") << "ImageVoc2Wav Visiblity" << "-1" << "1";
-        QTest::newRow("mode word") << "ImageSndRec Visiblity" << "False" << "1";
-        QTest::newRow("mode 00") << "ImageVoc2Wav Visiblity" << "00" << "1";
-        QTest::newRow("left") << "Form Left" << "-300" << "-300";
-        QTest::newRow("left off screen") << "Form Left" << "250000" << "250000";
-        QTest::newRow("left fraction") << "Form Left" << "12.5" << "12.5";
-        QTest::newRow("left word") << "Form Left" << "left" << "-";
-        QTest::newRow("left trailing junk") << "Form Left" << "12px" << "-";
-        QTest::newRow("left infinite") << "Form Left" << "inf" << "-";
-        QTest::newRow("left nan") << "Form Left" << "nan" << "-";
-        QTest::newRow("left beyond float") << "Form Left" << "1e39" << "-";
-        QTest::newRow("top word") << "Form Top" << "x" << "-";
+        QTest::newRow("folder without separator") << "LastOpened"
+                                                  << "/games"
+                                                  << "/games" + sep;
+        QTest::newRow("root") << "RTSLastOpened"
+                              << "/"
+                              << "/";
+        QTest::newRow("missing folder kept") << "RTSLastOpened"
+                                             << "/no/such/folder"
+                                             << "/no/such/folder" + sep;
+        QTest::newRow("empty folder") << "RTSLastOpened"
+                                      << ""
+                                      << "/cur" + sep;
+        QTest::newRow("mode 0") << "ImageSndRec Visiblity"
+                                << "0"
+                                << "0";
+        QTest::newRow("mode 1") << "ImageVoc2Wav Visiblity"
+                                << "1"
+                                << "1";
+        QTest::newRow("mode 2") << "ImageSndRec Visiblity"
+                                << "2"
+                                << "1";
+        QTest::newRow("mode -1") << "ImageVoc2Wav Visiblity"
+                                 << "-1"
+                                 << "1";
+        QTest::newRow("mode word") << "ImageSndRec Visiblity"
+                                   << "False"
+                                   << "1";
+        QTest::newRow("mode 00") << "ImageVoc2Wav Visiblity"
+                                 << "00"
+                                 << "1";
+        QTest::newRow("left") << "Form Left"
+                              << "-300"
+                              << "-300";
+        QTest::newRow("left off screen") << "Form Left"
+                                         << "250000"
+                                         << "250000";
+        QTest::newRow("left fraction") << "Form Left"
+                                       << "12.5"
+                                       << "12.5";
+        QTest::newRow("left word") << "Form Left"
+                                   << "left"
+                                   << "-";
+        QTest::newRow("left trailing junk") << "Form Left"
+                                            << "12px"
+                                            << "-";
+        QTest::newRow("left infinite") << "Form Left"
+                                       << "inf"
+                                       << "-";
+        QTest::newRow("left nan") << "Form Left"
+                                  << "nan"
+                                  << "-";
+        QTest::newRow("left beyond float") << "Form Left"
+                                           << "1e39"
+                                           << "-";
+        QTest::newRow("top word") << "Form Top"
+                                  << "x"
+                                  << "-";
     }
     void storedValues() {
         QFETCH(QString, k);
@@ -225,10 +275,14 @@ private slots:
         std::string got;
         if (k == "Text2.text")
             got = s.bankName;
-        else if (k == "LastOpened") got = v.LastSoundFolder;
-        else if (k == "RTSLastOpened") got = v.LastRtsFolder;
-        else if (k == "ImageSndRec Visiblity") got = v.SndRecMode;
-        else if (k == "ImageVoc2Wav Visiblity") got = v.Voc2WavMode;
+        else if (k == "LastOpened")
+            got = v.LastSoundFolder;
+        else if (k == "RTSLastOpened")
+            got = v.LastRtsFolder;
+        else if (k == "ImageSndRec Visiblity")
+            got = v.SndRecMode;
+        else if (k == "ImageVoc2Wav Visiblity")
+            got = v.Voc2WavMode;
         else {
             std::optional<float> pos = k == "Form Left" ? s.formLeft : s.formTop;
             got = pos ? vorlix::numberText(*pos, QLocale::c()).toStdString() : "-";
@@ -262,9 +316,12 @@ private slots:
         std::optional<float> back = parseNumberText(text, l);
         QVERIFY(back);
         // Seven significant digits: exact for the positions a window has.
-        if (text.contains('e')) QCOMPARE(*back, 12345680.0f);
-        else if (value == 3.14159274f) QCOMPARE(*back, 3.141593f);
-        else QCOMPARE(*back, value);
+        if (text.contains('e'))
+            QCOMPARE(*back, 12345680.0f);
+        else if (value == 3.14159274f)
+            QCOMPARE(*back, 3.141593f);
+        else
+            QCOMPARE(*back, value);
     }
 
     void numberTextFromAnotherLocaleStillReads() {

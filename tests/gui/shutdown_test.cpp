@@ -15,7 +15,7 @@ using namespace vorlix::test;
 
 class Shutdown : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void emptiesTheScratchFolders_data();
     void emptiesTheScratchFolders();
     void leftoversOfCutShortWritesGo();

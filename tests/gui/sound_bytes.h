@@ -14,12 +14,15 @@ inline std::string wavBytes(unsigned channels, unsigned bits, const std::string&
     return wav(1, channels, 11025, bits, std::string(64, '\x80'), between);
 }
 
-inline std::string listChunk() { return "LIST" + le32(4) + "INFO"; }
+inline std::string listChunk() {
+    return "LIST" + le32(4) + "INFO";
+}
 
 // A VOC with one old-style sound block of this codec (0 is 8-bit PCM, 1 is
 // 4-bit ADPCM), with or without its terminator.
 inline std::string vocBytes(unsigned codec, bool terminator = true) {
-    return header() + sound1(166, codec, std::string(64, '\x80')) + (terminator ? kEnd : std::string());
+    return header() + sound1(166, codec, std::string(64, '\x80')) +
+           (terminator ? kEnd : std::string());
 }
 
 } // namespace vorlix::test

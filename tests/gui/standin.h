@@ -20,22 +20,22 @@ struct Run {
 
 // Writes an executable script at dir/name. It appends its record to log and
 // runs body (shell text, may use "$1"...) between its start and end notes.
-inline QString write(const QString& dir, const QString& name, const QString& log, const QString& body = {}) {
+inline QString write(const QString& dir, const QString& name, const QString& log,
+                     const QString& body = {}) {
     const QString path = QDir(dir).filePath(name);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return {};
-    const QString text = QStringLiteral(
-                             "#!/bin/sh\n"
-                             "PATH=/usr/bin:/bin; export PATH\n"
-                             "{\n"
-                             "  printf 'start %s\\n' \"$(date +%s%N)\"\n"
-                             "  printf 'cwd %s\\n' \"$(pwd -P)\"\n"
-                             "  for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
-                             "} >> '%1'\n"
-                             "( %2 )\n"
-                             "rc=$?\n"
-                             "printf 'end %s\\n' \"$(date +%s%N)\" >> '%1'\n"
-                             "exit $rc\n")
+    const QString text = QStringLiteral("#!/bin/sh\n"
+                                        "PATH=/usr/bin:/bin; export PATH\n"
+                                        "{\n"
+                                        "  printf 'start %s\\n' \"$(date +%s%N)\"\n"
+                                        "  printf 'cwd %s\\n' \"$(pwd -P)\"\n"
+                                        "  for a in \"$@\"; do printf 'arg %s\\n' \"$a\"; done\n"
+                                        "} >> '%1'\n"
+                                        "( %2 )\n"
+                                        "rc=$?\n"
+                                        "printf 'end %s\\n' \"$(date +%s%N)\" >> '%1'\n"
+                                        "exit $rc\n")
                              .arg(log, body.isEmpty() ? QStringLiteral("true") : body);
     f.write(text.toUtf8());
     f.close();

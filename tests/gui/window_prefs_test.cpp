@@ -53,7 +53,7 @@ QString fileText(const QString& path) {
 
 class WindowPrefs : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() {
         QCOMPARE(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 800, 800));
     }
@@ -92,8 +92,9 @@ private slots:
             p.closeWindow();
         }
         const QString saved = fileText(p.path);
-        for (const char* k : {"Form Left=4500", "Form Top=750", "ImageSndRec Visiblity=0", "ImageVoc2Wav Visiblity=1",
-                              "Text2.text=Mine.rts", "LastOpened=", "RTSLastOpened=/no/longer/there/"})
+        for (const char* k : {"Form Left=4500", "Form Top=750", "ImageSndRec Visiblity=0",
+                              "ImageVoc2Wav Visiblity=1", "Text2.text=Mine.rts",
+                              "LastOpened=", "RTSLastOpened=/no/longer/there/"})
             QVERIFY2(saved.contains(QLatin1String(k)), qPrintable(saved));
 
         ui::Vorlix& w = p.open();
@@ -111,8 +112,10 @@ private slots:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("top");
         QTest::addColumn<QPoint>("pos");
-        QTest::newRow("only Form Left") << "1500" << "" << QPoint(100, 217);
-        QTest::newRow("only Form Top") << "" << "-45" << QPoint(114, -3);
+        QTest::newRow("only Form Left") << "1500"
+                                        << "" << QPoint(100, 217);
+        QTest::newRow("only Form Top") << ""
+                                       << "-45" << QPoint(114, -3);
         // Kept while any part of the window (573 x 367) is on the screen (800 x 800).
         QTest::newRow("partly off, unclamped") << "-7500"
                                                << "11000" << QPoint(-500, 733);
@@ -129,7 +132,8 @@ private slots:
                                              << "12000" << QPoint(114, 217);
         QTest::newRow("just off the top-right corner") << "12000"
                                                        << "-5505" << QPoint(114, 217);
-        QTest::newRow("not numbers") << "left" << "1e99" << QPoint(114, 217);
+        QTest::newRow("not numbers") << "left"
+                                     << "1e99" << QPoint(114, 217);
     }
     void storedPosition() {
         QFETCH(QString, left);
@@ -160,7 +164,9 @@ private slots:
         ui::Vorlix& w = p.open();
         writeFile(p.s.temp() + "LEFT.wav", "RIFF");
         writeFile(p.s.start() + "/Sample.wav", "w");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot write the settings to .*config/Zembrock/Vorlix.ini"));
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("cannot write the settings to .*config/Zembrock/Vorlix.ini"));
         w.close();
         QCOMPARE(filesBesidesLock(p.s.temp()), QStringList());
         QVERIFY(!QFile::exists(p.s.start() + "/Sample.wav"));
@@ -169,21 +175,37 @@ private slots:
     void drag_data() {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<QPoint>("start");
-        QTest::addColumn<QPoint>("press");   // on the background, window pixels
+        QTest::addColumn<QPoint>("press"); // on the background, window pixels
         QTest::addColumn<QPoint>("release");
         QTest::addColumn<QPoint>("end");
         // The screen is 800 x 800: left at most 227, top at most 433.
-        QTest::newRow("same point") << Qt::LeftButton << QPoint(100, 100) << QPoint(20, 300) << QPoint(20, 300) << QPoint(100, 100);
-        QTest::newRow("by the travel") << Qt::LeftButton << QPoint(100, 100) << QPoint(20, 300) << QPoint(50, 270) << QPoint(130, 70);
-        QTest::newRow("right button") << Qt::RightButton << QPoint(100, 100) << QPoint(20, 300) << QPoint(50, 270) << QPoint(130, 70);
-        QTest::newRow("middle button") << Qt::MiddleButton << QPoint(100, 100) << QPoint(20, 300) << QPoint(50, 270) << QPoint(130, 70);
-        QTest::newRow("past the left edge") << Qt::LeftButton << QPoint(10, 100) << QPoint(50, 300) << QPoint(20, 300) << QPoint(0, 100);
-        QTest::newRow("past the top edge") << Qt::LeftButton << QPoint(100, 10) << QPoint(50, 300) << QPoint(50, 250) << QPoint(100, 0);
-        QTest::newRow("past the right edge") << Qt::RightButton << QPoint(200, 100) << QPoint(10, 300) << QPoint(60, 300) << QPoint(227, 100);
-        QTest::newRow("past the bottom edge") << Qt::LeftButton << QPoint(100, 400) << QPoint(10, 300) << QPoint(10, 350) << QPoint(100, 433);
-        QTest::newRow("onto the right edge exactly") << Qt::LeftButton << QPoint(200, 100) << QPoint(10, 300) << QPoint(37, 300) << QPoint(227, 100);
-        QTest::newRow("released outside the window") << Qt::LeftButton << QPoint(100, 100) << QPoint(10, 300) << QPoint(-50, 700) << QPoint(40, 433);
-        QTest::newRow("from off the screen") << Qt::LeftButton << QPoint(-200, 900) << QPoint(10, 300) << QPoint(10, 300) << QPoint(0, 433);
+        QTest::newRow("same point") << Qt::LeftButton << QPoint(100, 100) << QPoint(20, 300)
+                                    << QPoint(20, 300) << QPoint(100, 100);
+        QTest::newRow("by the travel") << Qt::LeftButton << QPoint(100, 100) << QPoint(20, 300)
+                                       << QPoint(50, 270) << QPoint(130, 70);
+        QTest::newRow("right button") << Qt::RightButton << QPoint(100, 100) << QPoint(20, 300)
+                                      << QPoint(50, 270) << QPoint(130, 70);
+        QTest::newRow("middle button") << Qt::MiddleButton << QPoint(100, 100) << QPoint(20, 300)
+                                       << QPoint(50, 270) << QPoint(130, 70);
+        QTest::newRow("past the left edge") << Qt::LeftButton << QPoint(10, 100) << QPoint(50, 300)
+                                            << QPoint(20, 300) << QPoint(0, 100);
+        QTest::newRow("past the top edge") << Qt::LeftButton << QPoint(100, 10) << QPoint(50, 300)
+                                           << QPoint(50, 250) << QPoint(100, 0);
+        QTest::newRow("past the right edge")
+            << Qt::RightButton << QPoint(200, 100) << QPoint(10, 300) << QPoint(60, 300)
+            << QPoint(227, 100);
+        QTest::newRow("past the bottom edge")
+            << Qt::LeftButton << QPoint(100, 400) << QPoint(10, 300) << QPoint(10, 350)
+            << QPoint(100, 433);
+        QTest::newRow("onto the right edge exactly")
+            << Qt::LeftButton << QPoint(200, 100) << QPoint(10, 300) << QPoint(37, 300)
+            << QPoint(227, 100);
+        QTest::newRow("released outside the window")
+            << Qt::LeftButton << QPoint(100, 100) << QPoint(10, 300) << QPoint(-50, 700)
+            << QPoint(40, 433);
+        QTest::newRow("from off the screen")
+            << Qt::LeftButton << QPoint(-200, 900) << QPoint(10, 300) << QPoint(10, 300)
+            << QPoint(0, 433);
     }
     void drag() {
         QFETCH(Qt::MouseButton, button);
@@ -223,22 +245,38 @@ private slots:
         auto row = [](const char* tag, const char* control, const QString& text) {
             QTest::newRow(tag) << QString::fromLatin1(control) << text;
         };
-        row("Command1", "Command1", "Locate any RTS File, and listen to any of the 10 sounds.  You are able to use any of these sounds for your new RTS.");
+        row("Command1", "Command1",
+            "Locate any RTS File, and listen to any of the 10 sounds.  You are able to use any of "
+            "these sounds for your new RTS.");
         row("Text1", "Text1", "This field displays the name of the currently opened RTS File.");
-        row("File1 before a bank", "File1", "Alabetized list of all sounds found in RTS File.   You can double click an item on this list to hear the sound.");
-        row("LocateVocWav", "LocateVocWav", "Locate any VOC, or WAV file.  You will hear the sound as you open it, and can use the >> Button to send the file to your Order List.");
-        row("WVFilename", "WVFilename", "This is the name of the VOC, or WAV file that you Located using the Button above.");
+        row("File1 before a bank", "File1",
+            "Alabetized list of all sounds found in RTS File.   You can double click an item on "
+            "this list to hear the sound.");
+        row("LocateVocWav", "LocateVocWav",
+            "Locate any VOC, or WAV file.  You will hear the sound as you open it, and can use the "
+            ">> Button to send the file to your Order List.");
+        row("WVFilename", "WVFilename",
+            "This is the name of the VOC, or WAV file that you Located using the Button above.");
         row("AddVocWav disabled", "AddVocWav", "");
         row("Command4 disabled", "Command4", "");
-        row("Command2", "Command2", "You can use any of the sounds in an existing RTS File, by highlighting the sound from the list on the right, and selecting this button to put it in the Order List.");
+        row("Command2", "Command2",
+            "You can use any of the sounds in an existing RTS File, by highlighting the sound from "
+            "the list on the right, and selecting this button to put it in the Order List.");
         row("ImageSndRec ON", "ImageSndRec", "Sound Recorder is in 'Visible' Mode.");
         row("ImageVoc2Wav ON", "ImageVoc2Wav", "Voc2Wav.exe is in 'Visible' Mode.");
-        row("Quit", "Quit", "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be erased upon exiting this program.");
+        row("Quit", "Quit",
+            "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be "
+            "erased upon exiting this program.");
         row("CreateRTS disabled", "CreateRTS", "");
-        row("Text2", "Text2", "Name your RTS before you create it.\n%1MyCool.rts"); // %1: the start folder
-        row("SoundNames", "SoundNames", "This is the Order List.  All of the sounds that you want to use will appear in this list, and will be recorded in this exact order.");
+        row("Text2", "Text2",
+            "Name your RTS before you create it.\n%1MyCool.rts"); // %1: the start folder
+        row("SoundNames", "SoundNames",
+            "This is the Order List.  All of the sounds that you want to use will appear in this "
+            "list, and will be recorded in this exact order.");
         row("BackGround", "BackGround", "");
-        row("Label1 keeps the last text", "Label1", "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be erased upon exiting this program.");
+        row("Label1 keeps the last text", "Label1",
+            "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be "
+            "erased upon exiting this program.");
     }
     void helpLine() {
         QFETCH(QString, control);
@@ -253,7 +291,7 @@ private slots:
         QTest::mouseMove(&w, QPoint(20, 300));
         QTest::mouseMove(&w, w.Quit->geometry().center());
         QCOMPARE(w.Label1->text().left(11), QString("Exit Vorlix"));
-        QWidget* c = control == "ImageSndRec" ? w.ImageSndRec[1]
+        QWidget* c = control == "ImageSndRec"    ? w.ImageSndRec[1]
                      : control == "ImageVoc2Wav" ? w.ImageVoc2Wav[1]
                                                  : w.findChild<QWidget*>(control);
         QVERIFY(c);
@@ -262,7 +300,10 @@ private slots:
         QTest::mouseMove(&w, at);
         // The folder is upper-cased where names are compared that way.
         const QString start = p.s.start() + QLatin1Char(kSep);
-        QCOMPARE(w.Label1->text(), text.contains("%1") ? text.arg(kCaseInsensitiveFileSystem ? start.toUpper() : start) : text);
+        QCOMPARE(w.Label1->text(),
+                 text.contains("%1")
+                     ? text.arg(kCaseInsensitiveFileSystem ? start.toUpper() : start)
+                     : text);
     }
 
     // Composed texts are read when the pointer moves, not kept up to date.
@@ -277,7 +318,9 @@ private slots:
         w.CreateRTS->setEnabled(true);
         w.Text2->setText("");
         QTest::mouseMove(&w, create);
-        QCOMPARE(w.Label1->text(), QString("Create an RTS file named...   You can type in a new name before Creating your RTS using the field just below this button."));
+        QCOMPARE(w.Label1->text(),
+                 QString("Create an RTS file named...   You can type in a new name before Creating "
+                         "your RTS using the field just below this button."));
         w.Text2->setText("Big.rts");
         QVERIFY(w.Label1->text().contains("named...   You"));
         QTest::mouseMove(&w, create + QPoint(1, 0));
@@ -294,7 +337,9 @@ private slots:
 
         p.s.openBank("DUKE.RTS", bankOf(tenSounds()));
         QTest::mouseMove(&w, w.File1->geometry().center());
-        QCOMPARE(w.Label1->text(), QString("Alabetized list of all sounds found in DUKE.RTS.   You can double click an item on this list to hear the sound."));
+        QCOMPARE(w.Label1->text(),
+                 QString("Alabetized list of all sounds found in DUKE.RTS.   You can double click "
+                         "an item on this list to hear the sound."));
     }
 };
 

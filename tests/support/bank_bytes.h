@@ -10,11 +10,15 @@
 
 namespace vorlix::test {
 
-inline std::string le16(unsigned v) { return {char(v & 255), char((v >> 8) & 255)}; }
+inline std::string le16(unsigned v) {
+    return {char(v & 255), char((v >> 8) & 255)};
+}
 inline std::string le24(unsigned v) {
     return {char(v & 255), char((v >> 8) & 255), char((v >> 16) & 255)};
 }
-inline std::string le32(std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+inline std::string le32(std::uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
 
 struct RawEntry {
     std::uint32_t offset;

@@ -32,14 +32,24 @@ inline std::string sound9(std::uint32_t rate, unsigned bits, unsigned channels, 
     return block(9, le32(rate) + char(bits) + char(channels) + le16(codec) + std::string(4, '\0') +
                         data);
 }
-inline std::string continuation(const std::string& data) { return block(2, data); }
+inline std::string continuation(const std::string& data) {
+    return block(2, data);
+}
 inline std::string silence(unsigned framesMinus1, unsigned tc) {
     return block(3, le16(framesMinus1) + char(tc));
 }
-inline std::string marker(unsigned m) { return block(4, le16(m)); }
-inline std::string text(const std::string& t) { return block(5, t + '\0'); }
-inline std::string repeat(unsigned count) { return block(6, le16(count)); }
-inline std::string repeatEnd() { return block(7, ""); }
+inline std::string marker(unsigned m) {
+    return block(4, le16(m));
+}
+inline std::string text(const std::string& t) {
+    return block(5, t + '\0');
+}
+inline std::string repeat(unsigned count) {
+    return block(6, le16(count));
+}
+inline std::string repeatEnd() {
+    return block(7, "");
+}
 inline std::string extended(unsigned tc, unsigned pack, unsigned mode) {
     return block(8, le16(tc) + char(pack) + char(mode));
 }
@@ -47,12 +57,14 @@ inline const std::string kEnd(1, '\0');
 
 inline std::string s16(std::initializer_list<int> v) {
     std::string s;
-    for (int x : v) s += le16(static_cast<unsigned>(x) & 0xFFFF);
+    for (int x : v)
+        s += le16(static_cast<unsigned>(x) & 0xFFFF);
     return s;
 }
 inline std::string u8(std::initializer_list<int> v) {
     std::string s;
-    for (int x : v) s += char(x);
+    for (int x : v)
+        s += char(x);
     return s;
 }
 
@@ -64,8 +76,8 @@ inline std::string wav(unsigned tag, unsigned channels, std::uint32_t rate, unsi
                        const std::string& data, const std::string& between = "",
                        unsigned fmtSize = 16, const std::string& before = "") {
     const unsigned align = channels * ((bits + 7) / 8);
-    std::string fmt = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) +
-                      le16(bits);
+    std::string fmt =
+        le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
     fmt.resize(fmtSize + (fmtSize & 1), '\0');
     std::string body = "WAVE" + before + ("fmt " + le32(fmtSize) + fmt) + between + "data" +
                        le32(unsigned(data.size())) + data;

@@ -28,7 +28,9 @@ std::optional<QString> failureOf(const Status& played) {
     return QString::fromStdString(played.error().message());
 }
 
-QString standinPath() { return QDir(QCoreApplication::applicationDirPath()).filePath("vorlix_windows_standin.exe"); }
+QString standinPath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath("vorlix_windows_standin.exe");
+}
 
 struct Launch {
     QString cmdline;
@@ -44,11 +46,16 @@ QList<Launch> readLog(const QString& program) {
     for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         const QString key = line.section(QLatin1Char(' '), 0, 0);
         const QString value = line.section(QLatin1Char(' '), 1);
-        if (key == QLatin1String("cmdline")) out.append(Launch{value});
-        else if (out.isEmpty()) continue;
-        else if (key == QLatin1String("show")) out.back().show = value.toInt();
-        else if (key == QLatin1String("cwd")) out.back().cwd = value;
-        else if (key == QLatin1String("job")) out.back().job = value.toInt();
+        if (key == QLatin1String("cmdline"))
+            out.append(Launch{value});
+        else if (out.isEmpty())
+            continue;
+        else if (key == QLatin1String("show"))
+            out.back().show = value.toInt();
+        else if (key == QLatin1String("cwd"))
+            out.back().cwd = value;
+        else if (key == QLatin1String("job"))
+            out.back().job = value.toInt();
     }
     return out;
 }
@@ -69,10 +76,11 @@ class WindowsPreviewRoute : public QObject {
     bool allowBreakaway(bool allowed) const {
         JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
         limits.BasicLimitInformation.LimitFlags = allowed ? JOB_OBJECT_LIMIT_BREAKAWAY_OK : 0;
-        return SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+        return SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits,
+                                       sizeof limits);
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         job_ = CreateJobObjectW(nullptr, nullptr);
         QVERIFY(job_);
@@ -111,11 +119,13 @@ private slots:
         v.SndRecMode = v.Voc2WavMode = "1";
         const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
         QVERIFY(failure);
-        QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec), qPrintable(*failure));
+        QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec),
+                 qPrintable(*failure));
 
         // A player named in the setting is started instead.
         PreviewOptions o;
-        o.playerSetting = QStringLiteral("\"%1\" {file}").arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
+        o.playerSetting = QStringLiteral("\"%1\" {file}")
+                              .arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
         preview.setOptions(o);
         QCOMPARE(failureOf(preview.play(v, native(start_).toStdString() + "\\")), std::nullopt);
     }
@@ -123,15 +133,18 @@ private slots:
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
         QTest::addColumn<QString>("sndRecMode");
         QTest::addColumn<QString>("voc2wavMode");
-        QTest::newRow("recorder hidden, converter shown") << "0" << "1";
-        QTest::newRow("recorder shown, converter hidden") << "1" << "0";
+        QTest::newRow("recorder hidden, converter shown") << "0"
+                                                          << "1";
+        QTest::newRow("recorder shown, converter hidden") << "1"
+                                                          << "0";
     }
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles() {
         QFETCH(QString, sndRecMode);
         QFETCH(QString, voc2wavMode);
         if (!QFile::exists(kSndRec)) {
             // Only where C:\WINDOWS can be written to (a wine prefix).
-            if (!QFile::copy(standinPath(), kSndRec)) QSKIP("C:\\WINDOWS cannot take a stand-in Sound Recorder");
+            if (!QFile::copy(standinPath(), kSndRec))
+                QSKIP("C:\\WINDOWS cannot take a stand-in Sound Recorder");
             ownSndRec_ = true;
         } else if (!ownSndRec_) {
             QSKIP("this Windows has its own Sound Recorder");
@@ -159,7 +172,9 @@ private slots:
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
         const QList<Launch> conversions = readLog(converter);
         QCOMPARE(conversions.size(), 1);
-        QCOMPARE(conversions[0].cmdline, converter + QStringLiteral(" --max-seconds 600 --max-bytes 115200000 Sample.voc Sample.wav"));
+        QCOMPARE(conversions[0].cmdline,
+                 converter + QStringLiteral(
+                                 " --max-seconds 600 --max-bytes 115200000 Sample.voc Sample.wav"));
         QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
         QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
         QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
@@ -180,7 +195,8 @@ private slots:
         v.SoundPath = native(wav).toStdString();
         QVERIFY(!failureOf(preview.play(v, native(start_).toStdString() + "\\")));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
-        QCOMPARE(readLog(kSndRec)[1].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
+        QCOMPARE(readLog(kSndRec)[1].cmdline,
+                 kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));
         QCOMPARE(readLog(kSndRec)[1].job, 1);
         QCOMPARE(readLog(converter).size(), 1);
     }

@@ -33,7 +33,8 @@ int wmain(int argc, wchar_t** argv) {
     FILE* f = _wfopen(log.c_str(), L"ab");
     if (!f) return 2;
     std::fprintf(f, "cmdline %s\n", utf8(GetCommandLineW()).c_str());
-    std::fprintf(f, "show %d\n", (si.dwFlags & STARTF_USESHOWWINDOW) ? static_cast<int>(si.wShowWindow) : -1);
+    std::fprintf(f, "show %d\n",
+                 (si.dwFlags & STARTF_USESHOWWINDOW) ? static_cast<int>(si.wShowWindow) : -1);
     std::fprintf(f, "cwd %s\n", utf8(cwd).c_str());
     BOOL inJob = FALSE;
     IsProcessInJob(GetCurrentProcess(), nullptr, &inJob);
