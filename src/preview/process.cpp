@@ -16,17 +16,12 @@
 #include <QTimer>
 
 #include "preview/held_work.h"
+#include "rts/system.h"
 #include "rts/text.h"
 
-#ifdef Q_OS_WIN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <csignal>
 #include <sys/types.h>
-#include <unistd.h>
 #endif
 
 namespace vorlix {
