@@ -385,6 +385,16 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
+fs::path OpenedFolders::heldTemp() const {
+    if (!temp_) return {};
+#ifdef __linux__
+    const fs::path held = "/proc/self/fd/" + std::to_string(temp_->fd);
+    std::error_code ec;
+    if (fs::is_directory(held, ec)) return held;
+#endif
+    return toPath(temp_->name);
+}
+
 Status OpenedFolders::removeWorkingCopy(const std::string& name) const {
     if (!working_) return Error{name, "the working folder is not open"};
 #ifdef _WIN32
@@ -451,12 +461,13 @@ std::string usableFolder(const std::string& remembered, const std::string& curre
     return withSep(folderExists(remembered) ? remembered : currentFolder);
 }
 
-ExtractResult ExtractRts(VorlixVariables& v) {
+ExtractResult ExtractRts(VorlixVariables& v, const fs::path& folder) {
     EntryTables t;
     t.names = v.EntryNames;
     t.offsets = v.EntryOffsets;
     t.sizes = v.EntrySizes;
-    ExtractResult r = extractBank(toPath(v.RtsPath), toPath(v.TempFolder), &t);
+    ExtractResult r =
+        extractBank(toPath(v.RtsPath), folder.empty() ? toPath(v.TempFolder) : folder, &t);
     v.EntryNames = t.names;
     v.EntryOffsets = t.offsets;
     v.EntrySizes = t.sizes;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,9 @@ class OpenedFolders {
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
+    // The temp folder held, as a path that leads to it even once its name
+    // leads elsewhere (Linux, through /proc); otherwise its name.
+    std::filesystem::path heldTemp() const;
     // Deletes the working copy called name (a plain file name) in the working
     // folder held; also done when it was gone already. Fails with the reason
     // when it stays.
@@ -98,8 +102,8 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
 // its trailing separator.
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder);
 
-// Reads RtsPath into TempFolder, filling the entry tables.
-ExtractResult ExtractRts(VorlixVariables& v);
+// Reads RtsPath into folder (TempFolder when empty), filling the entry tables.
+ExtractResult ExtractRts(VorlixVariables& v, const std::filesystem::path& folder = {});
 
 // The scratch files of the preview, in the start folder.
 std::string samplePath(const std::string& startFolder, const char* name);

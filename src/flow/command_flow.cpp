@@ -169,11 +169,12 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
 }
 
 // The extraction works on a copy of the shared state, which the window may
-// read meanwhile; only the entry tables come back.
+// read meanwhile; only the entry tables come back. It writes into the temp
+// folder held, so that one swapped for a link meanwhile leads nowhere else.
 ExtractResult CommandFlow::extractBank() {
     VorlixVariables work = v_;
     ExtractResult r;
-    runLong_([&work, &r] { r = ExtractRts(work); });
+    runLong_([&work, &r, into = folders_.heldTemp()] { r = ExtractRts(work, into); });
     v_.EntryNames = std::move(work.EntryNames);
     v_.EntryOffsets = std::move(work.EntryOffsets);
     v_.EntrySizes = std::move(work.EntrySizes);

@@ -19,6 +19,7 @@ class CommandFlowTest : public QObject {
     void refusals_data();
     void refusals();
     void secondCopyOnTheSameFoldersIsRefused();
+    void bankGoesIntoTheTempFolderHeld();
 };
 
 namespace {
@@ -165,6 +166,33 @@ void CommandFlowTest::secondCopyOnTheSameFoldersIsRefused() {
                                        first.flow.vars().TempFolder),
              refusal->text.c_str());
     QVERIFY(!second.started());
+}
+
+// The temp folder swapped for a link while the bank's dialog is open: the
+// sounds still go into the folder opened at start-up, and the link's target,
+// some other folder of the user's, keeps its own file of the same name.
+void CommandFlowTest::bankGoesIntoTheTempFolderHeld() {
+#ifndef __linux__
+    QSKIP("the folder is held through /proc");
+#endif
+    Started x;
+    const QString bank = x.s.banks() + QStringLiteral("/ten.rts");
+    writeFile(bank, bankOf(tenSounds()));
+    const QString moved = x.s.windir() + QStringLiteral("/Temp/moved");
+    const QString elsewhere = x.s.windir() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const std::string mine = "the user's own file";
+    writeFile(elsewhere + QStringLiteral("/SND0    .wav"), mine);
+    const QString temp = QDir::cleanPath(x.s.temp());
+    const auto chosen = [&]() -> std::optional<std::string> {
+        if (!QDir().rename(temp, moved) || !QFile::link(elsewhere, temp)) return std::nullopt;
+        return bank.toStdString();
+    };
+    QCOMPARE(x.flow.openBank(chosen), std::nullopt);
+    QCOMPARE(x.flow.bankFiles().size(), std::size_t(10));
+    QCOMPARE(filesIn(elsewhere), QStringList{QStringLiteral("SND0    .wav")});
+    QCOMPARE(readFile(elsewhere + QStringLiteral("/SND0    .wav")), mine);
+    QCOMPARE(filesIn(moved).filter(QStringLiteral("SND")).size(), 10);
 }
 
 QTEST_GUILESS_MAIN(CommandFlowTest)
