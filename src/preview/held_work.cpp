@@ -22,6 +22,8 @@ ProgressSignMaker& signMaker() {
     return make;
 }
 
+int holds = 0;
+
 bool isInput(QEvent::Type t) {
     switch (t) {
     case QEvent::MouseButtonPress:
@@ -60,6 +62,7 @@ class InputHold final : public QObject {
   public:
     explicit InputHold(bool holdClose)
         : holdClose_(holdClose), modalAtStart_(QGuiApplication::modalWindow()) {
+        ++holds;
         if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
         signTimer_.setSingleShot(true);
@@ -73,6 +76,7 @@ class InputHold final : public QObject {
         sign_.reset();
         QGuiApplication::restoreOverrideCursor();
         if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+        --holds;
         // Once the handler that waited has run to its end.
         for (const QPointer<QObject>& o : closes_)
             if (o) QMetaObject::invokeMethod(o, "close", Qt::QueuedConnection);
@@ -113,6 +117,10 @@ class InputHold final : public QObject {
 
 void setProgressSignMaker(ProgressSignMaker make) {
     signMaker() = std::move(make);
+}
+
+bool holdingInput() {
+    return holds > 0;
 }
 
 void execHeld(QEventLoop& loop, bool holdClose) {

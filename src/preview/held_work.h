@@ -30,6 +30,11 @@ using ProgressSignMaker = std::function<std::unique_ptr<ProgressSign>()>;
 // shows none. The window sets its own for as long as it lives.
 void setProgressSignMaker(ProgressSignMaker make);
 
+// Whether held work runs now, in this handler or one it was called from: a
+// command that comes in meanwhile (a drop answered just before) would run
+// in the middle of it.
+bool holdingInput();
+
 // Runs loop until it is quit, with the user's input held back, the hourglass
 // shown and the progress sign after kProgressSignAfterMs. With holdClose, a
 // window asked to close meanwhile closes once the wait is over (work that

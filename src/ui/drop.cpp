@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "preview/held_work.h"
 #include "ui/vorlix_window.h"
 
 namespace vorlix::ui {
@@ -77,9 +78,10 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* e) {
 }
 
 // Whether a drop of this kind would do anything now: nothing while a modal
-// box or dialog is open, and nothing the matching button could not do.
+// box or dialog is open or held work runs, and nothing the matching button
+// could not do.
 bool Vorlix::takesDrop(DropKind kind) const {
-    if (QApplication::activeModalWidget()) return false;
+    if (QApplication::activeModalWidget() || holdingInput()) return false;
     switch (kind) {
     case DropKind::Bank:
         return Command1->isEnabled();
@@ -92,7 +94,8 @@ bool Vorlix::takesDrop(DropKind kind) const {
 }
 
 void Vorlix::openDropped(const DroppedFile& file) {
-    // Asked again: a box may have opened between the drop and now.
+    // Asked again: a box may have opened, or held work begun, between the drop
+    // and now.
     if (!takesDrop(file.kind)) return;
     if (file.kind == DropKind::Bank)
         openDroppedBank(file.path);

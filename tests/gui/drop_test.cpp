@@ -33,6 +33,7 @@ class Drop : public QObject {
     void plainTextStaysWithTheTextBox();
     void nothingWhileAModalBoxIsOpen();
     void aBankStillOpensWhenTheOrderListIsFull();
+    void secondBankDuringAnOpeningIsTurnedDown();
     void soundDropMatchesTheDialog_data();
     void soundDropMatchesTheDialog();
     void noSoundWhenTheOrderListIsFull();
@@ -60,10 +61,12 @@ struct DropOutcome {
 };
 
 // A drag that enters, moves and is let go over `target`, carrying these
-// urls, then the event loop run so that the dropped file is opened. As with
-// a real drag, a refused entry ends it: the toolkit then sends nothing more.
+// urls, then (with run) the event loop run so that the dropped file is opened.
+// As with a real drag, a refused entry ends it: the toolkit then sends
+// nothing more.
 DropOutcome dropUrls(QWidget* target, const QList<QUrl>& urls,
-                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction) {
+                     Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                     bool run = true) {
     QMimeData data;
     data.setUrls(urls);
     const QPoint at = target->rect().center();
@@ -78,7 +81,7 @@ DropOutcome dropUrls(QWidget* target, const QList<QUrl>& urls,
     QCoreApplication::sendEvent(target, &drop);
     out.dropped = drop.isAccepted();
     out.action = drop.dropAction();
-    QCoreApplication::processEvents();
+    if (run) QCoreApplication::processEvents();
     return out;
 }
 
@@ -346,6 +349,27 @@ void Drop::aBankStillOpensWhenTheOrderListIsFull() {
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("HELLO   .wav")});
     QCOMPARE(itemsOf(w.SoundNames), listed);
     QVERIFY(w.CreateRTS->isEnabled());
+}
+
+// Two banks dropped before the first is opened: the second comes in while the
+// first opening's held work runs, and is turned down as a drop during it
+// would be, not opened in the middle of it.
+void Drop::secondBankDuringAnOpeningIsTurnedDown() {
+    World x;
+    Session& s = x.s;
+    ui::Vorlix& w = *x.w;
+    const QString first = droppedFolder(s) + QStringLiteral("/first.rts");
+    const QString second = droppedFolder(s) + QStringLiteral("/second.rts");
+    writeFile(first, bankOf({{"FIRST", wavBytes(1, 8)}}));
+    writeFile(second, bankOf({{"SECOND", wavBytes(1, 8)}}));
+    const auto offered = Qt::CopyAction;
+    QVERIFY(dropUrls(&w, {QUrl::fromLocalFile(first)}, offered, false).dropped);
+    QVERIFY(dropUrls(&w, {QUrl::fromLocalFile(second)}, offered, false).dropped);
+    QTest::qWait(200);
+    QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("FIRST   .wav")});
+    QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("FIRST   .wav")});
+    QCOMPARE(w.Text1->text(), QStringLiteral("first.rts"));
+    QCOMPARE(w.vars().EntryNames[0], std::string("FIRST   "));
 }
 
 namespace {
