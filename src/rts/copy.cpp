@@ -83,7 +83,7 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
 } // namespace
 
 CopyBuffer::~CopyBuffer() {
-    if (block_) ::operator delete(block_, kBlockBytes, kBlockAlign);
+    if (block_) ::operator delete(block_, kBlockAlign);
 }
 
 std::uint8_t* CopyBuffer::at(std::size_t inPage) {
