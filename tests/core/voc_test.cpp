@@ -317,6 +317,39 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
     EXPECT_TRUE(r.wav.data == expect);
 }
 
+TEST(VocConvertLimits, CutsAtTheLimitWhenTheBufferFillsFirst) {
+    // 100 bytes wait in the 1 MiB output buffer when a run arrives that
+    // passes the limit: the cut must still fall at the limit, not where
+    // the buffer happens to be full.
+    const std::size_t limit = (std::size_t{1} << 20) + 14;
+    const std::string first(100, '\x11');
+    struct Run {
+        const char* name;
+        std::string blocks;
+        std::string expect;
+    };
+    std::string silences;
+    for (int i = 0; i < 17; ++i)
+        silences += silence(0xFFFF, 131);
+    const Run runs[] = {
+        // Short of the buffer's size, so it is gathered, not written directly.
+        {"samples", sound1(131, 0, first) + continuation(std::string(limit - 50, '\x22')),
+         first + std::string(limit - first.size(), '\x22')},
+        {"silence", sound1(131, 0, first) + silences,
+         first + std::string(limit - first.size(), '\x80')},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        voc::ConvertOptions opt;
+        opt.maxBytes = limit;
+        Converted r = convert(header() + run.blocks + kEnd, opt);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().message();
+        EXPECT_EQ(r.result->cut, voc::Cut::AtByteLimit);
+        EXPECT_EQ(r.wav.data.size(), limit);
+        EXPECT_TRUE(r.wav.data == run.expect);
+    }
+}
+
 // ---- refusals, through the program and its exit codes ------------------------------
 
 struct Refusal {
