@@ -181,6 +181,8 @@ class WavData {
             }
             // What the buffer takes first: the limit is only reached when
             // the bytes up to it fit.
+            if (len_ == buf_.capacity()) flush();
+            if (error_) return;
             const std::size_t n = room(std::min(bytes.size(), buf_.capacity() - len_));
             if (n == 0) return;
             std::memcpy(buf_.data() + len_, bytes.data(), n);
@@ -215,6 +217,8 @@ class WavData {
         if (frames > kMaxWavData) left = kMaxWavData + frameBytes_; // past any limit
         while (left > 0 && ok()) {
             const std::size_t cap = buf_.capacity();
+            if (len_ == cap) flush(); // samples may have filled it
+            if (error_) return;
             const std::size_t n = room(std::min<std::uint64_t>(left, cap - len_));
             if (n == 0) return;
             std::memset(buf_.data() + len_, fill, n);

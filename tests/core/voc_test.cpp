@@ -350,6 +350,25 @@ TEST(VocConvertLimits, CutsAtTheLimitWhenTheBufferFillsFirst) {
     }
 }
 
+TEST(VocConvertLimits, KeepsWhatFollowsAFullBuffer) {
+    // Decoded samples fill the 1 MiB output buffer to its last byte; the
+    // silence and the plain samples after them must still arrive.
+    const std::string alaw(std::size_t{1} << 19, '\x55'); // 16-bit out: 1 MiB
+    const std::string plain = s16({1, -2, 3});
+    for (const bool silenceFirst : {true, false}) {
+        SCOPED_TRACE(silenceFirst ? "silence, then samples" : "samples, then silence");
+        const std::string gap = silence(99, 131), tail = sound9(8000, 16, 1, 4, plain);
+        Converted r = convert(header() + sound9(8000, 8, 1, 6, alaw) +
+                              (silenceFirst ? gap + tail : tail + gap) + kEnd);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().message();
+        const std::string zeros(200, '\0');
+        const std::string after = silenceFirst ? zeros + plain : plain + zeros;
+        EXPECT_EQ(r.wav.data.size(), alaw.size() * 2 + after.size());
+        EXPECT_TRUE(r.wav.data.size() >= alaw.size() * 2 &&
+                    r.wav.data.substr(alaw.size() * 2) == after);
+    }
+}
+
 // ---- refusals, through the program and its exit codes ------------------------------
 
 struct Refusal {
