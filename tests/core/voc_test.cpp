@@ -633,6 +633,14 @@ TEST(VocStream, SameBytesAsTheFile) {
         opt.maxSeconds = c.seconds;
         check(c.voc, opt);
     }
+    {
+        SCOPED_TRACE("a gathered run past a byte limit");
+        voc::ConvertOptions opt;
+        opt.maxBytes = (std::uint64_t{1} << 20) + 14;
+        check(header() + sound1(131, 0, std::string(100, '\x11')) +
+                  continuation(std::string((std::size_t{1} << 20) - 36, '\x22')) + kEnd,
+              opt);
+    }
     SCOPED_TRACE("not a VOC");
     check("RIFF", {});
 }
