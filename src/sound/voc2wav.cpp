@@ -165,11 +165,11 @@ class WavData {
     // Bytes already in the output's own form.
     void putRaw(std::span<const std::uint8_t> bytes) {
         while (!bytes.empty() && ok()) {
-            std::size_t n = room(bytes.size());
-            if (n == 0) return;
-            if (partialOut_ == 0 && n >= kDirect) {
+            if (partialOut_ == 0 && bytes.size() >= kDirect) {
                 // Large runs go out from where they are: no copy, and the
                 // reader's placement suits the write as well.
+                const std::size_t n = room(bytes.size());
+                if (n == 0) return;
                 flush(); // the limit may be reached already: what fits still goes
                 if (error_) return;
                 const std::size_t whole = n / frameBytes_ * frameBytes_;
@@ -177,10 +177,14 @@ class WavData {
                 written_ += whole;
                 buf_.placeFor(wav::kHeaderSize + written_);
                 bytes = bytes.subspan(whole);
-                n -= whole;
-                if (n == 0) continue;
+                continue;
             }
-            n = std::min(n, buf_.capacity() - len_);
+            // What the buffer takes first: the limit is only reached when
+            // the bytes up to it fit.
+            if (len_ == buf_.capacity()) flush();
+            if (error_) return;
+            const std::size_t n = room(std::min(bytes.size(), buf_.capacity() - len_));
+            if (n == 0) return;
             std::memcpy(buf_.data() + len_, bytes.data(), n);
             len_ += n;
             partialOut_ = static_cast<unsigned>((partialOut_ + n / bytesPerSample_) % channels_);
@@ -213,9 +217,10 @@ class WavData {
         if (frames > kMaxWavData) left = kMaxWavData + frameBytes_; // past any limit
         while (left > 0 && ok()) {
             const std::size_t cap = buf_.capacity();
-            std::size_t n = room(left > cap ? cap : static_cast<std::size_t>(left));
+            if (len_ == cap) flush(); // samples may have filled it
+            if (error_) return;
+            const std::size_t n = room(std::min<std::uint64_t>(left, cap - len_));
             if (n == 0) return;
-            n = std::min(n, cap - len_);
             std::memset(buf_.data() + len_, fill, n);
             len_ += n;
             left -= n;

@@ -317,6 +317,58 @@ TEST(VocConvertLimits, LargeFileCrossesBufferBoundaries) {
     EXPECT_TRUE(r.wav.data == expect);
 }
 
+TEST(VocConvertLimits, CutsAtTheLimitWhenTheBufferFillsFirst) {
+    // 100 bytes wait in the 1 MiB output buffer when a run arrives that
+    // passes the limit: the cut must still fall at the limit, not where
+    // the buffer happens to be full.
+    const std::size_t limit = (std::size_t{1} << 20) + 14;
+    const std::string first(100, '\x11');
+    struct Run {
+        const char* name;
+        std::string blocks;
+        std::string expect;
+    };
+    std::string silences;
+    for (int i = 0; i < 17; ++i)
+        silences += silence(0xFFFF, 131);
+    const Run runs[] = {
+        // Short of the buffer's size, so it is gathered, not written directly.
+        {"samples", sound1(131, 0, first) + continuation(std::string(limit - 50, '\x22')),
+         first + std::string(limit - first.size(), '\x22')},
+        {"silence", sound1(131, 0, first) + silences,
+         first + std::string(limit - first.size(), '\x80')},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        voc::ConvertOptions opt;
+        opt.maxBytes = limit;
+        Converted r = convert(header() + run.blocks + kEnd, opt);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().message();
+        EXPECT_EQ(r.result->cut, voc::Cut::AtByteLimit);
+        EXPECT_EQ(r.wav.data.size(), limit);
+        EXPECT_TRUE(r.wav.data == run.expect);
+    }
+}
+
+TEST(VocConvertLimits, KeepsWhatFollowsAFullBuffer) {
+    // Decoded samples fill the 1 MiB output buffer to its last byte; the
+    // silence and the plain samples after them must still arrive.
+    const std::string alaw(std::size_t{1} << 19, '\x55'); // 16-bit out: 1 MiB
+    const std::string plain = s16({1, -2, 3});
+    for (const bool silenceFirst : {true, false}) {
+        SCOPED_TRACE(silenceFirst ? "silence, then samples" : "samples, then silence");
+        const std::string gap = silence(99, 131), tail = sound9(8000, 16, 1, 4, plain);
+        Converted r = convert(header() + sound9(8000, 8, 1, 6, alaw) +
+                              (silenceFirst ? gap + tail : tail + gap) + kEnd);
+        ASSERT_TRUE(r.result.ok()) << r.result.error().message();
+        const std::string zeros(200, '\0');
+        const std::string after = silenceFirst ? zeros + plain : plain + zeros;
+        EXPECT_EQ(r.wav.data.size(), alaw.size() * 2 + after.size());
+        EXPECT_TRUE(r.wav.data.size() >= alaw.size() * 2 &&
+                    r.wav.data.substr(alaw.size() * 2) == after);
+    }
+}
+
 // ---- refusals, through the program and its exit codes ------------------------------
 
 struct Refusal {
@@ -580,6 +632,14 @@ TEST(VocStream, SameBytesAsTheFile) {
         voc::ConvertOptions opt;
         opt.maxSeconds = c.seconds;
         check(c.voc, opt);
+    }
+    {
+        SCOPED_TRACE("a gathered run past a byte limit");
+        voc::ConvertOptions opt;
+        opt.maxBytes = (std::uint64_t{1} << 20) + 14;
+        check(header() + sound1(131, 0, std::string(100, '\x11')) +
+                  continuation(std::string((std::size_t{1} << 20) - 36, '\x22')) + kEnd,
+              opt);
     }
     SCOPED_TRACE("not a VOC");
     check("RIFF", {});
