@@ -1,27 +1,17 @@
 #include "rts/copy.h"
 
 #include <cerrno>
-#include <new>
-#include <system_error>
 
-#include <fcntl.h>
+#include "rts/system.h"
 #ifdef _WIN32
 #include <io.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace vorlix {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = CopyBuffer::kSize + 2 * CopyBuffer::kPage;
-constexpr std::align_val_t kBlockAlign{CopyBuffer::kPage};
 constexpr const char* kEndsEarly = "the file ends before the data does";
-
-std::string sysReason(int err) {
-    return std::generic_category().message(err);
-}
 
 #ifdef _WIN32
 std::int64_t readAt(int fd, void* buf, std::size_t n, std::uint64_t off) {
@@ -59,7 +49,7 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
         const std::int64_t got = readAt(inFd, buf, want, from);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {sysReason(errno), false};
+            return {systemReason(errno), false};
         }
         if (got == 0) return {kEndsEarly, false};
         std::size_t done = 0;
@@ -68,9 +58,9 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
                 writeSome(outFd, buf + done, static_cast<std::size_t>(got) - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return {sysReason(errno), true};
+                return {systemReason(errno), true};
             }
-            if (n == 0) return {sysReason(ENOSPC), true};
+            if (n == 0) return {systemReason(ENOSPC), true};
             done += static_cast<std::size_t>(n);
         }
         from += static_cast<std::uint64_t>(got);
@@ -82,13 +72,9 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
 
 } // namespace
 
-CopyBuffer::~CopyBuffer() {
-    if (block_) ::operator delete(block_, kBlockAlign);
-}
-
 std::uint8_t* CopyBuffer::at(std::size_t inPage) {
-    if (!block_) block_ = static_cast<std::uint8_t*>(::operator new(kBlockBytes, kBlockAlign));
-    return block_ + inPage % kPage;
+    if (!block_) block_.emplace(kSize);
+    return block_->placeAt(inPage % kPage);
 }
 
 std::size_t bufferPlace(std::uint64_t from, std::uint64_t to) {
@@ -117,7 +103,7 @@ CopyResult copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t 
             if (errno == EINTR) continue;
             // Not between these two files: the buffer does the rest.
             if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-            return {sysReason(errno), errno == ENOSPC || errno == EDQUOT || errno == EFBIG};
+            return {systemReason(errno), errno == ENOSPC || errno == EDQUOT || errno == EFBIG};
         }
         // The source ended, or this file system copies no more this way: the
         // buffer tells which.

@@ -13,7 +13,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "rts/placed_buffer.h"
 
 namespace vorlix {
 
@@ -31,12 +34,9 @@ class CopyBuffer {
     // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp
     // 0.36-0.47), likely from the large page-cache blocks they ask for.
     static constexpr std::size_t kSize = std::size_t{1} << 18;
-    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kPage = PlacedBuffer::kPage;
 
     explicit CopyBuffer(CopyWay way = CopyWay::Choose) : way_(way) {}
-    ~CopyBuffer();
-    CopyBuffer(const CopyBuffer&) = delete;
-    CopyBuffer& operator=(const CopyBuffer&) = delete;
 
     CopyWay way() const { return way_; }
     // kSize bytes starting at an address whose place within a page is
@@ -45,7 +45,7 @@ class CopyBuffer {
 
   private:
     CopyWay way_;
-    std::uint8_t* block_ = nullptr;
+    std::optional<PlacedBuffer> block_;
 };
 
 // Where within a page the buffer goes for a copy from source offset from to

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "rts/error.h"
-#include "sound/placed_buffer.h"
+#include "rts/placed_buffer.h"
 
 namespace vorlix {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "rts/fileio.h"
-#include "sound/placed_buffer.h"
+#include "rts/placed_buffer.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound_files.h"

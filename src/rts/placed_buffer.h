@@ -26,9 +26,14 @@ class PlacedBuffer {
     // Moves the start to suit the bytes at fileOffset of the file read or
     // written through it, carrying the first `keep` bytes along.
     std::uint8_t* placeFor(std::uint64_t fileOffset, std::size_t keep = 0) {
+        return placeAt(static_cast<std::size_t>((fileOffset + kPage / 2) % kPage), keep);
+    }
+
+    // Moves the start to this place within a page (below kPage), carrying
+    // the first `keep` bytes along.
+    std::uint8_t* placeAt(std::size_t inPage, std::size_t keep = 0) {
         const auto base = reinterpret_cast<std::uintptr_t>(region_.get());
-        const std::size_t want = static_cast<std::size_t>((fileOffset + kPage / 2) % kPage);
-        const std::size_t shift = (want + kPage - base % kPage) % kPage;
+        const std::size_t shift = (inPage + kPage - base % kPage) % kPage;
         std::uint8_t* to = region_.get() + shift;
         if (keep > 0 && to != start_) std::memmove(to, start_, keep);
         start_ = to;
