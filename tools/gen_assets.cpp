@@ -44,6 +44,8 @@ constexpr int kBgHeight = 367;
 constexpr int kSwitchWidth = 67;
 constexpr int kSwitchHeight = 41;
 constexpr int kIconSize = 32;
+// Beside the 32 (vorlix.png) and the 256 (vorlix-256.png).
+constexpr int kDesktopIconSizes[] = {16, 24, 48, 64, 128};
 
 // ---------------------------------------------------------------- noise
 
@@ -867,11 +869,14 @@ QImage drawSwitch(bool on) {
 const QColor kNavy(18, 32, 92);
 
 // The emblem: a brushed "V" whose right arm flicks into sound waves, in a rough ring.
-// Drawn in a 32-unit square.
-void drawEmblem(QPainter& p) {
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kNavy);
+// Drawn in a 32-unit square, as shapes that both the painter and the SVG icon take.
+struct Shape {
+    QPainterPath path;
+    double stroke = 0; // the pen width of a stroked arc with round caps; 0 fills the path
+};
+
+std::vector<Shape> emblem() {
+    std::vector<Shape> shapes;
 
     // Rough ring, slightly uneven like an ink stroke.
     {
@@ -895,7 +900,7 @@ void drawEmblem(QPainter& p) {
             ring.lineTo(innerPts[i]);
         ring.closeSubpath();
         ring.setFillRule(Qt::OddEvenFill);
-        p.drawPath(ring);
+        shapes.push_back({ring});
     }
 
     // The "V": two tapered brush strokes meeting at the bottom.
@@ -910,20 +915,36 @@ void drawEmblem(QPainter& p) {
         v.cubicTo(14.4, 27.2, 13.0, 27.2, 12.2, 26.2);
         v.cubicTo(10.0, 20.2, 7.8, 14.4, 5.4, 8.6);
         v.closeSubpath();
-        p.drawPath(v);
+        shapes.push_back({v});
     }
 
     // Sound waves off the right arm.
-    p.setBrush(Qt::NoBrush);
     const QPointF src(17.6, 15.2);
     const double radii[] = {4.6, 7.5, 10.4};
     const double widths[] = {1.55, 1.45, 1.35};
     const double spans[] = {84, 74, 62};
     for (int i = 0; i < 3; ++i) {
-        p.setPen(QPen(kNavy, widths[i], Qt::SolidLine, Qt::RoundCap));
         const double r = radii[i];
-        p.drawArc(QRectF(src.x() - r, src.y() - r, 2 * r, 2 * r),
-                  static_cast<int>((-spans[i] / 2 + 4) * 16), static_cast<int>(spans[i] * 16));
+        const QRectF box(src.x() - r, src.y() - r, 2 * r, 2 * r);
+        QPainterPath arc;
+        arc.arcMoveTo(box, -spans[i] / 2 + 4);
+        arc.arcTo(box, -spans[i] / 2 + 4, spans[i]);
+        shapes.push_back({arc, widths[i]});
+    }
+    return shapes;
+}
+
+void drawEmblem(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    for (const Shape& s : emblem()) {
+        if (s.stroke > 0) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(kNavy, s.stroke, Qt::SolidLine, Qt::RoundCap));
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kNavy);
+        }
+        p.drawPath(s.path);
     }
 }
 
@@ -934,6 +955,51 @@ QImage drawIcon(int size) {
     p.scale(size / 32.0, size / 32.0);
     drawEmblem(p);
     return img;
+}
+
+// The same emblem as a scalable icon: the paths written out as SVG path data.
+std::string svgIcon() {
+    auto num = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.3f", v);
+        std::string s(b);
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.') s.pop_back();
+        return s == "-0" ? std::string("0") : s;
+    };
+    auto pathData = [&](const QPainterPath& path) {
+        std::string d;
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            auto pt = [&](const QPainterPath::Element& q) { return num(q.x) + " " + num(q.y); };
+            if (e.isMoveTo()) {
+                if (!d.empty()) d += "Z";
+                d += "M" + pt(e);
+            } else if (e.isLineTo()) {
+                d += "L" + pt(e);
+            } else if (e.isCurveTo()) {
+                d +=
+                    "C" + pt(e) + " " + pt(path.elementAt(i + 1)) + " " + pt(path.elementAt(i + 2));
+                i += 2;
+            }
+        }
+        return d;
+    };
+    const std::string navy = QColor(kNavy).name().toStdString();
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                    "viewBox=\"0 0 32 32\">\n"
+                    "  <rect width=\"32\" height=\"32\" fill=\"#ffffff\"/>\n";
+    for (const Shape& sh : emblem()) {
+        if (sh.stroke > 0)
+            s += "  <path d=\"" + pathData(sh.path) + "\" fill=\"none\" stroke=\"" + navy +
+                 "\" stroke-width=\"" + num(sh.stroke) + "\" stroke-linecap=\"round\"/>\n";
+        else
+            s += "  <path d=\"" + pathData(sh.path) + "Z\" fill=\"" + navy + "\"" +
+                 (sh.path.fillRule() == Qt::OddEvenFill ? " fill-rule=\"evenodd\"" : "") + "/>\n";
+    }
+    return s + "</svg>\n";
 }
 
 // ---------------------------------------------------------------- quantising
@@ -1249,6 +1315,12 @@ int main(int argc, char** argv) {
     ok &= writeFile(out("vorlix.ico"), ico4(iconIx));
     ok &= savePng(toImage(iconIx), out("vorlix.png"));
     ok &= savePng(drawIcon(256).convertToFormat(QImage::Format_RGB32), out("vorlix-256.png"));
+    // The desktop's other sizes, each drawn at its own size rather than scaled.
+    for (const int size : kDesktopIconSizes) {
+        const std::string name = "vorlix-" + std::to_string(size) + ".png";
+        ok &= savePng(drawIcon(size).convertToFormat(QImage::Format_RGB32), out(name.c_str()));
+    }
+    ok &= writeFile(out("vorlix.svg"), svgIcon());
 
     if (!previewDir.isEmpty()) {
         // Decode what was written, so the previews show the files and not the drawing.

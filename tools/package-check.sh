@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The Debian package as a distribution builds it: dpkg-buildpackage twice,
 # from two copies of this tree in different folders with different file
-# times, then checks that lintian reports no error or warning, that the two
-# builds gave the same bytes, that the programs carry the hardening flags,
-# that the package names what runs, and that it installs into a scratch root
-# where each program answers --version. The package is built without its
-# test suite (the suite runs on its own in tools/test.sh).
+# times (without the tests, which run on their own in tools/test.sh), then
+# once more with the tests in a clean bookworm chroot as Debian's build
+# machines build it (tools/chroot-build.sh). Checks that the two builds gave
+# the same bytes, that lintian reports no error or warning on the source and
+# binary packages, that the programs carry the hardening flags, that the
+# package names what runs, and that it installs into a scratch root where
+# each program answers --version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -69,12 +71,19 @@ step "both builds are byte-identical: ${debs[*]#./}"
 deb=$work/one/vorlix_${version}_${arch}.deb
 [ -f "$deb" ] || fail "no vorlix_${version}_${arch}.deb"
 
+# With the tests, in a chroot holding only the declared build dependencies;
+# its source and binary packages go to lintian.
+bash tools/chroot-build.sh "$work/chroot" | sed 's/^/package-check: /'
+step "built with its tests in a clean chroot"
+changes=$(ls "$work"/chroot/vorlix_"${version}"_*.changes 2> /dev/null | grep -v _source.changes | head -1)
+[ -n "$changes" ] || fail "the chroot build left no .changes"
+grep -q '\.dsc$' "$changes" || fail "$changes names no source package"
 lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 \
-  "$work/one/vorlix_${version}_${arch}.changes" > "$work/lintian.log" 2>&1 ||
+  "$changes" > "$work/lintian.log" 2>&1 ||
   { cat "$work/lintian.log" >&2; fail "lintian"; }
 # (Its advice against running as root, as CI does, left out.)
 grep -v 'running with root privileges' "$work/lintian.log" | sed 's/^/package-check: lintian: /' || true
-step "lintian: no error or warning"
+step "lintian on the source and binary packages: no error or warning"
 
 # What the package asks for: what runs, each once.
 depends=$(dpkg-deb -f "$deb" Depends)

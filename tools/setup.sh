@@ -16,6 +16,8 @@ packages=(
   desktop-file-utils appstream file dpkg-dev man-db groff-base
   debhelper fakeroot lintian binutils appstream-util shared-mime-info libglib2.0-bin
   qt6-translations-l10n
+  dbus at-spi2-core python3-pyatspi
+  debootstrap
 )
 
 [ $# -gt 0 ] && packages=("$@")

@@ -3,15 +3,18 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <functional>
 #include <vector>
 
+#include "order/order_list.h"
 #include "rts/text.h"
 #include "ui/controls.h"
 #include "ui/hover_help.h"
@@ -68,11 +71,51 @@ class SwitchAccessible final : public QAccessibleWidget {
     ImageControl* image() const { return static_cast<ImageControl*>(widget()); }
 };
 
+// The window without the controls it keeps hidden (the switch picture not
+// shown, the working copies): a screen reader offers only what can be used.
+class WindowAccessible final : public QAccessibleWidget {
+  public:
+    explicit WindowAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Window) {}
+
+    int childCount() const override { return static_cast<int>(shownChildren().size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QWidgetList c = shownChildren();
+        return index >= 0 && index < c.size() ? QAccessible::queryAccessibleInterface(c.at(index))
+                                              : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child) return -1;
+        return static_cast<int>(shownChildren().indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+
+  private:
+    QWidgetList shownChildren() const {
+        QWidgetList all;
+        for (QObject* o : widget()->children()) {
+            auto* c = qobject_cast<QWidget*>(o);
+            if (c && !c->isWindow() && !c->isHidden() && !qobject_cast<QFocusFrame*>(c) &&
+                !qobject_cast<QMenu*>(c))
+                all << c;
+        }
+        return all;
+    }
+};
+
 QAccessibleInterface* switchFactory(const QString& key, QObject* object) {
     if (key == QLatin1String(ImageControl::staticMetaObject.className()))
         if (auto* image = qobject_cast<ImageControl*>(object)) return new SwitchAccessible(image);
+    if (key == QLatin1String(Vorlix::staticMetaObject.className()))
+        if (auto* w = qobject_cast<Vorlix*>(object)) return new WindowAccessible(w);
     return nullptr;
 }
+
+void send(QObject* object, QAccessible::Event what, int child = -1) {
+    QAccessibleEvent e(object, what);
+    if (child >= 0) e.setChild(child);
+    QAccessible::updateAccessibility(&e);
+}
+
+constexpr char kAccessName[] = "KeyboardAccess";
 
 bool keyboardReason(Qt::FocusReason r) {
     return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
@@ -88,6 +131,7 @@ struct Control {
 class KeyboardAccess final : public QObject {
   public:
     explicit KeyboardAccess(Vorlix& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
+        setObjectName(QLatin1String(kAccessName));
         Vorlix* v = &w;
         auto fixed = [](const char* text) { return [text] { return std::string(text); }; };
         controls_ = {
@@ -123,6 +167,9 @@ class KeyboardAccess final : public QObject {
         w.WVFilename->setAccessibleName(QString::fromLatin1(names::kWVFilename));
         w.Container->setAccessibleName(QString::fromLatin1(names::kContainer));
         describe();
+        // Enter presses "Locate voc or wav file..." wherever the focus is
+        // not on a button (the window decides that): it is the default button.
+        w.LocateVocWav->setDefault(true);
 
         // The switches come after "Send to Order List >>", each picture
         // taking the focus while it is the one shown. A click with the mouse
@@ -134,7 +181,10 @@ class KeyboardAccess final : public QObject {
                 QWidget::setTabOrder(previous, image);
                 previous = image;
                 // After the window's own handler, which swaps the pictures.
-                connect(image, &ImageControl::clicked, this, [this] { describe(); });
+                connect(image, &ImageControl::clicked, this, [this] {
+                    describe();
+                    send(&w_, QAccessible::ObjectReorder); // the picture shown is another
+                });
             }
         }
         connect(w.Text1, &QLineEdit::textChanged, this, [this] { describe(); });
@@ -148,7 +198,9 @@ class KeyboardAccess final : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::FocusIn) {
+        if (e->type() == QEvent::FocusOut && notes_.remove(static_cast<QWidget*>(watched))) {
+            describe();
+        } else if (e->type() == QEvent::FocusIn) {
             describe();
             followFocus(static_cast<QWidget*>(watched));
             if (keyboardReason(static_cast<QFocusEvent*>(e)->reason()))
@@ -169,6 +221,13 @@ class KeyboardAccess final : public QObject {
         return QObject::eventFilter(watched, e);
     }
 
+  public:
+    // A note said before the control's help text while it keeps the focus.
+    void note(QWidget* control, const QString& text) {
+        notes_.insert(control, text);
+        describe();
+    }
+
   private:
     const Control* find(QObject* o) const {
         for (const Control& c : controls_)
@@ -181,7 +240,9 @@ class KeyboardAccess final : public QObject {
     void describe() {
         for (const Control& c : controls_) {
             if (qobject_cast<ImageControl*>(c.widget)) continue; // read live, see SwitchAccessible
-            const QString text = help::shown(c.helpText());
+            QString text = help::shown(c.helpText());
+            if (const auto n = notes_.constFind(c.widget); n != notes_.constEnd())
+                text = *n + QLatin1Char('\n') + text;
             // Each change is an event to assistive tools: only real ones.
             if (c.widget->accessibleDescription() != text) c.widget->setAccessibleDescription(text);
         }
@@ -204,13 +265,78 @@ class KeyboardAccess final : public QObject {
     Vorlix& w_;
     FocusRing* ring_;
     std::vector<Control> controls_;
+    QHash<QWidget*, QString> notes_;
 };
+
+KeyboardAccess* access(Vorlix& w) {
+    return static_cast<KeyboardAccess*>(w.findChild<QObject*>(QLatin1String(kAccessName)));
+}
+
+// The order list's item at row has the focus, the selection and the
+// description it has now, and the screen reader is told all three.
+void sayOrderItem(Vorlix& w, int row) {
+    QListWidget* list = w.SoundNames;
+    if (row < 0 || row >= list->count()) return;
+    list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    if (!list->hasFocus()) return;
+    send(list, QAccessible::Focus, row);
+    send(list, QAccessible::SelectionAdd, row);
+    send(list, QAccessible::DescriptionChanged, row);
+}
 
 } // namespace
 
 QString switchName(const QString& arrayName, bool on) {
     return switchProgram(arrayName) +
            (on ? QStringLiteral(" window: ON") : QStringLiteral(" window: OFF"));
+}
+
+QString sentNote(const QString& name, int listed, int capacity) {
+    return QStringLiteral("%1 added to the order list: %2 of %3 sounds listed.")
+        .arg(name)
+        .arg(listed)
+        .arg(capacity);
+}
+
+void announceSent(Vorlix& w) {
+    KeyboardAccess* a = access(w);
+    const OrderList& order = w.orderList();
+    if (!a || order.names.empty()) return;
+    QString said =
+        sentNote(QString::fromStdString(order.names.back()), order.count(), kOrderCapacity);
+    QWidget* target = QApplication::focusWidget();
+    if (order.full() && w.CreateRTS->isEnabled()) {
+        // Both ways of adding are off now; the next step is creating the bank.
+        said += QStringLiteral(" The order list is full: \"Create RTS...\" is on.");
+        target = w.CreateRTS;
+    }
+    if (!target || target->window() != &w) return;
+    a->note(target, said);
+    if (target != QApplication::focusWidget()) target->setFocus(Qt::OtherFocusReason);
+}
+
+void announceMoved(Vorlix& w, int row) {
+    sayOrderItem(w, row);
+}
+
+void announceMadePlayable(Vorlix& w, int row) {
+    if (row < 0 || row >= w.SoundNames->count()) return;
+    QListWidgetItem* item = w.SoundNames->item(row);
+    const QString now = item->data(Qt::AccessibleDescriptionRole).toString();
+    const QString made = QStringLiteral("Made playable for the original game.");
+    item->setData(Qt::AccessibleDescriptionRole, now.isEmpty() ? made : made + u'\n' + now);
+    w.SoundNames->setFocus(Qt::OtherFocusReason);
+    sayOrderItem(w, row);
+}
+
+void focusFirstItem(QMenu& menu) {
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu] {
+        for (QAction* a : menu.actions())
+            if (a->isEnabled() && !a->isSeparator() && a->isVisible()) {
+                menu.setActiveAction(a);
+                return;
+            }
+    });
 }
 
 void makeAccessible(Vorlix& window) {

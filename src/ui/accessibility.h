@@ -6,6 +6,8 @@
 
 #include <QFocusFrame>
 
+class QMenu;
+
 namespace vorlix::ui {
 
 class Vorlix;
@@ -26,6 +28,23 @@ QString switchName(const QString& arrayName, bool on);
 
 // Called once by the window's constructor, after its controls and handlers.
 void makeAccessible(Vorlix& window);
+
+// What a screen reader says after a change the focus alone does not show.
+// A sound joined the order list: the control with the focus says which and
+// how many are listed; with the tenth, the focus goes to "Create RTS...",
+// which says the list is full.
+void announceSent(Vorlix& window);
+// The order list's sound now at row was moved there, or made playable: it
+// keeps the focus and the selection, and its new description is said.
+void announceMoved(Vorlix& window, int row);
+void announceMadePlayable(Vorlix& window, int row);
+// A context menu opened from the keyboard or the mouse starts on its first
+// item, so that a screen reader has something to say.
+void focusFirstItem(QMenu& menu);
+
+// The note said with the order list's state ("SND3 added to the order list:
+// 4 of 10 sounds listed.").
+QString sentNote(const QString& name, int listed, int capacity);
 
 // Drawn around the control that has the focus, above everything else; mouse
 // events pass through it. A focus frame to Qt, so that it stays out of the

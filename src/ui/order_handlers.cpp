@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/vorlix_window.h"
@@ -45,6 +46,13 @@ bool Vorlix::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
         if (row >= 0) moveOrderRow(row, KeyCode == Qt::Key_Up ? row - 1 : row + 1);
         return true;
     }
+    // Shift+F10 is the Menu key on keyboards without one.
+    if ((KeyCode == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
+        (KeyCode == Qt::Key_Menu && mods == Qt::NoModifier)) {
+        if (row >= 0)
+            SoundNames_ContextMenu(SoundNames->visualItemRect(SoundNames->item(row)).center());
+        return true;
+    }
     return false;
 }
 
@@ -54,6 +62,7 @@ void Vorlix::SoundNames_ContextMenu(const QPoint& pos) {
     SoundNames->setCurrentRow(row);
     QMenu menu(this);
     buildOrderListMenu(menu, row);
+    focusFirstItem(menu);
     menu.exec(SoundNames->viewport()->mapToGlobal(pos));
 }
 
@@ -107,6 +116,7 @@ void Vorlix::SoundNames_RowMoved(int from, int to) {
     if (!flow_.moveSound(from, to)) return;
     Container->insertItem(to, Container->takeItem(from));
     showOrderKeys();
+    announceMoved(*this, to);
 }
 
 void Vorlix::showOrderKeys() {

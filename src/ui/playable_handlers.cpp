@@ -9,6 +9,7 @@
 #include "rts/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
+#include "ui/accessibility.h"
 #include "ui/game_marks.h"
 #include "ui/vorlix_window.h"
 
@@ -52,6 +53,7 @@ void Vorlix::SoundNames_MakePlayable(int row) {
     SoundNames->item(row)->setText(qt(order.names[at]));
     Container->item(row)->setText(qt(order.workingCopies[at]));
     markGamePlayability(*SoundNames->item(row), order.workingCopies[at], true);
+    announceMadePlayable(*this, row);
 }
 
 } // namespace vorlix::ui

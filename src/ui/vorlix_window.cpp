@@ -337,6 +337,7 @@ void Vorlix::showSending(const Sending& sent) {
     showOrderKeys();
     WVFilename->clear();
     applyButtons();
+    announceSent(*this);
 }
 
 void Vorlix::WVFilename_Change() {

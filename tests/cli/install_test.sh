@@ -23,12 +23,17 @@ if [ -x "$build/vorlix" ]; then
   expected+=(bin/vorlix share/man/man1/vorlix.1.gz "share/applications/$app_id.desktop"
              "share/metainfo/$app_id.metainfo.xml" "share/mime/packages/$app_id.xml")
 fi
-[ -f "$src/assets/vorlix.png" ] && expected+=(share/icons/hicolor/32x32/apps/vorlix.png)
-[ -f "$src/assets/vorlix-256.png" ] && expected+=(share/icons/hicolor/256x256/apps/vorlix.png)
+icon_sizes=(16 24 32 48 64 128 256)
+if [ -f "$src/assets/vorlix.png" ]; then
+  for size in "${icon_sizes[@]}"; do
+    expected+=("share/icons/hicolor/${size}x${size}/apps/vorlix.png")
+  done
+  expected+=(share/icons/hicolor/scalable/apps/vorlix.svg)
+fi
 for f in "${expected[@]}"; do
   [ -f "$p/$f" ] || fail "cmake --install did not give $f"
 done
-for size in 32 256; do
+for size in "${icon_sizes[@]}"; do
   icon=$p/share/icons/hicolor/${size}x${size}/apps/vorlix.png
   [ ! -f "$icon" ] || file "$icon" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon is $(file -b "$icon")"

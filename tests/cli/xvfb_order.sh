@@ -56,9 +56,9 @@ for i in $(seq 0 9); do send "$i"; done
 
 row 463 4; keys Delete                    # 0 1 2 3 5 6 7 8 9, SND5 selected
 keys alt+Up alt+Up                        # 0 1 5 2 3 6 7 8 9
-click 463 99 3; keys Down Down Return     # right-click the first: Remove, Move down
+click 463 99 3; keys Down Return          # right-click the first: opens on Remove; Move down
                                           # 1 0 5 2 3 6 7 8 9
-row 463 8; keys Menu Down Return          # the last, by the Menu key: Remove
+row 463 8; keys Menu Return               # the last, by the Menu key: Remove
                                           # 1 0 5 2 3 6 7 8
 # A drag: the first sound let go in the list's empty space below the last,
 # which puts it at the end.

@@ -122,6 +122,7 @@ TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {
 TEST(CopyRange, BetweenFileSystemsTheKernelWayFallsBackToTheBuffer) {
     std::error_code ec;
     if (!fs::is_directory("/dev/shm", ec)) GTEST_SKIP() << "no /dev/shm";
+    if (::access("/dev/shm", W_OK | X_OK) != 0) GTEST_SKIP() << "/dev/shm is not writable here";
     TempDir dir;
     const fs::path shared = fs::path("/dev/shm") / ("vorlix-copy-" + std::to_string(::getpid()));
     const std::string source = randomBytes(3 * kMiB + 1, 4);

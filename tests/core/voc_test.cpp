@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,11 @@
 #include "sound/voc2wav.h"
 #include "sound_files.h"
 #include "test_support.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -721,6 +728,10 @@ TEST(VocProgram, DashIsStandardOutput) {
 TEST(VocProgram, RefusesATerminal) {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "script is not installed";
+    // A build chroot may have no /dev/pts, and then no terminal to give.
+    const int pty = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (pty < 0) GTEST_SKIP() << "no terminal to be had: " << std::strerror(errno);
+    ::close(pty);
     TempDir d;
     writeFile(d / "in.voc", header() + sound1(131, 0, u8({1, 2})) + kEnd);
     // script gives the program a terminal as its standard output.

@@ -96,7 +96,6 @@ void Accessibility::everyControlInTheTree() {
         {w.CreateRTS, "Create RTS...", QAccessible::Button, true},
         {w.Command4, "{ Listen }", QAccessible::Button, true},
         {w.Quit, "Quit!", QAccessible::Button, true},
-        {w.Container, "Working copies of the order list", QAccessible::List, false},
         {w.LocateVocWav, "Locate voc or wav file...", QAccessible::Button, true},
         {w.WVFilename, "Located sound file", QAccessible::EditableText, true},
         {w.AddVocWav, ">>", QAccessible::Button, true},
@@ -124,6 +123,18 @@ void Accessibility::everyControlInTheTree() {
     QVERIFY(iface(w.Text1)->state().readOnly);
     QVERIFY(iface(w.WVFilename)->state().readOnly);
     QVERIFY(!iface(w.Text2)->state().readOnly);
+    // What the window keeps hidden is not offered, and comes when shown.
+    for (QWidget* hidden :
+         {static_cast<QWidget*>(w.Container), static_cast<QWidget*>(w.ImageSndRec[0]),
+          static_cast<QWidget*>(w.ImageVoc2Wav[0])})
+        QVERIFY2(!all.contains(iface(hidden)), qPrintable(hidden->objectName()));
+    QTest::keyClick(w.ImageSndRec[1], Qt::Key_Space);
+    QVERIFY(tree(iface(&w)).contains(iface(w.ImageSndRec[0])));
+    QVERIFY(!tree(iface(&w)).contains(iface(w.ImageSndRec[1])));
+    QTest::keyClick(w.ImageSndRec[0], Qt::Key_Space);
+    // Enter's button carries the default state.
+    QVERIFY(iface(w.LocateVocWav)->state().defaultButton);
+    QVERIFY(!iface(w.CreateRTS)->state().defaultButton);
     // The focus ring is no object of its own for assistive tools.
     for (QAccessibleInterface* a : all)
         QVERIFY2(!qobject_cast<ui::FocusRing*>(a->object()), "the focus ring is in the tree");

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QImage>
 #include <QRect>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <algorithm>
@@ -132,6 +133,9 @@ class AssetsTest : public QObject {
         QTest::addColumn<int>("size");
         QTest::newRow("32") << "vorlix.png" << 32;
         QTest::newRow("256") << "vorlix-256.png" << 256;
+        for (const int size : {16, 24, 48, 64, 128})
+            QTest::newRow(qPrintable(QString::number(size)))
+                << QStringLiteral("vorlix-%1.png").arg(size) << size;
     }
 
     void pngIcons() {
@@ -139,6 +143,33 @@ class AssetsTest : public QObject {
         QFETCH(int, size);
         const QImage img(assetPath(file.toLatin1().constData()));
         QCOMPARE(img.size(), QSize(size, size));
+        // Drawn at that size, not an empty square: white corners, navy ink.
+        QCOMPARE(img.pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 255));
+        int ink = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                if (qBlue(img.pixel(x, y)) < 140) ++ink;
+        QVERIFY2(ink > size * size / 10, qPrintable(QString::number(ink)));
+    }
+
+    // The scalable icon: well-formed SVG over the same 32-unit square, with
+    // the emblem's ring, "V" and three waves.
+    void svgIcon() {
+        QXmlStreamReader xml(readAsset("vorlix.svg"));
+        int paths = 0;
+        QString viewBox;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+            if (xml.name() == QLatin1String("svg"))
+                viewBox = xml.attributes().value(QLatin1String("viewBox")).toString();
+            if (xml.name() == QLatin1String("path")) {
+                ++paths;
+                QVERIFY(!xml.attributes().value(QLatin1String("d")).isEmpty());
+            }
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(viewBox, QStringLiteral("0 0 32 32"));
+        QCOMPARE(paths, 5);
     }
 
     // Every visible control has its red block at its place; the WVFilename and

@@ -449,6 +449,7 @@ void Drop::soundDropMatchesTheDialog_data() {
 }
 
 void Drop::soundDropMatchesTheDialog() {
+    VORLIX_SKIP_WITHOUT_PLAYER();
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
     QFETCH(bool, lastFolderGone);

@@ -103,7 +103,9 @@ void FirstStart::controls() {
         auto* b = qobject_cast<QPushButton*>(c);
         QVERIFY(b);
         QCOMPARE(b->text(), text);
-        QVERIFY(!b->isDefault() && !b->autoDefault()); // Enter is the window's business
+        // Enter is the window's business; the button it presses says it is the default.
+        QCOMPARE(b->isDefault(), b == w.LocateVocWav);
+        QVERIFY(!b->autoDefault());
     } else if (kind == QLatin1String("text")) {
         auto* t = qobject_cast<QLineEdit*>(c);
         QVERIFY(t);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <filesystem>
@@ -22,6 +23,24 @@
 #include "ui/vorlix_window.h"
 
 namespace vorlix::test {
+
+// Whether a preview finds a player of its own (Windows always names one).
+inline bool playerOnPath() {
+#ifdef Q_OS_WIN
+    return true;
+#else
+    for (const char* p : {"pw-play", "paplay", "aplay"})
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(p)).isEmpty()) return true;
+    return false;
+#endif
+}
+
+// For a test that lets the preview pick its player: a build machine may have none.
+#define VORLIX_SKIP_WITHOUT_PLAYER()                                                               \
+    do {                                                                                           \
+        if (!vorlix::test::playerOnPath())                                                         \
+            QSKIP("no sound player on the PATH (pw-play, paplay or aplay)");                       \
+    } while (false)
 
 // Ten sounds named SND0..SND9 (entry names), WAV for even, VOC for odd slots,
 // each with distinct bytes.

@@ -273,6 +273,7 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd_data() {
 // contents list then fails. ">>" must still judge the located name, so the
 // listed sound's working copy is never replaced by the loose file.
 void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
+    VORLIX_SKIP_WITHOUT_PLAYER();
     QFETCH(bool, removeWorkingFolder);
     Session s;
     RecordingLauncher launcher;

@@ -124,6 +124,7 @@ class PreviewWindow : public QObject {
 
     // The selected contents-list sound is played; SoundName stays.
     void listenPlaysSelection() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         x.s.openBank("ten.rts", bankOf(tenSounds()));
         x.w->vars().SoundName = "KEEP.WAV";
@@ -152,6 +153,7 @@ class PreviewWindow : public QObject {
     }
 
     void switchesSwapAndGovernTheNextStart() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         QVERIFY(x.w->ImageSndRec[0]->isHidden() &&
                 !x.w->ImageSndRec[1]->isHidden()); // ON at first start
@@ -203,6 +205,7 @@ class PreviewWindow : public QObject {
     // enabled before the preview starts, and the next dialog opens in its
     // folder with the first filter.
     void acceptsSampleWavElsewhere() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         bool enabledAtPlay = false;
         QString nameAtPlay;
@@ -231,6 +234,7 @@ class PreviewWindow : public QObject {
 
     // Cancel changes nothing but the filter index and LastSoundFolder.
     void cancelKeepsTheLocatedFile() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         const QString path = x.loose("boom.wav");
         x.s.script.choose(path);
@@ -283,6 +287,7 @@ class PreviewWindow : public QObject {
     // A failing preview says so; after Locate the file stays accepted. A
     // player that fails right after its start is reported the same way.
     void failuresAreShown() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         x.launcher.converterEnding.exitCode = 1;
         x.launcher.converterEnding.errorLine = "vorlix-voc2wav: Sample.voc: not a VOC file";
@@ -373,6 +378,7 @@ class PreviewWindow : public QObject {
     // Our converter cut the sound at the preview's limit: it plays, and a box
     // says that only its start does.
     void cutPreviewIsSaid() {
+        VORLIX_SKIP_WITHOUT_PLAYER();
         World x;
         x.launcher.converterEnding.exitCode = 3;
         x.s.script.choose(x.loose("Long.voc", "Creative"));
