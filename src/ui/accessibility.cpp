@@ -14,8 +14,7 @@
 #include <functional>
 #include <vector>
 
-#include "order/order_list.h"
-#include "rts/text.h"
+#include "base/text.h"
 #include "ui/controls.h"
 #include "ui/hover_help.h"
 #include "ui/vorlix_window.h"
