@@ -22,6 +22,7 @@
 #include "ui/plain_text.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
+#include "ui/zoom.h"
 
 namespace vorlix::ui {
 
@@ -47,6 +48,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
     flow_.setLongStepRunner(runHeldThread);
     drops_ = new DropTarget(*this);
     Form_Load();
+    setUpZoom(*this, platform_.settings);
 }
 
 Vorlix::~Vorlix() = default;
