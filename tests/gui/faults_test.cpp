@@ -207,11 +207,13 @@ void Faults::diskFull() {
     fs::current_path(toPath(s.start().toStdString())); // onto the mounted disk
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
     w.Text2->setText(QStringLiteral("MyCool.rts"));
+    s.script.answer(true); // replace the older bank
     QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
 
-    QCOMPARE(s.script.boxes.size(), std::size_t(1));
-    const QString text = s.script.boxes[0].text;
-    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QCOMPARE(s.script.boxes.size(), std::size_t(2));
+    QVERIFY(s.script.boxes[0].question);
+    const QString text = s.script.boxes[1].text;
+    QCOMPARE(s.script.boxes[1].title, QStringLiteral("Damn!"));
     QVERIFY2(text.contains(QStringLiteral("MyCool.rts")) &&
                  text.contains(QStringLiteral("No space left on device")) &&
                  text.contains(QStringLiteral("No bank was written")),
