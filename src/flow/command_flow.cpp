@@ -47,9 +47,15 @@ std::optional<Message> openingMessage(const ExtractResult& r) {
 // The scratch folder that folder is, "" when it is neither: a bank written
 // there would go with the scratch files at shut-down.
 std::string scratchFolderAt(const VorlixVariables& v, const std::string& folder) {
+    const auto spelt = [](const std::string& f) {
+        const std::string s = fromPath(toPath(withSep(f)).lexically_normal());
+        return kCaseInsensitiveFileSystem ? upperText(s) : s;
+    };
     std::error_code ec;
     for (const std::string* scratch : {&v.TempFolder, &v.WorkingFolder})
-        if (!scratch->empty() && std::filesystem::equivalent(toPath(folder), toPath(*scratch), ec))
+        if (!scratch->empty() &&
+            (spelt(folder) == spelt(*scratch) ||
+             std::filesystem::equivalent(toPath(folder), toPath(*scratch), ec)))
             return *scratch;
     return {};
 }
@@ -96,7 +102,7 @@ LoadedSettings CommandFlow::loadSettings() {
                                 ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
                                 : LoadedSettings{};
     // The scratch folders follow windir.
-    deriveFolders(v_, std::getenv("windir"));
+    deriveFolders(v_, windirVariable());
     if (!platform_.settings) {
         v_.SndRecMode = v_.Voc2WavMode = "1";
         v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);

@@ -322,7 +322,7 @@ void Faults::lockRemovedWithTheFolders() {
     Session s;
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
-    QVERIFY(QDir(s.windir() + QStringLiteral("/Temp")).removeRecursively());
+    QVERIFY(QDir(s.scratchParent()).removeRecursively());
     std::unique_ptr<InstanceLock> other;
     if (otherCopy) {
         QVERIFY(QDir().mkpath(s.working()));
@@ -361,7 +361,7 @@ void Faults::lockFileRemovedAlone() {
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     const QString lock =
-        s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
+        s.scratchParent() + QLatin1Char('/') + QLatin1String(InstanceLock::kFileName);
     QVERIFY(QFile::remove(lock));
     InstanceLock other(s.temp().toStdString());
     QCOMPARE(other.acquire().value(), InstanceLock::State::Held);
@@ -373,12 +373,12 @@ void Faults::lockFileRemovedAlone() {
 #endif
 
 void Faults::scratchFolderTaken_data() {
-    QTest::addColumn<QString>("taken"); // the scratch folder's name, relative to windir
+    QTest::addColumn<QString>("taken"); // the scratch folder's name, below the lock's folder
     QTest::addColumn<bool>("byLink");   // a link to a folder outside, else a plain file
-    QTest::newRow("temp folder is a file") << "Temp/RTSTemp" << false;
-    QTest::newRow("working folder is a file") << "Temp/RTSTemp/Working" << false;
-    QTest::newRow("temp folder is a link") << "Temp/RTSTemp" << true;
-    QTest::newRow("working folder is a link") << "Temp/RTSTemp/Working" << true;
+    QTest::newRow("temp folder is a file") << "RTSTemp" << false;
+    QTest::newRow("working folder is a file") << "RTSTemp/Working" << false;
+    QTest::newRow("temp folder is a link") << "RTSTemp" << true;
+    QTest::newRow("working folder is a link") << "RTSTemp/Working" << true;
 }
 
 void Faults::scratchFolderTaken() {
@@ -386,7 +386,7 @@ void Faults::scratchFolderTaken() {
     QFETCH(bool, byLink);
 
     Session s;
-    const QString path = s.windir() + QLatin1Char('/') + taken;
+    const QString path = s.scratchParent() + QLatin1Char('/') + taken;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QString outside = s.root.path() + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside));
