@@ -1,6 +1,5 @@
 #include "app/settings.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +10,9 @@
 #include <QSettings>
 
 #include "app/ini_text.h"
-#include "rts/fileio.h"
-#include "rts/system.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 
 namespace vorlix {
 
@@ -77,15 +76,15 @@ FileRead readSettingsFile(const QString& path) {
     r.bytes.resize(static_cast<qsizetype>(in.size()));
     std::uint64_t done = 0;
     while (done < in.size()) {
-        const std::int64_t n = in.readAt(
+        const Result<std::size_t> n = in.readAt(
             done, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(r.bytes.data()) + done,
                                           static_cast<std::size_t>(in.size() - done)));
-        if (n < 0) {
-            r.refused = Error{fromPath(p), systemReason(errno)};
+        if (!n) {
+            r.refused = n.error();
             return r;
         }
-        if (n == 0) break;
-        done += static_cast<std::uint64_t>(n);
+        if (*n == 0) break;
+        done += *n;
     }
     r.bytes.truncate(static_cast<qsizetype>(done));
     return r;

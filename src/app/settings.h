@@ -24,7 +24,7 @@
 class QSettings;
 
 #include "app/workspace.h"
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -9,7 +9,7 @@
 
 #include "app/ini_text.h"
 #include "app/settings.h"
-#include "rts/text.h"
+#include "base/text.h"
 
 #include <filesystem>
 #include <sys/stat.h>
