@@ -148,7 +148,7 @@ void SettingsStore::load() {
     const IniText text(r.bytes);
     for (const char* k :
          {key::FormLeft, key::FormTop, key::SndRecMode, key::Voc2WavMode, key::BankName,
-          key::LastSoundFolder, key::LastRtsFolder, key::Converter, key::Player}) {
+          key::LastSoundFolder, key::LastRtsFolder, key::Converter, key::Player, key::Zoom}) {
         const QString name = QLatin1String(k);
         if (auto v = text.value(QLatin1String(kSettingsSection), name)) stored_[name] = *v;
     }

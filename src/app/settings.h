@@ -42,6 +42,8 @@ inline constexpr char LastRtsFolder[] = "RTSLastOpened";
 // Optional command texts of the preview; never written by the program.
 inline constexpr char Converter[] = "Converter";
 inline constexpr char Player[] = "Player";
+// The window's zoom (1 to 3), written only once the user changes it.
+inline constexpr char Zoom[] = "Zoom";
 } // namespace key
 
 inline constexpr char kDefaultRtsName[] = "MyCool.rts";

@@ -4,10 +4,10 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QListWidget>
 #include <QLocale>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
@@ -58,13 +58,20 @@ void applyZoom(Vorlix& w, double zoom) {
     w.BackGround->setPixmap(blocks(QStringLiteral(":/background.bmp"), size));
 
     const std::pair<QWidget*, const layout::Control*> controls[] = {
-        {w.Label1, &layout::kLabel1},         {w.File1, &layout::kFile1},
-        {w.Command1, &layout::kCommand1},     {w.Text1, &layout::kText1},
-        {w.SoundNames, &layout::kSoundNames}, {w.Text2, &layout::kText2},
-        {w.CreateRTS, &layout::kCreateRTS},   {w.Command4, &layout::kCommand4},
-        {w.Quit, &layout::kQuit},             {w.Container, &layout::kContainer},
-        {w.LocateVocWav, &layout::kLocateVocWav}, {w.WVFilename, &layout::kWVFilename},
-        {w.AddVocWav, &layout::kAddVocWav},   {w.Command2, &layout::kCommand2},
+        {w.Label1, &layout::kLabel1},
+        {w.File1, &layout::kFile1},
+        {w.Command1, &layout::kCommand1},
+        {w.Text1, &layout::kText1},
+        {w.SoundNames, &layout::kSoundNames},
+        {w.Text2, &layout::kText2},
+        {w.CreateRTS, &layout::kCreateRTS},
+        {w.Command4, &layout::kCommand4},
+        {w.Quit, &layout::kQuit},
+        {w.Container, &layout::kContainer},
+        {w.LocateVocWav, &layout::kLocateVocWav},
+        {w.WVFilename, &layout::kWVFilename},
+        {w.AddVocWav, &layout::kAddVocWav},
+        {w.Command2, &layout::kCommand2},
     };
     for (const auto& [widget, c] : controls)
         place(*widget, *c, zoom);
@@ -74,8 +81,8 @@ void applyZoom(Vorlix& w, double zoom) {
     for (auto [images, c] : {std::pair{&w.ImageSndRec, &layout::kImageSndRec},
                              std::pair{&w.ImageVoc2Wav, &layout::kImageVoc2Wav}}) {
         for (ImageControl* image : *images) {
-            const QString resource =
-                image->index() == 0 ? QStringLiteral(":/switch_off.bmp") : QStringLiteral(":/switch_on.bmp");
+            const QString resource = image->index() == 0 ? QStringLiteral(":/switch_off.bmp")
+                                                         : QStringLiteral(":/switch_on.bmp");
             const QSize own = QImage(resource).size();
             const QPixmap picture = blocks(resource, own * zoom);
             image->setPixmap(picture);
@@ -125,17 +132,19 @@ void setUpZoom(Vorlix& w, SettingsStore* settings) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double desktop = zoomForDpi(screen ? screen->logicalDotsPerInch() : 96.0);
     std::optional<double> stored;
-    if (settings) stored = parseZoom(settings->read(QString::fromLatin1(kZoomKey)));
+    if (settings) stored = parseZoom(settings->read(QString::fromLatin1(key::Zoom)));
     const double start = stored.value_or(desktop);
-    if (start != kZoomMin) applyZoom(w, start);
-    else w.setProperty(kZoomProperty, kZoomMin);
+    if (start != kZoomMin)
+        applyZoom(w, start);
+    else
+        w.setProperty(kZoomProperty, kZoomMin);
 
     // Kept with the other settings when the window closes.
     auto to = [&w, settings](double z) {
         z = snapZoom(z);
         if (z == zoomOf(w)) return;
         applyZoom(w, z);
-        if (settings) settings->write(QString::fromLatin1(kZoomKey), zoomText(z));
+        if (settings) settings->write(QString::fromLatin1(key::Zoom), zoomText(z));
     };
     auto keys = [&w](std::initializer_list<QKeySequence> seqs, auto run) {
         for (const QKeySequence& s : seqs) {

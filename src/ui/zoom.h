@@ -19,7 +19,6 @@ namespace vorlix::ui {
 
 class Vorlix;
 
-inline constexpr char kZoomKey[] = "Zoom";
 inline constexpr double kZoomMin = 1.0;
 inline constexpr double kZoomMax = 3.0;
 inline constexpr double kZoomStep = 0.25;

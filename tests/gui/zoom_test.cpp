@@ -43,8 +43,8 @@ struct Zoomed {
 
 void press(ui::Vorlix& w, QKeyCombination key, int times = 1) {
     for (int i = 0; i < times; ++i)
-        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w,
-                        key.key(), key.keyboardModifiers());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key.key(),
+                        key.keyboardModifiers());
 }
 
 QSet<QRgb> colours(const QImage& img) {
@@ -106,9 +106,9 @@ class ZoomTest : public QObject {
         ui::Vorlix& w = z.open();
         QCOMPARE(ui::zoomOf(w), 1.0);
         const QSize base = w.size();
-        QList<QWidget*> controls{w.Command1,     w.Text1,      w.File1,     w.CreateRTS,
-                                 w.Text2,        w.SoundNames, w.Command4,  w.Command2,
-                                 w.LocateVocWav, w.WVFilename, w.AddVocWav, w.Quit,
+        QList<QWidget*> controls{w.Command1,     w.Text1,         w.File1,     w.CreateRTS,
+                                 w.Text2,        w.SoundNames,    w.Command4,  w.Command2,
+                                 w.LocateVocWav, w.WVFilename,    w.AddVocWav, w.Quit,
                                  w.Label1,       w.ImageSndRec[1]};
         QList<QRect> at1;
         QList<int> fonts1;
@@ -174,7 +174,8 @@ class ZoomTest : public QObject {
 
         press(z.open(), Qt::CTRL | Qt::Key_Plus, 2);
         z.close();
-        QVERIFY2(fileText(z.path).contains(QLatin1String("Zoom=1.5")), qPrintable(fileText(z.path)));
+        QVERIFY2(fileText(z.path).contains(QLatin1String("Zoom=1.5")),
+                 qPrintable(fileText(z.path)));
         ui::Vorlix& again = z.open();
         QCOMPARE(ui::zoomOf(again), 1.5);
         QCOMPARE(again.size(), QSize(qRound(base.width() * 1.5), qRound(base.height() * 1.5)));
