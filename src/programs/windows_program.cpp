@@ -6,7 +6,7 @@
 #include <QString>
 #include <atomic>
 
-#include "rts/console.h"
+#include "base/console.h"
 
 namespace vorlix::windows {
 

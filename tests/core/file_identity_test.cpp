@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "rts/file_identity.h"
-#include "rts/text.h"
+#include "base/file_identity.h"
+#include "base/text.h"
 #include "test_support.h"
 
 using namespace vorlix;

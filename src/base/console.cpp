@@ -1,4 +1,4 @@
-#include "rts/console.h"
+#include "base/console.h"
 
 #ifdef _WIN32
 #include <windows.h>

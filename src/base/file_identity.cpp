@@ -1,6 +1,6 @@
-#include "rts/file_identity.h"
+#include "base/file_identity.h"
 
-#include "rts/text.h"
+#include "base/text.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -1,4 +1,4 @@
-#include "preview/locate.h"
+#include "flow/locate.h"
 
 #include <exception>
 #include <filesystem>
@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/file_identity.h"
+#include "base/text.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
-#include "rts/file_identity.h"
-#include "rts/text.h"
 
 namespace fs = std::filesystem;
 
