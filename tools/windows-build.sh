@@ -170,7 +170,9 @@ run "$build/vorlix-rts.exe" list "$(winpath "$scratch/names.rts")" >"$scratch/na
   cli_fail "list of the bank of Windows-1252 names exits $?"
 grep -q '"€EURO   "' "$scratch/names.txt" || cli_fail "list redirected is not UTF-8: $(head -2 "$scratch/names.txt")"
 shown=$(console "chcp 437 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpath "$scratch/names.rts")")
-[ "$shown" = "$(tr -d '\r' <"$scratch/names.txt")" ] ||
+# The console sets tabs out as spaces: runs of blanks compare as one.
+blanks() { tr -d '\r' | tr -s ' \t' '  ' | sed 's/ $//'; }
+[ "$(blanks <<<"$shown")" = "$(blanks <"$scratch/names.txt")" ] ||
   cli_fail "list in a console of code page 437 showed:"$'\n'"$shown"
 shown=$(console "chcp 850 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpath "$scratch/missing€.rts")" 2>&1)
 grep -q 'missing€\.rts' <<<"$shown" || cli_fail "an error in a console of code page 850 showed: $shown"

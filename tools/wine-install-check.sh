@@ -2,7 +2,8 @@
 # The installer under wine, as a user and a script would use it: a silent
 # install; the programs in %LOCALAPPDATA%\Programs\Vorlix, the Start-menu
 # shortcut starting in Documents\Vorlix, the .rts file type and the "Apps &
-# features" entry; a bank opened by `wine start BANK.rts` (its sounds in
+# features" entry; `vorlix.exe --help` with no console showing a box; a bank
+# opened by `wine start BANK.rts` (its sounds in
 # RTSTemp) with no console beside the window; the session's end running
 # shut-down (settings written, scratch files gone); and a silent uninstall
 # that leaves nothing of the install behind but the user's own bank and
@@ -155,6 +156,19 @@ want_value "$uninstall_key" QuietUninstallString "\"${exe_win%\\*}\\Uninstall.ex
   /d "$(value "$classes\\Vorlix.RtsBank\\shell\\open\\command" "")" /f >/dev/null 2>&1
 
 
+gone() { ! processes | grep -q "'vorlix.exe'"; }
+
+# --help with no console to print into shows its text in a box.
+"$wine" start /unix "$install_dir/vorlix.exe" --help >/dev/null 2>&1 || fail "wine start of --help exits $?"
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlix$' | head -1) ||
+  fail "vorlix.exe --help started with no console showed no box"
+if [ -n "${box:-}" ]; then
+  xdotool windowfocus --sync "$box" 2>/dev/null || true
+  xdotool key Return
+fi
+until_true 20 gone || fail "vorlix.exe --help did not end with its box"
+took "--help in a box"
+
 # A bank of ten sounds by the installed vorlix-rts, opened by a double-click's
 # equivalent: its sounds reach RTSTemp, and the window is the only one.
 mkdir -p "$work/Banks"
@@ -184,7 +198,6 @@ took "wine start of a bank"
 # The session ends (WM_QUERYENDSESSION, WM_ENDSESSION to every window):
 # shut-down writes the settings and empties the scratch folders.
 "$wine" wineboot --end-session >/dev/null 2>&1 || fail "wineboot --end-session exits $?"
-gone() { ! processes | grep -q "'vorlix.exe'"; }
 until_true 20 gone || fail "vorlix.exe still runs after the session's end"
 stored=$("$wine" reg query "$settings" 2>/dev/null | grep -c REG_SZ || true)
 [ "$stored" -eq 7 ] || fail "$stored settings stored at the session's end, not 7"
