@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
         return untilListed(t);
     };
     const auto copy = [&](const std::string& from, bool flush) {
-        const std::string to = cpFolder + "/" + QFileInfo(QString::fromStdString(from)).fileName().toStdString();
+        const std::string to =
+            cpFolder + "/" + QFileInfo(QString::fromStdString(from)).fileName().toStdString();
         ::unlink(to.c_str());
         QElapsedTimer t;
         t.start();
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
             QApplication::exit(1);
             return;
         }
-        const std::string sound = window.vars().TempFolder + window.File1->item(0)->text().toStdString();
+        const std::string sound =
+            window.vars().TempFolder + window.File1->item(0)->text().toStdString();
         for (int r = 0; r <= rounds && !failed; ++r) {
             double sendMs = 0, addMs = 0, cpBank = 0, cpLoose = 0, syncBank = 0, syncLoose = 0;
             // Half the rounds the copies come first.
