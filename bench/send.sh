@@ -54,8 +54,14 @@ row 'cp of the bank'"'"'s sound' 4
 row 'cp of the loose sound' 5
 row 'cp + sync FILE, the bank'"'"'s sound' 6
 row 'cp + sync FILE, the loose sound' 7
+row '"Send to Order List >>", CPU ms' 8
+row '">>", CPU ms' 9
+row 'cp of the bank'"'"'s sound, CPU ms' 10
+row 'cp of the loose sound, CPU ms' 11
 printf '%-40s %10s %16s\n' "send / cp, per round" "$(ratios 2 4 | median)x" "$(ratios 2 4 | spread)"
 printf '%-40s %10s %16s\n' ">> / cp, per round" "$(ratios 3 5 | median)x" "$(ratios 3 5 | spread)"
+printf '%-40s %10s %16s\n' "send / cp, CPU time, per round" "$(ratios 8 10 | median)x" "$(ratios 8 10 | spread)"
+printf '%-40s %10s %16s\n' ">> / cp, CPU time, per round" "$(ratios 9 11 | median)x" "$(ratios 9 11 | spread)"
 printf '%-40s %10s %16s\n' "send / (cp + sync), per round" "$(ratios 2 6 | median)x" "$(ratios 2 6 | spread)"
 printf '%-40s %10s %16s\n' ">> / (cp + sync), per round" "$(ratios 3 7 | median)x" "$(ratios 3 7 | spread)"
 echo "aim: each send within 1.2x of cp of the same file"

@@ -8,8 +8,11 @@
 //   sync   the same cp followed by `sync FILE` (the copy flushed to disk)
 // From the click to the listed sound's row shown in the order list (the
 // game check of the working copy included); the sound is then removed again
-// with its working copy, outside the clock. Prints one line per round:
-//   ROUND send_ms add_ms cp_bank_ms cp_loose_ms sync_bank_ms sync_loose_ms
+// with its working copy, outside the clock. Prints one line per round, wall
+// milliseconds, then CPU milliseconds (user + system: this process's for the
+// sends, the child's for cp), which a busy machine disturbs less:
+//   ROUND send add cp_bank cp_loose sync_bank sync_loose send_cpu add_cpu
+//         cp_bank_cpu cp_loose_cpu
 // Built only for bench/send.sh.
 //   vorlix-bench-send BANK LOOSE_SOUND CP_FOLDER ROUNDS
 
@@ -23,6 +26,7 @@
 #include <string>
 
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +72,20 @@ double msSince(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
+double cpuMs(const rusage& u) {
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+double ownCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return cpuMs(u);
+}
+
+// The CPU milliseconds of the last program run.
+double childCpu = 0;
+
 // Runs a program and waits for it; false when it did not succeed.
 bool runProgram(std::initializer_list<std::string> args) {
     std::vector<std::string> kept(args);
@@ -78,7 +96,10 @@ bool runProgram(std::initializer_list<std::string> args) {
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage u{};
+    const bool ended = wait4(pid, &status, 0, &u) == pid;
+    childCpu = cpuMs(u);
+    return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -105,8 +126,9 @@ int main(int argc, char** argv) {
     window.show();
 
     bool failed = false;
+    double cpu = 0; // of the last send or copy
     // Until the order list shows one sound; the clock's milliseconds then.
-    const auto untilListed = [&](const QElapsedTimer& t) {
+    const auto untilListed = [&](const QElapsedTimer& t, double cpuAtStart) {
         while (window.SoundNames->count() < 1) {
             if (t.nsecsElapsed() > 60'000'000'000LL) {
                 std::fprintf(stderr, "bench: the sound was not listed within a minute\n");
@@ -116,23 +138,26 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
         const double ms = msSince(t);
+        cpu = ownCpuMs() - cpuAtStart;
         window.removeOrderRow(0);
         if (window.SoundNames->count() != 0) failed = true;
         return ms;
     };
     const auto send = [&] {
         window.File1->setCurrentRow(0);
+        const double cpuAtStart = ownCpuMs();
         QElapsedTimer t;
         t.start();
         window.Command2_Click();
-        return untilListed(t);
+        return untilListed(t, cpuAtStart);
     };
     const auto add = [&] {
         window.LocateVocWav_Click();
+        const double cpuAtStart = ownCpuMs();
         QElapsedTimer t;
         t.start();
         window.AddVocWav_Click();
-        return untilListed(t);
+        return untilListed(t, cpuAtStart);
     };
     const auto copy = [&](const std::string& from, bool flush) {
         const std::string to =
@@ -141,6 +166,7 @@ int main(int argc, char** argv) {
         QElapsedTimer t;
         t.start();
         bool ok = runProgram({"cp", from, to});
+        cpu = childCpu;
         if (flush) ok = ok && runProgram({"sync", to});
         const double ms = msSince(t);
         if (!ok) failed = true;
@@ -159,24 +185,30 @@ int main(int argc, char** argv) {
             window.vars().TempFolder + window.File1->item(0)->text().toStdString();
         for (int r = 0; r <= rounds && !failed; ++r) {
             double sendMs = 0, addMs = 0, cpBank = 0, cpLoose = 0, syncBank = 0, syncLoose = 0;
+            double sendCpu = 0, addCpu = 0, cpBankCpu = 0, cpLooseCpu = 0;
+            const auto sendNow = [&] { sendMs = send(), sendCpu = cpu; };
+            const auto addNow = [&] { addMs = add(), addCpu = cpu; };
+            const auto cpBankNow = [&] { cpBank = copy(sound, false), cpBankCpu = cpu; };
+            const auto cpLooseNow = [&] { cpLoose = copy(loose, false), cpLooseCpu = cpu; };
             // Half the rounds the copies come first.
             if (r % 2 == 0) {
-                sendMs = send();
-                cpBank = copy(sound, false);
-                addMs = add();
-                cpLoose = copy(loose, false);
+                sendNow();
+                cpBankNow();
+                addNow();
+                cpLooseNow();
             } else {
-                cpBank = copy(sound, false);
-                sendMs = send();
-                cpLoose = copy(loose, false);
-                addMs = add();
+                cpBankNow();
+                sendNow();
+                cpLooseNow();
+                addNow();
             }
             syncBank = copy(sound, true);
             syncLoose = copy(loose, true);
             // Round 0 warms the caches and is not printed.
             if (r > 0)
-                std::printf("%d %.2f %.2f %.2f %.2f %.2f %.2f\n", r, sendMs, addMs, cpBank, cpLoose,
-                            syncBank, syncLoose);
+                std::printf("%d %.2f %.2f %.2f %.2f %.2f %.2f %.1f %.1f %.1f %.1f\n", r, sendMs,
+                            addMs, cpBank, cpLoose, syncBank, syncLoose, sendCpu, addCpu, cpBankCpu,
+                            cpLooseCpu);
             std::fflush(stdout);
         }
         QApplication::exit(failed ? 1 : 0);
