@@ -109,18 +109,25 @@ std::string notRegularReason(mode_t mode) {
     }
 }
 
-// Whether the link p points into a process's table of open files, as
-// /dev/stdout does (to /proc/self/fd/1).
+// Whether the link p, or a link it leads to, points into a process's table
+// of open files, as /dev/stdout does (to /proc/self/fd/1).
 bool linksToAnOpenStream(const fs::path& p) {
 #ifdef __linux__
-    std::error_code ec;
-    fs::path target = fs::read_symlink(p, ec);
-    if (ec) return false;
-    if (target.is_relative()) target = p.parent_path() / target;
-    const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
-    if (ec) return false;
-    auto part = folder.begin();
-    return part != folder.end() && *part == "/" && ++part != folder.end() && *part == "proc";
+    fs::path at = p;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return false;
+        fs::path target = fs::read_symlink(at, ec);
+        if (ec) return false;
+        if (target.is_relative()) target = at.parent_path() / target;
+        const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
+        if (ec) return false;
+        auto part = folder.begin();
+        if (part != folder.end() && *part == "/" && ++part != folder.end() && *part == "proc")
+            return true;
+        at = target;
+    }
+    return false;
 #else
     (void)p;
     return false;
@@ -258,17 +265,60 @@ Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode
     if (folder.empty()) folder = ".";
     if (auto made = createTemporaryIn(folder, fromPath(final.filename())); !made) return made;
     final_ = final;
+    target_ = final;
     if (mode)
         if (auto kept = setMode(*mode); !kept) return kept;
     return Done{};
 }
 
 Status OutFile::createReplacing(const fs::path& final) {
+    // Checked on the name given: a link to a device or a stream is refused
+    // as such.
     const auto old = checkReplace(final);
     if (!old) return Error{fromPath(final), "cannot be replaced: " + old.error().reason};
-    if (auto made = createBeside(final, *old); !made)
+    const auto target = followLinks(final);
+    if (!target) return Error{fromPath(final), "cannot be replaced: " + target.error().reason};
+    if (auto made = createBeside(*target, *old); !made)
         return Error{fromPath(final), "cannot be created: " + made.error().reason};
+    final_ = final;
+    if (*old)
+        if (auto kept = keepOwnerOf(*target); !kept) {
+            discard();
+            return Error{fromPath(final), "cannot be created: " + kept.error().reason};
+        }
     return Done{};
+}
+
+// A new file would split a file of several names (hard links) in two, and
+// one we cannot give the old owner and group would take them from their
+// owner: such a file is written into, once the new one is complete.
+Status OutFile::keepOwnerOf(const fs::path& old) {
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileW(old.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return Error{fromPath(old), windowsReason(::GetLastError())};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL got = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (got && info.nNumberOfLinks > 1) inPlace_ = true;
+    return Done{};
+#else
+    struct stat was {
+    }, now{};
+    if (::stat(old.c_str(), &was) != 0 || ::fstat(fd_, &now) != 0)
+        return Error{fromPath(old), systemReason(errno)};
+    oldDevice_ = static_cast<std::uint64_t>(was.st_dev);
+    oldInode_ = static_cast<std::uint64_t>(was.st_ino);
+    if (was.st_nlink > 1) inPlace_ = true;
+    if (was.st_uid != now.st_uid || was.st_gid != now.st_gid) {
+        if (::fchown(fd_, was.st_uid, was.st_gid) != 0)
+            inPlace_ = true;
+        else if (auto kept = setMode(was.st_mode & 0777); !kept) // a change of owner clears bits
+            return kept;
+    }
+    return Done{};
+#endif
 }
 
 Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
@@ -368,24 +418,147 @@ Status OutFile::setMode(unsigned mode) {
 }
 
 namespace {
-// Renames from over to, replacing to.
+
+// Renames from over to, replacing to; on Windows through to the disk.
 Status replaceFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec) return Error{fromPath(to), ec.message()};
+#ifdef _WIN32
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Error{fromPath(to), windowsReason(::GetLastError())};
+#else
+    if (::rename(from.c_str(), to.c_str()) != 0) return Error{fromPath(to), systemReason(errno)};
+#endif
     return Done{};
 }
+
+int flushFd(int fd) {
+#ifdef _WIN32
+    return ::_commit(fd);
+#else
+    return ::fsync(fd);
+#endif
+}
+
 } // namespace
+
+Status flushFolder(const fs::path& folder) {
+#ifdef _WIN32
+    (void)folder; // a rename with MOVEFILE_WRITE_THROUGH is flushed already
+    return Done{};
+#else
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    const int fd = openPath(where, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return Error{fromPath(where), systemReason(errno)};
+    int result = ::fsync(fd);
+    const int e = errno;
+    closeFd(fd);
+    // Some file systems cannot flush a folder, and say so.
+    if (result != 0 && e != EINVAL) return Error{fromPath(where), systemReason(e)};
+    return Done{};
+#endif
+}
 
 Status OutFile::commit() {
     const fs::path temp = path_;
+    if (fd_ >= 0 && flushFd(fd_) != 0) {
+        const int e = errno;
+        writeFailed_ = true;
+        discard();
+        return failure("cannot be flushed to disk: " + systemReason(e));
+    }
     if (auto err = close(); !err) return err;
     path_.clear();
-    if (auto err = replaceFile(temp, final_); !err) {
+    if (inPlace_) return commitInPlace(temp);
+    if (auto err = replaceFile(temp, target_); !err) {
         std::error_code ec;
         fs::remove(temp, ec);
-        return err;
+        return failure(err.error().reason);
     }
+    if (auto flushed = flushFolder(target_.parent_path()); !flushed)
+        return failure("its folder cannot be flushed to disk: " + flushed.error().reason);
+    return Done{};
+}
+
+// The complete new file, flushed, is copied over the old one's bytes, which
+// keeps that file's every name, owner and group. Should the copy fail
+// midway, the new file stays where it is and the message names it.
+Status OutFile::commitInPlace(const fs::path& temp) {
+    const auto keptIn = [&](const std::string& why) {
+        return failure("cannot be written in place: " + why + "; the new content is kept in " +
+                       fromPath(temp));
+    };
+    InFile in;
+    if (auto opened = in.open(temp, false); !opened) return keptIn(opened.error().reason);
+    const int fd = openPath(target_, O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) return keptIn(systemReason(errno));
+#ifndef _WIN32
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != oldDevice_ ||
+        static_cast<std::uint64_t>(st.st_ino) != oldInode_) {
+        closeFd(fd);
+        in.close();
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return failure("another file took its place meanwhile; nothing was written");
+    }
+#endif
+    CopyBuffer buffer;
+    const CopyResult copied = copyRange(in.fd(), 0, fd, in.size(), buffer);
+    std::string why = copied.error;
+#ifdef _WIN32
+    if (why.empty() && ::_chsize_s(fd, static_cast<__int64>(in.size())) != 0)
+        why = systemReason(errno);
+#else
+    if (why.empty() && ::ftruncate(fd, static_cast<off_t>(in.size())) != 0)
+        why = systemReason(errno);
+#endif
+    if (why.empty() && flushFd(fd) != 0) why = "cannot be flushed to disk: " + systemReason(errno);
+    if (closeFd(fd) != 0 && why.empty()) why = systemReason(errno);
+    if (!why.empty()) {
+        writeFailed_ = true;
+        return keptIn(why);
+    }
+    in.close();
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return Done{};
+}
+
+Result<fs::path> followLinks(const fs::path& p) {
+    fs::path at = p;
+    // As many as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) return Error{fromPath(p), ec.message()};
+        if (next.is_relative()) next = at.parent_path() / next;
+        at = next;
+    }
+    return Error{fromPath(p), systemReason(ELOOP)};
+}
+
+bool removingLosesSomething(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
+#ifdef _WIN32
+    return fs::hard_link_count(p, ec) > 1;
+#else
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return false;
+    return st.st_nlink > 1 || st.st_uid != ::geteuid() || st.st_gid != ::getegid();
+#endif
+}
+
+Status writeWholeFile(const fs::path& p, std::string_view bytes) {
+    OutFile file;
+    if (auto made = file.createReplacing(p); !made) return made;
+    if (auto written = file.write(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        !written)
+        return Error{fromPath(p), "cannot be written: " + written.error().reason};
+    if (auto committed = file.commit(); !committed)
+        return Error{fromPath(p), "cannot be saved: " + committed.error().reason};
     return Done{};
 }
 
@@ -395,8 +568,11 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     };
     const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
-    const DWORD a = ::GetFileAttributesW(p.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return nothingThere;
+    const auto target = followLinks(p);
+    if (!target) return refuse(target.error().reason);
+    const DWORD a = ::GetFileAttributesW(target->c_str());
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return *target == p ? nothingThere : refuse("it is a link to a file that does not exist");
     if (a & FILE_ATTRIBUTE_DIRECTORY) return refuse("it is a folder");
     if (a & FILE_ATTRIBUTE_READONLY) return refuse("it is read-only");
     return nothingThere;
@@ -406,17 +582,20 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
         if (errno == ENOENT) return nothingThere;
         return refuse(systemReason(errno));
     }
-    // A link is replaced itself, never followed: what it points to is not
-    // ours. But one that stands for a pipe, a device or an open stream of a
-    // process (/dev/stdout) is what the user meant to write to, and
-    // replacing it would break that name for everyone.
+    // A link is written through, to the file it leads to; one to a pipe, a
+    // device or an open stream of a process (/dev/stdout) would not take a
+    // file, and one to nothing would make a file the user never had.
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
-        if (::stat(p.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        if (::stat(p.c_str(), &target) != 0)
+            return refuse(errno == ENOENT
+                              ? std::string("it is a link to a file that does not exist")
+                              : systemReason(errno));
+        if (!S_ISREG(target.st_mode))
             return refuse("it is a link to " + kindOf(target.st_mode) + ", not to a regular file");
         if (linksToAnOpenStream(p))
             return refuse("it is a link to an open stream of a process, not a file");
-        return nothingThere;
+        st = target;
     }
     if (!S_ISREG(st.st_mode)) return refuse(notRegularReason(st.st_mode));
     // No write bit at all is the read-only mark, which binds root too; for
