@@ -25,7 +25,8 @@ for i in 0 1 2 3 4 5 6 7 8 9; do printf "$VOC$i" > "s$i.voc"; sounds+=("$t/s$i.v
 # line without the process id, in trace.NAME.
 traced() {
   local name=$1; shift
-  strace -f -qq -y -s 4096 -e trace=fsync,fdatasync,rename,renameat,renameat2 -o raw.txt "$@" \
+  # LeakSanitizer (the asan build) cannot run under ptrace.
+  ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -s 4096 -e trace=fsync,fdatasync,rename,renameat,renameat2 -o raw.txt "$@" \
     > /dev/null 2> err.txt || { fail "$name: $(cat err.txt)"; return 1; }
   sed -E 's/^[0-9]+ +//' raw.txt > "trace.$name"
 }
