@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <thread>
 
-#include "rts/fileio.h"
-#include "rts/system.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/system.h"
+#include "base/text.h"
 
 namespace vorlix {
 
@@ -59,45 +59,60 @@ BankLock& BankLock::operator=(BankLock&& other) noexcept {
 Result<BankLock> BankLock::take(const fs::path& bank, std::chrono::milliseconds wait) {
     const std::string bankName = fromPath(bank);
     const auto target = followLinks(bank);
-    if (!target) return Error{bankName, "cannot be locked: " + target.error().reason};
+    if (!target) {
+        Error e = target.error();
+        e.reason = "cannot be locked: " + e.reason;
+        return e;
+    }
     fs::path folder = target->parent_path();
     if (folder.empty()) folder = ".";
     const fs::path path = folder / toPath(lockFileName(fromPath(target->filename())));
     const auto deadline = std::chrono::steady_clock::now() + wait;
     const auto busy = [&]() -> Result<BankLock> {
-        return Error{bankName, "cannot be written: another program is writing it (waited " +
-                                   waitedText(wait) + "); nothing was changed"};
+        return Error{bankName,
+                     "cannot be written: another program is writing it (waited " +
+                         waitedText(wait) + "); nothing was changed",
+                     -1, -1, ErrorCode::Refused};
     };
-    const auto cannot = [&](const std::string& why) -> Result<BankLock> {
-        return Error{bankName, "cannot be locked: " + fromPath(path) + ": " + why};
+#ifdef _WIN32
+    const auto cannot = [&](DWORD err) -> Result<BankLock> {
+        return Error{bankName, "cannot be locked: " + fromPath(path) + ": " + windowsReason(err),
+                     -1, -1, ErrorCode::WriteFailed};
     };
+#else
+    const auto cannot = [&](int err) -> Result<BankLock> {
+        return systemError(bankName, err, ErrorCode::WriteFailed,
+                           "cannot be locked: " + fromPath(path));
+    };
+#endif
     BankLock lock;
     lock.path_ = path;
 #ifdef _WIN32
     // Deleted once the last writer that opened it lets go; while that is
     // pending it cannot be opened, which is waited out like a held lock.
     for (;;) {
-        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE,
-                                 nullptr);
+        HANDLE h =
+            ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
             const DWORD e = ::GetLastError();
-            if (e != ERROR_ACCESS_DENIED && e != ERROR_SHARING_VIOLATION) return cannot(windowsReason(e));
+            if (e != ERROR_ACCESS_DENIED && e != ERROR_SHARING_VIOLATION) return cannot(e);
             if (std::chrono::steady_clock::now() >= deadline) return busy();
             std::this_thread::sleep_for(kPoll);
             continue;
         }
         for (;;) {
             OVERLAPPED at{};
-            if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                             &at)) {
                 lock.handle_ = h;
                 return lock;
             }
             const DWORD e = ::GetLastError();
             if (e != ERROR_LOCK_VIOLATION && e != ERROR_IO_PENDING) {
                 ::CloseHandle(h);
-                return cannot(windowsReason(e));
+                return cannot(e);
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::CloseHandle(h);
@@ -111,13 +126,13 @@ Result<BankLock> BankLock::take(const fs::path& bank, std::chrono::milliseconds 
         // Read-only suffices for the lock, so that a lock file made by one
         // user serves another who may write the same bank.
         const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return cannot(systemReason(errno));
+        if (fd < 0) return cannot(errno);
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
             if (errno != EWOULDBLOCK && errno != EINTR) {
                 const int e = errno;
                 ::close(fd);
-                return cannot(systemReason(e));
+                return cannot(e);
             }
             if (std::chrono::steady_clock::now() >= deadline) {
                 ::close(fd);
@@ -127,7 +142,8 @@ Result<BankLock> BankLock::take(const fs::path& bank, std::chrono::milliseconds 
         }
         // The holder before us may have removed it as it let go: only the
         // file still under the name is the lock.
-        struct stat held {}, named {};
+        struct stat held {
+        }, named{};
         if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
             held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             lock.fd_ = fd;

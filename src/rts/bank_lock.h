@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <string>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -52,5 +52,6 @@ TEST(BankLock, TheLockFileNameFitsWhereTheBanksNameDoes) {
     EXPECT_EQ(lockFileName("duke.rts"), ".duke.rts.lock");
     EXPECT_EQ(lockFileName(std::string(255, 'a')).size(), 255u);
     // Cut before a character of two bytes rather than inside it.
-    EXPECT_EQ(lockFileName(std::string(248, 'a') + "\xC3\xA9"), "." + std::string(248, 'a') + ".lock");
+    EXPECT_EQ(lockFileName(std::string(248, 'a') + "\xC3\xA9"),
+              "." + std::string(248, 'a') + ".lock");
 }

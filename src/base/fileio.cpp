@@ -1,4 +1,4 @@
-#include "rts/fileio.h"
+#include "base/fileio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "rts/system.h"
+#include "base/system.h"
 #ifdef _WIN32
 #include <io.h>
 #endif
@@ -15,8 +15,8 @@
 #include <sys/syscall.h>
 #endif
 
-#include "rts/copy.h"
-#include "rts/text.h"
+#include "base/copy.h"
+#include "base/text.h"
 
 namespace vorlix {
 
@@ -140,7 +140,10 @@ bool linksToAnOpenStream(const fs::path& p) {
 Status InFile::open(const fs::path& p, bool followLinks) {
     close();
     const auto refuse = [&](std::string why) -> Status {
-        return Error{fromPath(p), std::move(why)};
+        return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
+    };
+    const auto failed = [&](int err) -> Status {
+        return systemError(fromPath(p), err, ErrorCode::ReadFailed);
     };
     constexpr const char* kLink = "it is a link, not the file itself";
 #ifdef _WIN32
@@ -154,7 +157,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) return refuse("it is a folder");
     }
-    if (fd < 0) return refuse(systemReason(errno));
+    if (fd < 0) return failed(errno);
     // A console, NUL, a printer port or a pipe would block or never end.
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
         closeFd(fd);
@@ -164,7 +167,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (::_fstat64(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
     if ((st.st_mode & S_IFMT) != S_IFREG) {
         closeFd(fd);
@@ -180,11 +183,11 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
     // open; no terminal becomes ours.
     int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0) return refuse(errno == ELOOP && !followLinks ? kLink : systemReason(errno));
+    if (fd < 0) return errno == ELOOP && !followLinks ? refuse(kLink) : failed(errno);
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
     if (!S_ISREG(st.st_mode)) {
         closeFd(fd);
@@ -194,7 +197,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
 #endif
     fd_ = fd;
@@ -208,18 +211,20 @@ void InFile::close() {
     size_ = 0;
 }
 
-std::int64_t InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+Result<std::size_t> InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         std::int64_t n = preadAt(fd_, out.data() + done, out.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            Error e = systemError("", errno, ErrorCode::ReadFailed);
+            e.offset = static_cast<std::int64_t>(offset + done);
+            return e;
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<std::int64_t>(done);
+    return done;
 }
 
 OutFile::~OutFile() {
@@ -256,8 +261,14 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-Error OutFile::failure(std::string reason) const {
-    return Error{fromPath(final_), std::move(reason)};
+Error OutFile::failure(int err) const {
+    return systemError(fromPath(final_), err, ErrorCode::WriteFailed);
+}
+
+Error OutFile::failure(Error e, const std::string& what) const {
+    e.file = fromPath(final_);
+    e.reason = what + e.reason;
+    return e;
 }
 
 Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode) {
@@ -272,19 +283,24 @@ Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode
 }
 
 Status OutFile::createReplacing(const fs::path& final) {
+    const auto cannot = [&](Error e, const char* what) {
+        e.file = fromPath(final);
+        e.reason = what + e.reason;
+        return e;
+    };
     // Checked on the name given: a link to a device or a stream is refused
     // as such.
     const auto old = checkReplace(final);
-    if (!old) return Error{fromPath(final), "cannot be replaced: " + old.error().reason};
+    if (!old) return cannot(old.error(), "cannot be replaced: ");
     const auto target = followLinks(final);
-    if (!target) return Error{fromPath(final), "cannot be replaced: " + target.error().reason};
+    if (!target) return cannot(target.error(), "cannot be replaced: ");
     if (auto made = createBeside(*target, *old); !made)
-        return Error{fromPath(final), "cannot be created: " + made.error().reason};
+        return cannot(made.error(), "cannot be created: ");
     final_ = final;
     if (*old)
         if (auto kept = keepOwnerOf(*target); !kept) {
             discard();
-            return Error{fromPath(final), "cannot be created: " + kept.error().reason};
+            return cannot(kept.error(), "cannot be created: ");
         }
     return Done{};
 }
@@ -297,7 +313,8 @@ Status OutFile::keepOwnerOf(const fs::path& old) {
     const HANDLE h = ::CreateFileW(old.c_str(), FILE_READ_ATTRIBUTES,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return Error{fromPath(old), windowsReason(::GetLastError())};
+    if (h == INVALID_HANDLE_VALUE)
+        return Error{fromPath(old), windowsReason(::GetLastError()), -1, -1, ErrorCode::Failed};
     BY_HANDLE_FILE_INFORMATION info{};
     const BOOL got = ::GetFileInformationByHandle(h, &info);
     ::CloseHandle(h);
@@ -307,7 +324,7 @@ Status OutFile::keepOwnerOf(const fs::path& old) {
     struct stat was {
     }, now{};
     if (::stat(old.c_str(), &was) != 0 || ::fstat(fd_, &now) != 0)
-        return Error{fromPath(old), systemReason(errno)};
+        return systemError(fromPath(old), errno, ErrorCode::Failed);
     oldDevice_ = static_cast<std::uint64_t>(was.st_dev);
     oldInode_ = static_cast<std::uint64_t>(was.st_ino);
     if (was.st_nlink > 1) inPlace_ = true;
@@ -337,9 +354,9 @@ Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& ste
             path_ = p;
             return Done{};
         }
-        if (errno != EEXIST) return Error{fromPath(p), systemReason(errno)};
+        if (errno != EEXIST) return systemError(fromPath(p), errno, ErrorCode::WriteFailed);
     }
-    return Error{fromPath(folder), "no unused temporary name"};
+    return Error{fromPath(folder), "no unused temporary name", -1, -1, ErrorCode::Refused};
 }
 
 Status OutFile::write(std::span<const std::uint8_t> bytes) {
@@ -348,13 +365,9 @@ Status OutFile::write(std::span<const std::uint8_t> bytes) {
         std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            writeFailed_ = true;
-            return failure(systemReason(errno));
+            return failure(errno);
         }
-        if (n == 0) {
-            writeFailed_ = true;
-            return failure(systemReason(ENOSPC));
-        }
+        if (n == 0) return failure(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -366,9 +379,9 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
         std::int64_t n = pwriteAt(fd_, bytes.data() + done, bytes.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failure(systemReason(errno));
+            return failure(errno);
         }
-        if (n == 0) return failure(systemReason(ENOSPC));
+        if (n == 0) return failure(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -377,10 +390,11 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
 Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
-    const CopyResult r = copyRange(in.fd(), offset, fd_, size, *buffer);
-    if (r.error.empty()) return Done{};
-    writeFailed_ = r.writeFailed;
-    return failure(r.error);
+    Status copied = copyRange(in.fd(), offset, fd_, size, *buffer);
+    if (copied) return copied;
+    Error e = copied.error();
+    e.file = fromPath(final_);
+    return e;
 }
 
 Status OutFile::close() {
@@ -389,10 +403,9 @@ Status OutFile::close() {
     fd_ = -1;
     if (closeFd(fd) != 0) {
         int e = errno;
-        writeFailed_ = true;
         std::error_code ec;
         fs::remove(path_, ec);
-        return failure(systemReason(e));
+        return failure(e);
     }
     return Done{};
 }
@@ -412,7 +425,7 @@ Status OutFile::setMode(unsigned mode) {
     (void)mode; // a read-only file is never replaced, so there is nothing to keep
     return Done{};
 #else
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(systemReason(errno));
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(errno);
     return Done{};
 #endif
 }
@@ -423,10 +436,14 @@ namespace {
 Status replaceFile(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
     if (!::MoveFileExW(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return Error{fromPath(to), windowsReason(::GetLastError())};
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD e = ::GetLastError();
+        return Error{fromPath(to), windowsReason(e), -1, -1,
+                     e == ERROR_ACCESS_DENIED ? ErrorCode::NoPermission : ErrorCode::WriteFailed};
+    }
 #else
-    if (::rename(from.c_str(), to.c_str()) != 0) return Error{fromPath(to), systemReason(errno)};
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return systemError(fromPath(to), errno, ErrorCode::WriteFailed);
 #endif
     return Done{};
 }
@@ -448,12 +465,12 @@ Status flushFolder(const fs::path& folder) {
 #else
     const fs::path where = folder.empty() ? fs::path(".") : folder;
     const int fd = openPath(where, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return Error{fromPath(where), systemReason(errno)};
-    int result = ::fsync(fd);
+    if (fd < 0) return systemError(fromPath(where), errno, ErrorCode::WriteFailed);
+    const int result = ::fsync(fd);
     const int e = errno;
     closeFd(fd);
     // Some file systems cannot flush a folder, and say so.
-    if (result != 0 && e != EINVAL) return Error{fromPath(where), systemReason(e)};
+    if (result != 0 && e != EINVAL) return systemError(fromPath(where), e, ErrorCode::WriteFailed);
     return Done{};
 #endif
 }
@@ -462,9 +479,9 @@ Status OutFile::commit() {
     const fs::path temp = path_;
     if (fd_ >= 0 && flushFd(fd_) != 0) {
         const int e = errno;
-        writeFailed_ = true;
         discard();
-        return failure("cannot be flushed to disk: " + systemReason(e));
+        return systemError(fromPath(final_), e, ErrorCode::WriteFailed,
+                           "cannot be flushed to disk");
     }
     if (auto err = close(); !err) return err;
     path_.clear();
@@ -472,10 +489,10 @@ Status OutFile::commit() {
     if (auto err = replaceFile(temp, target_); !err) {
         std::error_code ec;
         fs::remove(temp, ec);
-        return failure(err.error().reason);
+        return failure(err.error(), "");
     }
     if (auto flushed = flushFolder(target_.parent_path()); !flushed)
-        return failure("its folder cannot be flushed to disk: " + flushed.error().reason);
+        return failure(flushed.error(), "its folder cannot be flushed to disk: ");
     return Done{};
 }
 
@@ -483,14 +500,16 @@ Status OutFile::commit() {
 // keeps that file's every name, owner and group. Should the copy fail
 // midway, the new file stays where it is and the message names it.
 Status OutFile::commitInPlace(const fs::path& temp) {
-    const auto keptIn = [&](const std::string& why) {
-        return failure("cannot be written in place: " + why + "; the new content is kept in " +
-                       fromPath(temp));
+    const auto keptIn = [&](Error e) {
+        e.file = fromPath(final_);
+        e.reason = "cannot be written in place: " + e.reason + "; the new content is kept in " +
+                   fromPath(temp);
+        return e;
     };
     InFile in;
-    if (auto opened = in.open(temp, false); !opened) return keptIn(opened.error().reason);
+    if (auto opened = in.open(temp, false); !opened) return keptIn(opened.error());
     const int fd = openPath(target_, O_WRONLY | O_NOFOLLOW);
-    if (fd < 0) return keptIn(systemReason(errno));
+    if (fd < 0) return keptIn(systemError("", errno, ErrorCode::WriteFailed));
 #ifndef _WIN32
     struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != oldDevice_ ||
@@ -499,25 +518,23 @@ Status OutFile::commitInPlace(const fs::path& temp) {
         in.close();
         std::error_code ec;
         fs::remove(temp, ec);
-        return failure("another file took its place meanwhile; nothing was written");
+        return Error{fromPath(final_), "another file took its place meanwhile; nothing was written",
+                     -1, -1, ErrorCode::Refused};
     }
 #endif
     CopyBuffer buffer;
-    const CopyResult copied = copyRange(in.fd(), 0, fd, in.size(), buffer);
-    std::string why = copied.error;
+    Status done = copyRange(in.fd(), 0, fd, in.size(), buffer);
 #ifdef _WIN32
-    if (why.empty() && ::_chsize_s(fd, static_cast<__int64>(in.size())) != 0)
-        why = systemReason(errno);
+    if (done && ::_chsize_s(fd, static_cast<__int64>(in.size())) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed);
 #else
-    if (why.empty() && ::ftruncate(fd, static_cast<off_t>(in.size())) != 0)
-        why = systemReason(errno);
+    if (done && ::ftruncate(fd, static_cast<off_t>(in.size())) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed);
 #endif
-    if (why.empty() && flushFd(fd) != 0) why = "cannot be flushed to disk: " + systemReason(errno);
-    if (closeFd(fd) != 0 && why.empty()) why = systemReason(errno);
-    if (!why.empty()) {
-        writeFailed_ = true;
-        return keptIn(why);
-    }
+    if (done && flushFd(fd) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed, "cannot be flushed to disk");
+    if (closeFd(fd) != 0 && done) done = systemError("", errno, ErrorCode::WriteFailed);
+    if (!done) return keptIn(done.error());
     in.close();
     std::error_code ec;
     fs::remove(temp, ec);
@@ -531,18 +548,18 @@ Result<fs::path> followLinks(const fs::path& p) {
         std::error_code ec;
         if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
         fs::path next = fs::read_symlink(at, ec);
-        if (ec) return Error{fromPath(p), ec.message()};
+        if (ec) return systemError(fromPath(p), ec.value(), ErrorCode::Failed);
         if (next.is_relative()) next = at.parent_path() / next;
         at = next;
     }
-    return Error{fromPath(p), systemReason(ELOOP)};
+    return systemError(fromPath(p), ELOOP, ErrorCode::Refused);
 }
 
 bool removingLosesSomething(const fs::path& p) {
     std::error_code ec;
     if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
 #ifdef _WIN32
-    return fs::hard_link_count(p, ec) > 1;
+    return fs::hard_link_count(p, ec) > 1 && !ec;
 #else
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) return false;
@@ -555,21 +572,27 @@ Status writeWholeFile(const fs::path& p, std::string_view bytes) {
     if (auto made = file.createReplacing(p); !made) return made;
     if (auto written = file.write(
             std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        !written)
-        return Error{fromPath(p), "cannot be written: " + written.error().reason};
-    if (auto committed = file.commit(); !committed)
-        return Error{fromPath(p), "cannot be saved: " + committed.error().reason};
+        !written) {
+        Error e = written.error();
+        e.reason = "cannot be written: " + e.reason;
+        return e;
+    }
+    if (auto committed = file.commit(); !committed) {
+        Error e = committed.error();
+        e.reason = "cannot be saved: " + e.reason;
+        return e;
+    }
     return Done{};
 }
 
 Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
-        return Error{fromPath(p), std::move(why)};
+        return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
     };
     const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
     const auto target = followLinks(p);
-    if (!target) return refuse(target.error().reason);
+    if (!target) return target.error();
     const DWORD a = ::GetFileAttributesW(target->c_str());
     if (a == INVALID_FILE_ATTRIBUTES)
         return *target == p ? nothingThere : refuse("it is a link to a file that does not exist");
@@ -580,17 +603,17 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
         if (errno == ENOENT) return nothingThere;
-        return refuse(systemReason(errno));
+        return systemError(fromPath(p), errno, ErrorCode::Failed);
     }
     // A link is written through, to the file it leads to; one to a pipe, a
     // device or an open stream of a process (/dev/stdout) would not take a
     // file, and one to nothing would make a file the user never had.
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
-        if (::stat(p.c_str(), &target) != 0)
-            return refuse(errno == ENOENT
-                              ? std::string("it is a link to a file that does not exist")
-                              : systemReason(errno));
+        if (::stat(p.c_str(), &target) != 0) {
+            if (errno == ENOENT) return refuse("it is a link to a file that does not exist");
+            return systemError(fromPath(p), errno, ErrorCode::Failed);
+        }
         if (!S_ISREG(target.st_mode))
             return refuse("it is a link to " + kindOf(target.st_mode) + ", not to a regular file");
         if (linksToAnOpenStream(p))
@@ -601,8 +624,15 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     // No write bit at all is the read-only mark, which binds root too; for
     // everyone else the system says whether they may write to it.
     if ((st.st_mode & 0222) == 0) return refuse("it is read-only");
-    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return refuse("you may not write to it (" + systemReason(errno) + ")");
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        const int err = errno;
+        return Error{fromPath(p),
+                     "you may not write to it (" + systemReason(err) + ")",
+                     -1,
+                     -1,
+                     ErrorCode::NoPermission,
+                     err};
+    }
     return std::optional<unsigned>(static_cast<unsigned>(st.st_mode & 0777));
 #endif
 }
@@ -626,7 +656,7 @@ Status copyFileSafely(const fs::path& from, const fs::path& to) {
     if (auto err = in.open(from); !err) return err;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec)))
-        return Error{fromPath(to), "a folder has that name"};
+        return Error{fromPath(to), "a folder has that name", -1, -1, ErrorCode::Refused};
     OutFile out;
     if (auto err = out.createBeside(to); !err) return err;
     if (auto err = out.copyFrom(in, 0, in.size()); !err) return err;
