@@ -16,7 +16,7 @@ cmake --build "$build" --target vorlix vorlix-bench-bare >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/home" && mkdir -m 700 "$work/run"
-export QT_QPA_PLATFORM=offscreen VORLIX_EXIT_AFTER_FIRST_FRAME=1 windir="$work/WINDOWS"
+export QT_QPA_PLATFORM=offscreen VORLIX_EXIT_AFTER_FIRST_FRAME=1 XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 cd "$work/start"
 

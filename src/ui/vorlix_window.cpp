@@ -353,9 +353,11 @@ void Vorlix::applyButtons() {
 }
 
 void Vorlix::CreateRTS_Click() {
-    const BankCreation r = flow_.createBank(utf8(Text2->text()));
+    const BankCreation r = flow_.createBank(utf8(Text2->text()), [this](const Message& question) {
+        return platform_.messages->ask(this, qt(question.text), qt(question.title));
+    });
     if (!r.name.empty() && qt(r.name) != Text2->text()) Text2->setText(qt(r.name));
-    showMessage(r.message);
+    if (!r.declined) showMessage(r.message);
 }
 
 void Vorlix::showMessage(const std::string& text, std::string_view title) {
