@@ -8,6 +8,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "rts/bank.h"
+#include "rts/bank_lock.h"
 #include "rts/codec.h"
 #include "rts/reader.h"
 
@@ -103,6 +104,12 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     InFile in;
     if (auto opened = in.open(bank); !opened)
         return Error{bankName, "cannot be opened: " + opened.error().reason};
+    // Read again under the lock, as another writer may have left it, and
+    // written under it: a change made meanwhile is never lost under this one.
+    auto lock = BankLock::take(bank);
+    if (!lock) return lock.error();
+    if (auto opened = in.open(bank); !opened)
+        return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);
     if (!d.status) return d.status;
     // readDirectory has checked the header; the whole directory is read again
@@ -145,7 +152,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     writeLong(w, static_cast<std::int32_t>(kHeaderSize + total));
     if (auto err = out.write(newHeader); !err) return written(err);
 
-    CopyBuffer buffer;
+    CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
     for (const auto& e : d.directory.sounds) {
         const bool mine = e.index == position;
         Status copied = mine ? out.copyFrom(src, 0, src.size(), &buffer)

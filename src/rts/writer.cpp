@@ -6,6 +6,7 @@
 #include "base/copy.h"
 #include "base/fileio.h"
 #include "base/text.h"
+#include "rts/bank_lock.h"
 #include "rts/codec.h"
 
 namespace vorlix {
@@ -165,6 +166,10 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     }
     OutFile file;
     if (auto made = file.createReplacing(out); !made) return made;
+    // Held until the new bank is in place: a writer that started earlier
+    // cannot rename its bank over this one afterwards.
+    auto lock = BankLock::take(out);
+    if (!lock) return lock.error();
     const auto failedWrite = [&](const Status& s) {
         return Error{outName, "cannot be written: " + s.error().reason};
     };
@@ -176,7 +181,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
     if (auto written = file.write(head); !written) return failedWrite(written);
 
-    CopyBuffer buffer;
+    CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
     for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err) {
             if (err.error().inWriting()) return failedWrite(err);
