@@ -57,7 +57,7 @@ CommandFlow::CommandFlow(Platform platform, std::string startFolder)
         ownLauncher_ = std::make_unique<QtProcessLauncher>();
         launcher = ownLauncher_.get();
     }
-    preview_ = std::make_unique<SoundPreview>(*launcher);
+    preview_ = std::make_unique<SoundPreview>(*launcher, platform_.sound);
     PreviewOptions o;
     o.appDir = QCoreApplication::applicationDirPath();
     preview_->setOptions(o);
@@ -191,6 +191,32 @@ std::optional<Message> CommandFlow::listen(const std::string& folder, const std:
 }
 
 Status CommandFlow::play() {
+    return play(v_);
+}
+
+std::optional<Message> CommandFlow::listenTo(const std::string& path) {
+    VorlixVariables v = v_;
+    v.SoundPath = path;
+    if (const Status played = play(v); !played)
+        return Message{played.error().message(), kPreviewFailedTitle};
+    return std::nullopt;
+}
+
+std::optional<Message> CommandFlow::listenToListed(int row) {
+    if (row < 0 || row >= order_.count()) return std::nullopt;
+    return listenTo(order_.workingCopies[static_cast<std::size_t>(row)]);
+}
+
+std::optional<Message> CommandFlow::listenToLocated() {
+    if (v_.LocatedPath.empty()) return std::nullopt;
+    return listenTo(v_.LocatedPath);
+}
+
+void CommandFlow::stopSound() {
+    preview_->stop();
+}
+
+Status CommandFlow::play(const VorlixVariables& v) {
     // Read at every preview, so a changed "Converter" or "Player" counts at once.
     PreviewOptions o = preview_->options();
     o.converterSetting = platform_.settings
@@ -199,7 +225,7 @@ Status CommandFlow::play() {
     o.playerSetting =
         platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
     preview_->setOptions(o);
-    Status played = preview_->play(v_, startFolder_);
+    Status played = preview_->play(v, startFolder_);
     // Shut-down began while the sound was converted: nothing more to say.
     if (ended_) return Done{};
     return played;

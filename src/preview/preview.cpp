@@ -87,8 +87,30 @@ bool isVocPath(const std::string& soundPath) {
     return upperText(lastChars(soundPath, 4)) == ".VOC";
 }
 
-SoundPreview::SoundPreview(ProcessLauncher& launcher, QObject* parent)
-    : QObject(parent), launcher_(launcher) {}
+bool usesBuiltInPlayer(const PreviewOptions& o) {
+    if (!o.converterSetting.trimmed().isEmpty() || !o.playerSetting.trimmed().isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    // Where Sound Recorder is still there, it plays as it always did.
+    if (QFileInfo(QString::fromLatin1(kSoundRecorder)).isFile()) return false;
+#endif
+    return true;
+}
+
+namespace {
+SoundDevice& deviceOr(SoundDevice* given, std::unique_ptr<SoundDevice>& own) {
+    if (given) return *given;
+    own = makeSystemSoundDevice();
+    return *own;
+}
+} // namespace
+
+SoundPreview::SoundPreview(ProcessLauncher& launcher, SoundDevice* device, QObject* parent)
+    : QObject(parent), launcher_(launcher), player_(deviceOr(device, ownDevice_)) {
+    connect(&player_, &Player::failed, this, [this](const QString& message) {
+        if (!closing_) emit playerFailed(message);
+    });
+}
 
 QString shownErrorLine(const QString& line) {
     constexpr qsizetype kMax = 200;
@@ -126,11 +148,33 @@ std::optional<double> wavSeconds(const std::string& path) {
 
 void SoundPreview::shutDown() {
     closing_ = true;
+    player_.stop();
     launcher_.shutDown();
+}
+
+Status SoundPreview::playBuiltIn(const std::string& path) {
+    const std::optional<PlayRefusal> refused = player_.play(path);
+    const QString sound = fileNameOf(path);
+    if (!refused) {
+        if (player_.cut())
+            emit notice(previewCutText(path, player_.seconds()),
+                        QString::fromLatin1(kPreviewCutTitle));
+        return Done{};
+    }
+    const QString why = QString::fromStdString(printable(refused->reason));
+    if (refused->kind == PlayRefusal::Sound)
+        return failure(QStringLiteral("%1 cannot be played: %2.").arg(sound, why));
+    return failure(QStringLiteral("No sound device could play %1: %2.\n\nCheck that a sound device "
+                                  "is connected and free, or name an outside player in the "
+                                  "\"Player\" setting (the README shows how).")
+                       .arg(sound, why));
 }
 
 Status SoundPreview::play(const VorlixVariables& v, const std::string& startFolder) {
     if (closing_) return Done{};
+    if (usesBuiltInPlayer(options_)) return playBuiltIn(v.SoundPath);
+    // An outside program takes over from the built-in player.
+    player_.stop();
     if (!isVocPath(v.SoundPath)) return startPlayer(qs(v.SoundPath), v, startFolder);
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;

@@ -98,7 +98,7 @@ ProgramChoice playerCommand(const QString& setting, const QString& file) {
     // The file always goes in quotes, as one argument; a Windows file name
     // cannot hold a quote itself.
     ProgramCommand cmd;
-    cmd.program = QStringLiteral("C:\\WINDOWS\\SNDREC32.EXE");
+    cmd.program = QString::fromLatin1(kSoundRecorder);
     cmd.arguments = QStringList{QStringLiteral("/PLAY"), QStringLiteral("/CLOSE"), file};
     cmd.nativeArguments = QStringLiteral("/PLAY /CLOSE \"%1\"").arg(file);
     choice.command = cmd;

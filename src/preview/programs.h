@@ -16,6 +16,9 @@ namespace vorlix {
 inline constexpr const char* kSampleVoc = "Sample.voc";
 inline constexpr const char* kSampleWav = "Sample.wav";
 
+// Sound Recorder, where Windows still has it.
+inline constexpr const char* kSoundRecorder = "C:\\WINDOWS\\SNDREC32.EXE";
+
 // How much sound our own converter writes for a preview: ten minutes.
 inline constexpr int kPreviewMaxSeconds = 600;
 // And never more data than ten minutes of 48 kHz 16-bit stereo take: a VOC

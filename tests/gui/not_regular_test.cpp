@@ -68,13 +68,14 @@ void NotRegular::locatedAndSentAsASound() {
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     const QString reason = QStringLiteral("it is a named pipe, not a regular file");
 
-    // The preview copies a VOC sound first: that copy refuses it.
+    // The built-in player opens it as a sound: that refuses it.
     s.script.choose(pipe, 1);
     QElapsedTimer clock;
     clock.start();
     w.LocateVocWav_Click();
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
-    QVERIFY2(s.script.boxes[0].text.contains(pipe) && s.script.boxes[0].text.contains(reason),
+    QVERIFY2(s.script.boxes[0].text.startsWith(QStringLiteral("pipe.voc cannot be played")) &&
+                 s.script.boxes[0].text.contains(reason),
              qPrintable(s.script.boxes[0].text));
     QCOMPARE(filesIn(s.start()), QStringList());
 
