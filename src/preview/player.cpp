@@ -18,8 +18,7 @@ namespace {
 constexpr auto kUnderrunWait = std::chrono::milliseconds(50);
 
 QString shownName(const std::string& path) {
-    return QString::fromStdString(
-        printable(fromPath(toPath(path).filename())));
+    return QString::fromStdString(printable(fromPath(toPath(path).filename())));
 }
 
 } // namespace
@@ -27,8 +26,7 @@ QString shownName(const std::string& path) {
 // What the feeding thread and the device's thread share: the decoded sound
 // not yet played, in a ring of fixed size.
 struct Player::Shared final : PcmSink {
-    Shared(std::size_t capacity, std::uint8_t silenceByte)
-        : ring(capacity), silence(silenceByte) {}
+    Shared(std::size_t capacity, std::uint8_t silenceByte) : ring(capacity), silence(silenceByte) {}
 
     bool take(std::span<const std::uint8_t> bytes) override {
         std::unique_lock lock(m);
@@ -36,8 +34,7 @@ struct Player::Shared final : PcmSink {
             cv.wait(lock, [this] { return closed || size < ring.size(); });
             if (closed) return false;
             const std::size_t tail = (head + size) % ring.size();
-            const std::size_t n =
-                std::min({bytes.size(), ring.size() - size, ring.size() - tail});
+            const std::size_t n = std::min({bytes.size(), ring.size() - size, ring.size() - tail});
             std::memcpy(ring.data() + tail, bytes.data(), n);
             size += n;
             bytes = bytes.subspan(n);

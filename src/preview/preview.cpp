@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -239,10 +240,12 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
 
 Status SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
                                  const std::string& startFolder) {
+    const int mode = v.SndRecMode == "0" ? 0 : 1;
+    if (options_.playerSetting.trimmed().isEmpty())
+        return startDefaultPlayer(defaultPlayers(file), file, mode, startFolder);
     const ProgramChoice player = playerCommand(options_.playerSetting, file);
     if (!player.command) return failure(player.missing);
     const ProgramCommand cmd = *player.command;
-    const int mode = v.SndRecMode == "0" ? 0 : 1;
     QPointer<SoundPreview> self(this);
     const QString shown = fileNameOf(file);
     const Status started = launcher_.start(
@@ -252,22 +255,31 @@ Status SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
             emit self->playerFailed(QStringLiteral("The sound player %1 could not play %2:\n%3")
                                         .arg(programName(cmd), shown, endingText(end)));
         });
-    if (!started) {
-        const QString why = qs(started.error().reason);
-#ifdef Q_OS_WIN
-        // Windows has not shipped Sound Recorder since XP: say what to do instead.
-        if (options_.playerSetting.trimmed().isEmpty())
-            return failure(
-                QStringLiteral(
-                    "Could not start Sound Recorder, %1: %2. Windows no longer has it: name "
-                    "another sound player in the \"Player\" setting (the README shows one "
-                    "that comes with Windows).")
-                    .arg(cmd.program, why));
-#endif
-        return failure(
-            QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why));
-    }
+    if (!started)
+        return failure(QStringLiteral("Could not start the sound player %1: %2.")
+                           .arg(cmd.program, qs(started.error().reason)));
     return Done{};
+}
+
+// Each player of the list in turn, the next one when the last could not
+// start or failed at once (paplay without a sound server), and the built-in
+// player when none is left.
+Status SoundPreview::startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
+                                        const std::string& startFolder) {
+    while (!left.isEmpty()) {
+        const ProgramCommand cmd = left.takeFirst();
+        QPointer<SoundPreview> self(this);
+        const Status started = launcher_.start(
+            cmd, qs(startFolder), mode, options_.playerWatchMs,
+            [self, left, file, mode, startFolder](const ProgramEnding&) {
+                if (!self || self->closing_) return;
+                if (const Status next = self->startDefaultPlayer(left, file, mode, startFolder);
+                    !next)
+                    emit self->playerFailed(qs(next.error().reason));
+            });
+        if (started) return Done{};
+    }
+    return playBuiltIn(QDir(qs(startFolder)).filePath(file).toStdString());
 }
 
 SwitchState toggleMode(std::string& mode, bool offShown) {

@@ -76,6 +76,8 @@ class SoundPreview : public QObject {
                        const std::string& startFolder);
     Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done);
     Status playBuiltIn(const std::string& path);
+    Status startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
+                              const std::string& startFolder);
 
     ProcessLauncher& launcher_;
     std::unique_ptr<SoundDevice> ownDevice_; // when none was given

@@ -47,6 +47,10 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir);
 // to play and is appended when it does not occur.
 ProgramChoice playerCommand(const QString& setting, const QString& file);
 
+// Without a "Player" setting, the players to try in turn: on Linux those of
+// pw-play, paplay and aplay -q found on the PATH, on Windows Sound Recorder.
+QList<ProgramCommand> defaultPlayers(const QString& file);
+
 // The program's file name, for messages.
 QString programName(const ProgramCommand& cmd);
 

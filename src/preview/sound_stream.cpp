@@ -73,7 +73,8 @@ class WavStream final : public SoundStream {
         std::vector<std::uint8_t> buf(kPiece / frameBytes * frameBytes);
         std::uint64_t at = at_, left = frames_ * frameBytes;
         while (left > 0) {
-            const std::size_t want = left < buf.size() ? static_cast<std::size_t>(left) : buf.size();
+            const std::size_t want =
+                left < buf.size() ? static_cast<std::size_t>(left) : buf.size();
             const std::int64_t n = in_->readAt(at, std::span(buf.data(), want));
             if (n < 0) return Error{path_, "cannot be read at offset " + std::to_string(at)};
             if (static_cast<std::size_t>(n) != want)

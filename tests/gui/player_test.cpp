@@ -124,10 +124,12 @@ class PlayerTest : public QObject {
         QTest::addColumn<QByteArray>("expected"); // empty: what the converter writes
         QTest::addColumn<int>("frameBytes");
         QTest::addColumn<bool>("eightBit");
-        const auto qb = [](const std::string& s) { return QByteArray(s.data(), qsizetype(s.size())); };
+        const auto qb = [](const std::string& s) {
+            return QByteArray(s.data(), qsizetype(s.size()));
+        };
         const std::string m8 = pcm8(20000), s16 = pcm16(30000);
-        QTest::newRow("VOC 8-bit mono") << qb(header() + sound1(256 - 125, 0, m8) + kEnd) << qb(m8)
-                                        << 1 << true;
+        QTest::newRow("VOC 8-bit mono")
+            << qb(header() + sound1(256 - 125, 0, m8) + kEnd) << qb(m8) << 1 << true;
         QTest::newRow("VOC 16-bit stereo")
             << qb(header() + sound9(22050, 16, 2, 4, s16) + kEnd) << qb(s16) << 4 << false;
         QTest::newRow("VOC 16-bit mono")
@@ -135,7 +137,8 @@ class PlayerTest : public QObject {
         QTest::newRow("VOC 8-bit stereo")
             << qb(header() + sound9(11025, 8, 2, 0, m8) + kEnd) << qb(m8) << 2 << true;
         QTest::newRow("VOC 4-bit ADPCM")
-            << qb(header() + sound1(256 - 125, 1, "\x40" + pcm8(5000)) + kEnd) << QByteArray() << 1 << true;
+            << qb(header() + sound1(256 - 125, 1, "\x40" + pcm8(5000)) + kEnd) << QByteArray() << 1
+            << true;
         const std::string big = pcm16(700000);
         QTest::newRow("WAV 16-bit stereo, 2.8 MB")
             << qb(wav(1, 2, 44100, 16, big, "LIST" + le32(4) + "INFO")) << qb(big) << 4 << false;
@@ -253,7 +256,8 @@ class PlayerTest : public QObject {
         QVERIFY(preview.play(v, tmp_->path().toStdString()));
         QCOMPARE(stopped.count(), 2);
         QVERIFY(!grew(first));
-        QVERIFY(waitStopped(stopped) && QTest::qWaitFor([&] { return stopped.count() == 3; }, 5000));
+        QVERIFY(waitStopped(stopped) &&
+                QTest::qWaitFor([&] { return stopped.count() == 3; }, 5000));
         const std::string got = readBytes(second);
         QVERIFY(heard(got, 1, '\x80', tune.size()).sound == tune);
 
@@ -321,10 +325,14 @@ class PlayerTest : public QObject {
         QTest::addColumn<QString>("converter");
         QTest::addColumn<QString>("player");
         QTest::addColumn<bool>("builtIn");
-        QTest::newRow("neither") << "" << "" << true;
-        QTest::newRow("blank") << "  " << " " << true;
-        QTest::newRow("converter") << "sox {in} {out}" << "" << false;
-        QTest::newRow("player") << "" << "aplay {file}" << false;
+        QTest::newRow("neither") << ""
+                                 << "" << true;
+        QTest::newRow("blank") << "  "
+                               << " " << true;
+        QTest::newRow("converter") << "sox {in} {out}"
+                                   << "" << false;
+        QTest::newRow("player") << ""
+                                << "aplay {file}" << false;
     }
     void routeChoice() {
         QFETCH(QString, converter);
