@@ -216,15 +216,23 @@ void CommandFlow::stopSound() {
     preview_->stop();
 }
 
-Status CommandFlow::play(const VorlixVariables& v) {
-    // Read at every preview, so a changed "Converter" or "Player" counts at once.
+// Read at every preview, so a changed "Converter" or "Player" counts at once.
+PreviewOptions CommandFlow::currentOptions() const {
     PreviewOptions o = preview_->options();
     o.converterSetting = platform_.settings
                              ? QString::fromStdString(converterSetting(*platform_.settings))
                              : QString();
     o.playerSetting =
         platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
-    preview_->setOptions(o);
+    return o;
+}
+
+bool CommandFlow::playsItself() const {
+    return usesBuiltInPlayer(currentOptions());
+}
+
+Status CommandFlow::play(const VorlixVariables& v) {
+    preview_->setOptions(currentOptions());
     Status played = preview_->play(v, startFolder_);
     // Shut-down began while the sound was converted: nothing more to say.
     if (ended_) return Done{};

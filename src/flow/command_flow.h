@@ -16,6 +16,7 @@
 #include "flow/platform.h"
 #include "order/order_list.h"
 #include "preview/locate.h"
+#include "preview/preview.h"
 #include "rts/error.h"
 #include "rts/reader.h"
 
@@ -100,6 +101,9 @@ class CommandFlow {
     std::optional<Message> listenToLocated();
     // Stops the sound the built-in player plays.
     void stopSound();
+    // Whether a preview now goes to the built-in player rather than to
+    // outside programs (no "Converter" or "Player" named).
+    bool playsItself() const;
 
     // The contents list's file fileName in folder, to the end of the order list.
     Sending sendFromBank(const std::string& folder, const std::string& fileName);
@@ -129,6 +133,7 @@ class CommandFlow {
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
     Status play(const VorlixVariables& v);
+    PreviewOptions currentOptions() const;
     std::optional<Message> listenTo(const std::string& path);
 
     Platform platform_;
