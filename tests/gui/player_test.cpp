@@ -14,6 +14,7 @@
 
 #include "preview/player.h"
 #include "preview/preview.h"
+#include "preview/programs.h"
 #include "recording_launcher.h"
 #include "rts/text.h"
 #include "sound/voc2wav.h"
@@ -280,6 +281,7 @@ class PlayerTest : public QObject {
         VorlixVariables v;
         v.SndRecMode = v.Voc2WavMode = "1";
         RecordingLauncher launcher;
+#ifndef _WIN32 // a file that takes no more
         {
             qputenv("SDL_DISKAUDIOFILE", "/dev/full");
             SoundPreview preview(launcher);
@@ -303,6 +305,7 @@ class PlayerTest : public QObject {
                                     "is not PCM."));
             QVERIFY(!preview.player().playing());
         }
+#endif
         // A driver that cannot open: the device is refused, not waited for.
         qputenv("SDL_AUDIODRIVER", "no-such-driver");
         SoundPreview preview(launcher);
