@@ -6,8 +6,9 @@
 
 #include <QFileInfo>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 
 namespace vorlix {
 

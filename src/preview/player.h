@@ -18,9 +18,9 @@
 #include <QString>
 #include <QTimer>
 
+#include "base/error.h"
 #include "preview/sound_device.h"
 #include "preview/sound_stream.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

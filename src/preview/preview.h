@@ -14,9 +14,9 @@
 #include <QString>
 
 #include "app/workspace.h"
+#include "base/error.h"
 #include "preview/player.h"
 #include "preview/process.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
+#include "base/error.h"
 #include "preview/sound_stream.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "base/file_range.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "preview/programs.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound/wav.h"
@@ -75,10 +77,11 @@ class WavStream final : public SoundStream {
         while (left > 0) {
             const std::size_t want =
                 left < buf.size() ? static_cast<std::size_t>(left) : buf.size();
-            const std::int64_t n = in_->readAt(at, std::span(buf.data(), want));
-            if (n < 0) return Error{path_, "cannot be read at offset " + std::to_string(at)};
-            if (static_cast<std::size_t>(n) != want)
-                return Error{path_, "the file changed while it was played"};
+            const Result<std::size_t> n = in_->readAt(at, std::span(buf.data(), want));
+            if (!n)
+                return Error{path_, "cannot be read at offset " + std::to_string(at) + ": " +
+                                        n.error().reason};
+            if (*n != want) return Error{path_, "the file changed while it was played"};
             if (!sink.take(std::span<const std::uint8_t>(buf.data(), want))) return Done{};
             at += want;
             left -= want;
@@ -93,7 +96,7 @@ class WavStream final : public SoundStream {
 };
 
 Result<std::unique_ptr<SoundStream>> openWav(std::unique_ptr<InFile> in, const std::string& path) {
-    voc::Source src(*in, 0, in->size(), kPiece);
+    FileRange src(*in, 0, in->size(), kPiece);
     const wav::Chunks chunks = wav::findChunks(src);
     if (chunks.readFailed) return Error{path, "cannot be read"};
     if (!chunks.fmt || chunks.fmt->size < 16) return Error{path, "has no usable \"fmt \" chunk"};
@@ -129,11 +132,11 @@ Result<std::unique_ptr<SoundStream>> openSoundStream(const std::string& path) {
     if (auto opened = in->open(toPath(path)); !opened)
         return Error{path, "cannot be opened: " + opened.error().reason};
     std::array<std::uint8_t, 20> head{};
-    const std::int64_t n = in->readAt(0, head);
-    if (n < 0) return Error{path, "cannot be read"};
+    const Result<std::size_t> n = in->readAt(0, head);
+    if (!n) return Error{path, "cannot be read: " + n.error().reason};
     const auto starts = [&](const char* sig, std::size_t at = 0) {
         const std::size_t len = std::strlen(sig);
-        return std::size_t(n) >= at + len && std::memcmp(head.data() + at, sig, len) == 0;
+        return *n >= at + len && std::memcmp(head.data() + at, sig, len) == 0;
     };
     if (starts("RIFF") && starts("WAVE", 8)) return openWav(std::move(in), path);
     if (starts("Creative Voice File")) {

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -10,9 +10,7 @@
 
 namespace vorlix {
 
-namespace voc {
-class Source;
-}
+class FileRange;
 
 namespace wav {
 
@@ -35,7 +33,7 @@ std::string chunkId(std::span<const std::uint8_t> id);
 
 // The chunk header at pos; nullopt past the end, or when unreadable
 // (readFailed set).
-std::optional<Chunk> chunkAt(voc::Source& sound, std::uint64_t pos, bool& readFailed);
+std::optional<Chunk> chunkAt(FileRange& sound, std::uint64_t pos, bool& readFailed);
 
 // The chunks as the source ports find them: the first "fmt ", then the
 // first "data" after it, whatever other chunks lie around them.
@@ -44,7 +42,7 @@ struct Chunks {
     bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
     bool readFailed = false;
 };
-Chunks findChunks(voc::Source& sound);
+Chunks findChunks(FileRange& sound);
 
 // The first 16 bytes of a "fmt " chunk.
 struct Format {

@@ -12,11 +12,12 @@
 #include <memory>
 #include <string>
 
+#include "base/printable.h"
+#include "base/text.h"
 #include "preview/player.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
 #include "recording_launcher.h"
-#include "rts/text.h"
 #include "sound/voc2wav.h"
 #include "voc_wav_bytes.h"
 
