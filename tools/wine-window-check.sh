@@ -74,7 +74,8 @@ done
 
 cd "$work/Duke3D"
 device=$work/device.raw
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(winpath "$device")" SDL_DISKAUDIODELAY=0 \
+# No SDL_DISKAUDIODELAY: SDL 2.26 on Windows would read it over the file's name.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(winpath "$device")" \
   VORLIX_MESSAGES_TO_STDERR=1 "$wine" "$folder/vorlix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||

@@ -147,6 +147,10 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
 }
 
 std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
+    // The built-in player reads its sound from its file, which Windows will
+    // not let go while it is open: a sound about to be deleted or rewritten
+    // stops first.
+    preview_->stop();
     try {
         // A temp folder removed meanwhile held nothing worth a word: the old
         // bank's sounds go now anyway.
@@ -314,6 +318,7 @@ void CommandFlow::locatedNameChanged(const std::string& shownName) {
 }
 
 std::optional<Message> CommandFlow::removeSound(int row) {
+    preview_->stop();
     try {
         if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
             return Message{printableMessage(removed.error()), kDamn};
@@ -331,6 +336,7 @@ bool CommandFlow::moveSound(int from, int to) {
 
 std::optional<Message> CommandFlow::makePlayable(int row) {
     if (row < 0 || row >= order_.count()) return std::nullopt;
+    preview_->stop();
     const auto at = static_cast<std::size_t>(row);
     // A working folder swapped meanwhile is not written into.
     if (const std::string gone = folders_.replaced(); !gone.empty())

@@ -99,10 +99,16 @@ class PlayerTest : public QObject {
     QString nextDeviceFile(bool realTime = false) {
         const QString f = path(QStringLiteral("device%1.raw").arg(++files_));
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(f));
+#ifdef _WIN32
+        // SDL 2.26's getenv on Windows hands back one shared buffer: reading
+        // the delay would overwrite the file's name. Real time there.
+        Q_UNUSED(realTime);
+#else
         if (realTime)
             qunsetenv("SDL_DISKAUDIODELAY");
         else
             qputenv("SDL_DISKAUDIODELAY", "0");
+#endif
         return f;
     }
 
@@ -116,7 +122,9 @@ class PlayerTest : public QObject {
         tmp_ = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp_->isValid());
     }
-    void cleanup() { tmp_.reset(); }
+    void cleanup() {
+        tmp_.reset();
+    }
 
     // Each kind of sound reaches the device sample for sample, then silence,
     // and the player ends by itself. The WAV is longer than the decoded
@@ -141,9 +149,11 @@ class PlayerTest : public QObject {
         QTest::newRow("VOC 4-bit ADPCM")
             << qb(header() + sound1(256 - 125, 1, "\x40" + pcm8(5000)) + kEnd) << QByteArray() << 1
             << true;
+#ifndef _WIN32 // 16 s in real time
         const std::string big = pcm16(700000);
         QTest::newRow("WAV 16-bit stereo, 2.8 MB")
             << qb(wav(1, 2, 44100, 16, big, "LIST" + le32(4) + "INFO")) << qb(big) << 4 << false;
+#endif
         QTest::newRow("WAV 8-bit mono") << qb(wav(1, 1, 8000, 8, m8)) << qb(m8) << 1 << true;
     }
     void samplesReachTheDevice() {
@@ -188,6 +198,9 @@ class PlayerTest : public QObject {
         QTest::newRow("WAV") << QByteArray(w.data(), qsizetype(w.size())) << 1000;
     }
     void tenMinuteCut() {
+#ifdef _WIN32
+        QSKIP("ten minutes in real time: the disk driver cannot be hurried on Windows");
+#endif
         QFETCH(QByteArray, file);
         QFETCH(int, rate);
         const QString sound = path(QStringLiteral("long sound.voc"));

@@ -37,8 +37,8 @@ struct RecordingDevice final : SoundDevice {
 };
 
 struct World {
+    RecordingDevice device; // outlives the window that plays on it
     Session s;
-    RecordingDevice device;
     ui::Vorlix* w = nullptr;
     explicit World(bool recording = true) {
         ui::Platform p = s.script.platform();

@@ -17,6 +17,7 @@
 #include "preview/programs.h"
 #include "recording_launcher.h"
 #include "standin.h"
+#include "voc_wav_bytes.h"
 
 using namespace vorlix;
 using vorlix::test::RecordingLauncher;
@@ -389,11 +390,8 @@ class PreviewTest : public QObject {
         QFETCH(bool, builtIn);
         const QString sound = QDir(tmp_->path()).filePath("a.voc");
         // The stand-in converter copies, so Sample.wav is this WAV.
-        const std::string wav = "RIFF" + std::string("\x2c\0\0\0WAVEfmt \x10\0\0\0\1\0\1\0"
-                                                     "\x40\x1f\0\0\x40\x1f\0\0\1\0\x08\0data"
-                                                     "\x08\0\0\0\1\2\3\4\5\6\7\x08",
-                                                     52);
-        QVERIFY(writeBytes(sound, QByteArray::fromStdString(wav)));
+        QVERIFY(writeBytes(sound, QByteArray::fromStdString(
+                                      vorlix::test::wav(1, 1, 8000, 8, "\1\2\3\4\5\6\7\x08"))));
         PreviewOptions o;
         o.converterSetting = quoted(converter(QStringLiteral("cp \"$1\" \"$2\"")));
         o.playerWatchMs = 1000;

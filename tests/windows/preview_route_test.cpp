@@ -123,7 +123,6 @@ class WindowsPreviewRoute : public QObject {
         const QString device = QDir(tmp_->path()).filePath(QStringLiteral("device.raw"));
         qputenv("SDL_AUDIODRIVER", "disk");
         qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(native(device)));
-        qputenv("SDL_DISKAUDIODELAY", "0");
         QtProcessLauncher launcher;
         SoundPreview preview(launcher);
         QSignalSpy stopped(&preview.player(), &Player::stopped);
