@@ -11,6 +11,9 @@
 #include <QTest>
 #include <memory>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "base/printable.h"
 #include "base/text.h"
@@ -318,6 +321,16 @@ class PlayerTest : public QObject {
                      QStringLiteral("float.wav cannot be played: format 0x0003 (floating point) "
                                     "is not PCM."));
             QVERIFY(!preview.player().playing());
+
+            // A named pipe is refused, not waited on.
+            const QString pipe = path(QStringLiteral("pipe.wav"));
+            QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
+            v.SoundPath = pipe.toStdString();
+            const Status piped = preview.play(v, tmp_->path().toStdString());
+            QVERIFY(!piped);
+            QVERIFY2(QString::fromStdString(piped.error().message())
+                         .startsWith(QStringLiteral("pipe.wav cannot be played: cannot be opened")),
+                     piped.error().message().c_str());
         }
 #endif
         // A driver that cannot open: the device is refused, not waited for.
