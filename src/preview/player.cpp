@@ -82,10 +82,13 @@ std::optional<PlayRefusal> Player::play(const std::string& path) {
         s->cv.notify_all();
     });
     // The device starts with sound in hand: its first buffer is the sound's.
+    // A file that is slow to give anything (a sleeping network drive) starts
+    // with silence rather than hold the window.
     {
         const std::size_t first = std::min<std::size_t>(shared_->ring.size(), 4096u * frameBytes);
         std::unique_lock lock(shared_->m);
-        shared_->cv.wait(lock, [&] { return shared_->size >= first || shared_->done; });
+        shared_->cv.wait_for(lock, std::chrono::seconds(2),
+                             [&] { return shared_->size >= first || shared_->done; });
     }
     if (const Status opened = device_.open(f, [this](std::span<std::uint8_t> out) { fill(out); });
         !opened) {
