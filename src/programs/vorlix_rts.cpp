@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/arguments.h"
+#include "base/console.h"
 #include "base/fileio.h"
 #include "base/printable.h"
 #include "base/text.h"
@@ -27,6 +28,13 @@ namespace fs = std::filesystem;
 using namespace vorlix;
 
 namespace {
+
+// Windows has no manual pages to point to.
+#ifdef _WIN32
+#define VORLIX_FIELDS_DESCRIBED ""
+#else
+#define VORLIX_FIELDS_DESCRIBED "vorlix-rts(1) describes each field.\n"
+#endif
 
 struct Command {
     std::string_view name;
@@ -43,8 +51,8 @@ constexpr std::array<Command, 6> kCommands{{
      "and its offset. Exit status 1 when the directory is damaged or an entry's\n"
      "data run past the end of the file; the entries read are still printed.\n"
      "--json prints one JSON object instead: {\"bank\", \"entries\": [{\"position\",\n"
-     "\"key\", \"name\", \"kind\", \"size\", \"offset\", \"past_end\"}], \"error\"};\n"
-     "vorlix-rts(1) describes each field.\n"},
+     "\"key\", \"name\", \"kind\", \"size\", \"offset\", \"past_end\"}], "
+     "\"error\"}.\n" VORLIX_FIELDS_DESCRIBED},
     {"extract", "", "BANK DIR",
      "Writes each sound of BANK into DIR (created when missing) as NAME.wav or\n"
      "NAME.voc and prints each file name. When two entries make the same file\n"
@@ -74,8 +82,8 @@ constexpr std::array<Command, 6> kCommands{{
      "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 3 when every file\n"
      "was read but some sound would not play in the original game, 1 when a file\n"
      "or a sound in it could not be read. --json prints one JSON object instead:\n"
-     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": [...]}]}; vorlix-rts(1)\n"
-     "describes each field.\n"},
+     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": "
+     "[...]}]}.\n" VORLIX_FIELDS_DESCRIBED},
     {"convert", "", "IN OUT",
      "Writes the VOC or WAV file IN as OUT in the form the original game plays:\n"
      "a mono PCM WAV, its \"fmt \" chunk right after the RIFF header and \"data\"\n"
@@ -96,7 +104,8 @@ int outputErrno = 0;
 
 void out(std::string line) {
     line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() && !outputFailed) {
+    errno = 0;
+    if (!writeText(stdout, line) && !outputFailed) {
         outputFailed = true;
         outputErrno = errno;
     }
@@ -105,8 +114,7 @@ void out(std::string line) {
 // One whole line on standard error. Everything in it may come from a file or
 // an argument, so all of it is escaped.
 void say(std::string_view message) {
-    const std::string line = "vorlix-rts: " + printable(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeText(stderr, "vorlix-rts: " + printable(message) + "\n");
 }
 
 void warn(std::string_view message) {
