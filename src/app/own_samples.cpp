@@ -46,7 +46,7 @@ bool taken(const std::string& path) {
 
 } // namespace
 
-std::string fileIdentity(const std::string& path) {
+std::string writtenIdentity(const std::string& path) {
 #ifdef _WIN32
     HANDLE h = ::CreateFileW(toPath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -106,7 +106,7 @@ Status OwnSamples::save() const {
 }
 
 OwnSamples::Outcome OwnSamples::removeIfOwn(const std::string& path, std::string& why) {
-    const std::string now = fileIdentity(path);
+    const std::string now = writtenIdentity(path);
     for (auto it = written_.begin(); it != written_.end(); ++it) {
         if (it->path != path) continue;
         if (now.empty() || now != it->identity) {
@@ -171,7 +171,7 @@ Result<std::string> OwnSamples::prepare(const std::string& startFolder) {
 }
 
 Status OwnSamples::remember(const std::string& path) {
-    const std::string id = fileIdentity(path);
+    const std::string id = writtenIdentity(path);
     if (id.empty()) return Done{};
     for (Written& w : written_)
         if (w.path == path) {

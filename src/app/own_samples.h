@@ -54,8 +54,9 @@ class OwnSamples {
     std::vector<Written> written_;
 };
 
-// The identity of the file at path (a link not followed), "" when there is
-// none, or it is no plain file.
-std::string fileIdentity(const std::string& path);
+// The identity of the file at path as the list notes it: its file
+// identity, size and times (a link not followed), "" when there is none, or
+// it is no plain file.
+std::string writtenIdentity(const std::string& path);
 
 } // namespace vorlix
