@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
-#include <optional>
 #include <system_error>
 
 #include "base/fileio.h"
@@ -50,8 +50,8 @@ std::string writtenIdentity(const std::string& path) {
 #ifdef _WIN32
     HANDLE h = ::CreateFileW(toPath(path).c_str(), FILE_READ_ATTRIBUTES,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
-                             nullptr);
+                             OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return {};
     BY_HANDLE_FILE_INFORMATION i{};
     const bool ok = ::GetFileInformationByHandle(h, &i);
@@ -163,7 +163,9 @@ Result<std::string> OwnSamples::prepare(const std::string& startFolder) {
         // The private folder is Vorlix's alone: whatever is there goes.
         why.clear();
         if (removeFile(path, why) != Removal::Gone && !failed)
-            failed = Error{path, "cannot be deleted" + (why.empty() ? std::string(" (a player still holds it)") : ": " + why)};
+            failed = Error{
+                path, "cannot be deleted" +
+                          (why.empty() ? std::string(" (a player still holds it)") : ": " + why)};
     }
     if (Status s = save(); !s && !failed) failed = s.error();
     if (failed && !startFree) return *failed;

@@ -23,8 +23,8 @@ struct Run {
     RecordingLauncher launcher;
     CommandFlow flow;
 
-    explicit Run(const Session&) : flow(Platform{nullptr, nullptr, nullptr, &launcher},
-                                        currentFolderText()) {
+    explicit Run(const Session&)
+        : flow(Platform{nullptr, nullptr, nullptr, &launcher}, currentFolderText()) {
         flow.loadSettings();
         if (auto refusal = flow.start()) qWarning("%s", refusal->text.c_str());
     }
@@ -86,7 +86,8 @@ void OwnSamplesTest::userFilesAreNeverTouched() {
         QCOMPARE(readFile(s.sample("Sample.voc")), userVoc     ? std::string("the user's voc")
                                                    : privately ? std::string()
                                                                : readFile(sound));
-        if (userWav) QCOMPARE(readFile(s.sample("Sample.wav")), std::string("the user's recording"));
+        if (userWav)
+            QCOMPARE(readFile(s.sample("Sample.wav")), std::string("the user's recording"));
         r.quit();
     }
     QStringList left;
@@ -95,7 +96,8 @@ void OwnSamplesTest::userFilesAreNeverTouched() {
     QCOMPARE(filesIn(s.start()), left);
     if (userVoc) QCOMPARE(readFile(s.sample("Sample.voc")), std::string("the user's voc"));
     if (userWav) QCOMPARE(readFile(s.sample("Sample.wav")), std::string("the user's recording"));
-    QVERIFY(!QFile::exists(s.preview() + "Sample.voc") && !QFile::exists(s.preview() + "Sample.wav"));
+    QVERIFY(!QFile::exists(s.preview() + "Sample.voc") &&
+            !QFile::exists(s.preview() + "Sample.wav"));
 }
 
 // A kill leaves the run's own Sample files: the next start deletes them, but
