@@ -182,7 +182,7 @@ class PreviewTest : public QObject {
         } else {
             QCOMPARE(l.calls.size(), 1);
             QVERIFY(!l.calls[0].waited);
-            QCOMPARE(l.calls[0].cmd.arguments, QStringList{path});
+            QCOMPARE(l.calls[0].cmd.arguments, QStringList{QDir::toNativeSeparators(path)});
             QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
         }
         QCOMPARE(l.calls.back().mode, 1); // SndRecMode
