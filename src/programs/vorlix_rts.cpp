@@ -252,19 +252,11 @@ int list(const std::string& bank, bool json) {
 
 // --- extract, and the manifest it leaves for create --from ---
 
-// Written whole under a temporary name, then renamed into place.
+// Written whole under a temporary name, then renamed into place (through a
+// link, to the file it leads to).
 Status writeManifest(const fs::path& folder, const std::string& bank,
                      const std::vector<ManifestSound>& sounds) {
-    const fs::path path = folder / toPath(kManifestName);
-    const std::string text = manifestText(bank, sounds);
-    OutFile file;
-    Status written = file.createBeside(path);
-    if (written)
-        written =
-            file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (written) written = file.commit();
-    if (written) return written;
-    return Error{fromPath(path), "cannot be written: " + written.error().reason};
+    return writeWholeFile(folder / toPath(kManifestName), manifestText(bank, sounds));
 }
 
 int extract(const std::string& bank, const std::string& dir) {
@@ -285,9 +277,12 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!fs::create_directories(folder, ec) && ec)
         return fail(Error{dir, "cannot be created: " + ec.message()});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
-    // An older manifest would describe other sounds once these replace some.
+    // An older manifest would describe other sounds once these replace some;
+    // one that is a link, has other names or another owner stays, and the
+    // new one is written into it.
     const fs::path manifest = folder / toPath(kManifestName);
-    if (!fs::is_directory(fs::symlink_status(manifest, ec))) fs::remove(manifest, ec);
+    if (fs::is_regular_file(fs::symlink_status(manifest, ec)) && !removingLosesSomething(manifest))
+        fs::remove(manifest, ec);
     // Every sound goes into the folder checked here, even if its name is
     // swapped for a link to elsewhere while they are written.
     const HeldFolder held(folder);
