@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include "app/settings.h"
 #include "flow/command_flow.h"
 #include "gui_support.h"
 #include "recording_launcher.h"
@@ -18,13 +19,16 @@ using namespace vorlix::test;
 
 namespace {
 
-// One run of the commands on a Session's folders, its programs recorded.
+// One run of the commands on a Session's folders, with outside programs
+// named in the settings (the route that writes Sample files), recorded.
 struct Run {
     RecordingLauncher launcher;
+    SettingsStore settings;
     CommandFlow flow;
 
-    explicit Run(const Session&)
-        : flow(Platform{nullptr, nullptr, nullptr, &launcher}, currentFolderText()) {
+    explicit Run(const Session& s)
+        : settings(programs(s)),
+          flow(Platform{nullptr, nullptr, &settings, &launcher}, currentFolderText()) {
         flow.loadSettings();
         if (auto refusal = flow.start()) qWarning("%s", refusal->text.c_str());
     }
@@ -33,6 +37,12 @@ struct Run {
         return flow.play();
     }
     void quit() { flow.shutDown("MyCool.rts", std::nullopt, std::nullopt); }
+
+    static QString programs(const Session& s) {
+        const QString ini = s.root.path() + QStringLiteral("/settings.ini");
+        writeFile(ini, "[Vorlix]\nConverter=conv {in} {out}\nPlayer=play {file}\n");
+        return ini;
+    }
 };
 
 QString vocSound(const Session& s) {
