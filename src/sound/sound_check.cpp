@@ -258,7 +258,10 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     if (readFailed) return refuse("cannot be read");
     const wav::Chunks found = wav::findChunks(src);
     if (found.readFailed) return refuse("cannot be read");
-    if (!found.fmt) return refuse("no \"fmt \" chunk");
+    if (!found.fmt)
+        return refuse(found.stoppedAtBound ? "no \"fmt \" chunk among the first 512 chunks (the "
+                                             "search stops there)"
+                                           : "no \"fmt \" chunk");
     if (originalWrong) pr.add(true, false, *originalWrong);
 
     auto fields = src.view(found.fmt->body, 16);
@@ -276,8 +279,9 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     judgeWavFormat(format, c, pr);
 
     if (!data)
-        return refuse(found.dataBeforeFmt ? "the \"data\" chunk comes before the \"fmt \" chunk"
-                                          : "no \"data\" chunk");
+        return refuse(found.dataBeforeFmt    ? "the \"data\" chunk comes before the \"fmt \" chunk"
+                      : found.stoppedAtBound ? wav::kNoDataWithinBound
+                                             : "no \"data\" chunk");
     if (data->body > size || data->size > size - data->body)
         pr.add(true, true,
                "cut short: the \"data\" chunk claims " + std::to_string(data->size) + " bytes, " +

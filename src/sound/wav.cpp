@@ -54,7 +54,11 @@ std::optional<Chunk> chunkAt(voc::Source& src, std::uint64_t pos, bool& readFail
 
 Chunks findChunks(voc::Source& src) {
     Chunks found;
-    for (std::uint64_t pos = 12;;) {
+    for (std::uint64_t pos = 12, n = 0;; ++n) {
+        if (n == kMaxChunks) {
+            found.stoppedAtBound = true;
+            break;
+        }
         auto ch = chunkAt(src, pos, found.readFailed);
         if (!ch) break;
         if (ch->isFmt && !found.fmt) {
