@@ -168,7 +168,8 @@ class VocDecoder final : public Decoder {
     }
 
     Status decodeSome() {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(pieceLeft_, kCodedChunk));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(pieceLeft_, kCodedChunk));
         auto v = src_->view(pieceAt_, want);
         if (!v) return Error{name_, "cannot be read at offset " + std::to_string(pieceAt_)};
         if (v->empty()) {
@@ -308,9 +309,9 @@ sf_count_t viewRead(void* ptr, sf_count_t count, void* v) {
     View& w = *static_cast<View*>(v);
     if (count <= 0 || w.pos >= w.size) return 0;
     const sf_count_t n = std::min(count, w.size - w.pos);
-    const std::int64_t r = w.file->readAt(static_cast<std::uint64_t>(w.pos),
-                                          std::span(static_cast<std::uint8_t*>(ptr),
-                                                    static_cast<std::size_t>(n)));
+    const std::int64_t r =
+        w.file->readAt(static_cast<std::uint64_t>(w.pos),
+                       std::span(static_cast<std::uint8_t*>(ptr), static_cast<std::size_t>(n)));
     if (r <= 0) return 0;
     w.pos += r;
     return r;
@@ -426,7 +427,8 @@ Result<std::unique_ptr<Decoder>> wavDecoder(const fs::path& path, const DecoderO
     const wav::Format f = wav::parseFormat(*fields);
     const std::uint64_t dataEnd = found.data->body + found.data->size;
     if (f.tag == 1 && (f.bits == 8 || f.bits == 16) && f.channels >= 1 && f.rate > 0) {
-        if (dataEnd > in.size()) return Error{name, "cut short: the \"data\" chunk is not all there"};
+        if (dataEnd > in.size())
+            return Error{name, "cut short: the \"data\" chunk is not all there"};
         const std::uint64_t frames = found.data->size / (f.channels * (f.bits / 8));
         auto d = std::make_unique<PcmWavDecoder>(name, f, found.data->body, frames, options);
         if (auto opened = d->file().open(path); !opened)

@@ -113,9 +113,8 @@ TEST(Decoder, VocGivesWhatTheConverterWrites) {
 // at the limit, and the decoder says it cut.
 TEST(Decoder, StopsAtTheLimit) {
     TempDir d;
-    writeFile(d / "loop.voc",
-              header() + repeat(100) + sound1(131, 0, std::string(4000, '\x80')) + repeatEnd() +
-                  kEnd);
+    writeFile(d / "loop.voc", header() + repeat(100) + sound1(131, 0, std::string(4000, '\x80')) +
+                                  repeatEnd() + kEnd);
     DecoderOptions o;
     o.maxSeconds = 2;
     const Decoded got = decodeAll(d / "loop.voc", o);
