@@ -14,10 +14,10 @@
 
 #include <unistd.h>
 
+#include "base/fileio.h"
+#include "base/text.h"
 #include "fuzz_support.h"
-#include "rts/fileio.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 
 namespace fs = std::filesystem;
 using namespace vorlix;

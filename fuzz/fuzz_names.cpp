@@ -12,9 +12,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "base/text.h"
 #include "rts/bank.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 
 namespace fs = std::filesystem;

@@ -26,8 +26,8 @@
 
 #include "app/settings.h"
 #include "app/workspace.h"
+#include "base/text.h"
 #include "fuzz_support.h"
-#include "rts/text.h"
 
 namespace fs = std::filesystem;
 using namespace vorlix;

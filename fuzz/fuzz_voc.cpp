@@ -17,8 +17,8 @@
 
 #include <unistd.h>
 
+#include "base/fileio.h"
 #include "fuzz_support.h"
-#include "rts/fileio.h"
 #include "sound/sound_check.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"

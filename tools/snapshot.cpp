@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "rts/text.h"
+#include "base/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
 #include "ui/platform.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #ifdef _WIN32
 #include <windows.h>
 #endif

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "rts/system.h"
-#include "rts/text.h"
+#include "base/system.h"
+#include "base/text.h"
 
 namespace vorlix {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

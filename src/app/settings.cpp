@@ -7,7 +7,7 @@
 #include <QIODevice>
 #include <QStringList>
 
-#include "rts/text.h"
+#include "base/text.h"
 
 namespace vorlix {
 

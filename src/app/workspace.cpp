@@ -1,6 +1,6 @@
 #include "app/workspace.h"
 
-#include "rts/system.h"
+#include "base/system.h"
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -11,8 +11,8 @@
 #endif
 
 #include "app/file_list.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 
 namespace vorlix {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "app/instance_lock.h"
+#include "base/text.h"
 #include "order/playable_entry.h"
 #include "preview/preview.h"
 #include "preview/process.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 
 namespace vorlix {
@@ -35,7 +35,8 @@ Message refusedStart(const Error& err) {
 
 // What reading a bank has to tell: nothing when every sound came out.
 std::optional<Message> openingMessage(const ExtractResult& r) {
-    if (isNotRts(r.status)) return Message{"This is not an RTS file", kDamn};
+    if (!r.status && r.status.error().code == ErrorCode::NotABank)
+        return Message{"This is not an RTS file", kDamn};
     if (r.status) return std::nullopt;
     if (r.written.empty()) return Message{printableMessage(r.status.error()), kDamn};
     const std::string opened =
@@ -161,7 +162,8 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
 
         const ExtractResult r = extractBank();
         bankFiles_ = r.written;
-        if (r.status || isNotRts(r.status)) v_.LastRtsFolder = folderOf(v_.RtsPath);
+        if (r.status || r.status.error().code == ErrorCode::NotABank)
+            v_.LastRtsFolder = folderOf(v_.RtsPath);
         return openingMessage(r);
     } catch (const std::exception& e) {
         return Message{e.what(), kDamn};

@@ -12,11 +12,11 @@
 
 #include "app/settings.h"
 #include "app/workspace.h"
+#include "base/error.h"
+#include "flow/locate.h"
 #include "flow/message.h"
 #include "flow/platform.h"
 #include "order/order_list.h"
-#include "preview/locate.h"
-#include "rts/error.h"
 #include "rts/reader.h"
 
 namespace vorlix {

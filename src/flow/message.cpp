@@ -1,6 +1,7 @@
 #include "flow/message.h"
 
-#include "rts/text.h"
+#include "base/printable.h"
+#include "base/text.h"
 
 namespace vorlix {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "rts/writer.h"
 
 namespace vorlix {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "base/error.h"
 #include "rts/bank.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

@@ -3,7 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "rts/text.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/workspace.h"
+#include "base/error.h"
 #include "order/order_list.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

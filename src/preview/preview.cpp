@@ -8,10 +8,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include "preview/held_work.h"
+#include "base/fileio.h"
+#include "base/held_work.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "preview/programs.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 
 namespace fs = std::filesystem;
 

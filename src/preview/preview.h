@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "app/workspace.h"
+#include "base/error.h"
 #include "preview/process.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

@@ -15,9 +15,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include "preview/held_work.h"
-#include "rts/system.h"
-#include "rts/text.h"
+#include "base/held_work.h"
+#include "base/printable.h"
+#include "base/system.h"
+#include "base/text.h"
 
 #ifndef Q_OS_WIN
 #include <csignal>

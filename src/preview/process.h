@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "rts/arguments.h"
-#include "rts/text.h"
+#include "base/arguments.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "ui/desktop.h"
 #include "ui/first_frame.h"
 #include "ui/plain_text.h"

@@ -12,12 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "rts/arguments.h"
-#include "rts/fileio.h"
+#include "base/arguments.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "rts/manifest.h"
 #include "rts/reader.h"
 #include "rts/replace.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
@@ -314,9 +315,8 @@ bool looksLikeSound(const std::string& file) {
     InFile in;
     if (!in.open(toPath(file))) return true; // the writer reports it
     std::array<std::uint8_t, 20> head{};
-    const std::int64_t n = in.readAt(0, head);
-    const std::string_view h(reinterpret_cast<const char*>(head.data()),
-                             n > 0 ? static_cast<std::size_t>(n) : 0);
+    const Result<std::size_t> n = in.readAt(0, head);
+    const std::string_view h(reinterpret_cast<const char*>(head.data()), n ? *n : 0);
     return h == "Creative Voice File\x1A" ||
            (h.size() >= 12 && h.substr(0, 4) == "RIFF" && h.substr(8, 4) == "WAVE");
 }
@@ -359,8 +359,9 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         if (in.size() > kMaxManifestBytes)
             return fail(Error{manifestName, "is too large for a list of ten sounds"});
         text.resize(static_cast<std::size_t>(in.size()));
-        if (in.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size())) !=
-            static_cast<std::int64_t>(text.size()))
+        if (const Result<std::size_t> n =
+                in.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
+            !n || *n != text.size())
             return fail(Error{manifestName, "cannot be read"});
     }
     const auto listed = parseManifest(text);
@@ -514,8 +515,8 @@ int check(const std::vector<std::string>& files, bool json) {
             continue;
         }
         std::array<std::uint8_t, 4> head{};
-        std::int64_t n = in.readAt(0, head);
-        if (n == 4 &&
+        const Result<std::size_t> n = in.readAt(0, head);
+        if (n && *n == 4 &&
             std::string_view(reinterpret_cast<const char*>(head.data()), 4) == kSignature) {
             cf.type = "bank";
             DirectoryResult d = readDirectory(in, f);

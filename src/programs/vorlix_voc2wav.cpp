@@ -16,8 +16,9 @@
 #include <unistd.h>
 #endif
 
-#include "rts/arguments.h"
-#include "rts/text.h"
+#include "base/arguments.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "sound/voc2wav.h"
 
 using namespace vorlix;

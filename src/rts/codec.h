@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "rts/bytes.h"
+#include "base/bytes.h"
 
 namespace vorlix {
 

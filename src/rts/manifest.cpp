@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/printable.h"
+#include "base/text.h"
 #include "rts/bank.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 
 namespace vorlix {

@@ -4,10 +4,10 @@
 #include <array>
 #include <vector>
 
+#include "base/copy.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/codec.h"
-#include "rts/copy.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 
 namespace vorlix {
 
@@ -53,10 +53,6 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
 
 } // namespace
 
-bool isNotRts(const Status& status) {
-    return !status && status.error().reason == kNotRts && status.error().offset == 0;
-}
-
 std::string slotName(const std::string& rawName) {
     std::string s = rawName.substr(0, kNameSize);
     s.resize(kNameSize, ' ');
@@ -71,26 +67,31 @@ std::optional<SoundKind> kindOfEntry(InFile& file, const BankEntry& e) {
     // Only the entry's own bytes count: a short entry is VOC whatever follows it.
     std::array<std::uint8_t, 4> head{};
     const std::size_t want = e.size < 4 ? static_cast<std::size_t>(e.size) : 4;
-    std::int64_t n =
+    const Result<std::size_t> n =
         file.readAt(static_cast<std::uint64_t>(e.offset), std::span(head.data(), want));
-    if (n < 0) return std::nullopt;
-    return kindOfData(
-        std::string_view(reinterpret_cast<const char*>(head.data()), static_cast<std::size_t>(n)));
+    if (!n) return std::nullopt;
+    return kindOfData(std::string_view(reinterpret_cast<const char*>(head.data()), *n));
 }
 
 DirectoryResult readDirectory(InFile& file, const std::string& name) {
     DirectoryResult r;
-    auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1) {
-        r.status = Error{name, std::move(reason), offset, entry};
+    auto fail = [&](std::string reason, std::int64_t offset = -1, int entry = -1,
+                    ErrorCode code = ErrorCode::BadData) {
+        r.status = Error{name, std::move(reason), offset, entry, code};
         return r;
     };
 
     std::array<std::uint8_t, kHeaderSize> header{};
-    std::int64_t got = file.readAt(0, header);
-    if (got < 0) return fail("cannot be read");
+    const Result<std::size_t> read = file.readAt(0, header);
+    if (!read) {
+        r.status =
+            Error{name, "cannot be read", -1, -1, read.error().code, read.error().systemError};
+        return r;
+    }
+    const auto got = static_cast<std::int64_t>(*read);
     if (got < 4 || std::string_view(reinterpret_cast<const char*>(header.data()), 4) != kSignature)
-        return fail(std::string(kNotRts), 0);
-    if (got < kHeaderSize) return fail("the header is cut short", got);
+        return fail(std::string(kNotRts), 0, -1, ErrorCode::NotABank);
+    if (got < kHeaderSize) return fail("the header is cut short", got, -1, ErrorCode::CutShort);
 
     LittleEndianReader head(header);
     head.take(kSignature.size()); // checked above
@@ -123,8 +124,9 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
             blockStart = i;
             blockCount = std::min(kBlockEntries, *count - i);
             block.resize(static_cast<std::size_t>(blockCount) * kEntrySize);
-            if (file.readAt(at, block) != static_cast<std::int64_t>(block.size()))
-                return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i);
+            if (const Result<std::size_t> n = file.readAt(at, block); !n || *n != block.size())
+                return fail("the directory entry cannot be read", static_cast<std::int64_t>(at), i,
+                            n ? ErrorCode::CutShort : n.error().code);
         }
         LittleEndianReader e(std::span<const std::uint8_t>(block).subspan(
             static_cast<std::size_t>(i - blockStart) * kEntrySize, kEntrySize));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "rts/bank.h"
-#include "rts/error.h"
 
 namespace vorlix {
 
@@ -36,10 +36,6 @@ struct DirectoryResult {
     Status status = Done{};
     Directory directory; // what was read, also before a failure
 };
-
-// Whether the failure is that the file is no bank at all (it does not begin
-// with the signature), rather than a bank that cannot be read.
-bool isNotRts(const Status& status);
 
 class InFile;
 

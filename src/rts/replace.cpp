@@ -4,12 +4,12 @@
 #include <array>
 #include <vector>
 
+#include "base/copy.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/bank.h"
 #include "rts/codec.h"
-#include "rts/copy.h"
-#include "rts/fileio.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 
 namespace vorlix {
 
@@ -108,7 +108,8 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};
-    if (in.readAt(0, header) != kHeaderSize) return Error{bankName, "cannot be read"};
+    if (const Result<std::size_t> n = in.readAt(0, header); !n || *n != header.size())
+        return Error{bankName, "cannot be read"};
     LittleEndianReader head(header);
     head.take(kSignature.size());
     const std::int32_t count = *readLong(head);
@@ -151,7 +152,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
                              : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
                                             static_cast<std::uint64_t>(e.size), &buffer);
         if (!copied) {
-            if (out.writeFailed()) return written(copied);
+            if (copied.error().inWriting()) return written(copied);
             return Error{mine ? soundName : bankName,
                          "cannot be copied into the bank: " + copied.error().reason};
         }
@@ -166,7 +167,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
         buf.resize(static_cast<std::size_t>(n) * kEntrySize);
         const std::uint64_t at =
             dirOffset + std::uint64_t{kEntrySize} * static_cast<std::uint64_t>(first);
-        if (in.readAt(at, buf) != static_cast<std::int64_t>(buf.size()))
+        if (const Result<std::size_t> got = in.readAt(at, buf); !got || *got != buf.size())
             return Error{bankName, "the directory cannot be read", static_cast<std::int64_t>(at)};
         if (auto err = out.write(rewrite.block(buf, first)); !err) return written(err);
     }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

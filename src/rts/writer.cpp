@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/copy.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/codec.h"
-#include "rts/copy.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 
 namespace vorlix {
 
@@ -179,7 +179,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     CopyBuffer buffer;
     for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err) {
-            if (file.writeFailed()) return failedWrite(err);
+            if (err.error().inWriting()) return failedWrite(err);
             return Error{fromPath(sounds[i].path),
                          "cannot be copied into the bank: " + err.error().reason};
         }

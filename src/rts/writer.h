@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "rts/bank.h"
-#include "rts/error.h"
 
 namespace vorlix {
 

@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/bank.h"
-#include "rts/bytes.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound/wav.h"
@@ -32,7 +32,7 @@ Status copyWavData(InFile& in, const std::string& inName, const SoundCheck& c, O
         if (st) return Done{};
         return Error{outName, "cannot be written: " + st.error().reason};
     };
-    voc::Source src(in, 0, in.size(), kChunk);
+    FileRange src(in, 0, in.size(), kChunk);
     const wav::Chunks chunks = wav::findChunks(src);
     if (chunks.readFailed || !chunks.data) return Error{inName, "cannot be read"};
     const unsigned sampleBytes = c.bits / 8;
@@ -47,10 +47,9 @@ Status copyWavData(InFile& in, const std::string& inName, const SoundCheck& c, O
     std::uint64_t at = chunks.data->body, left = frames * frameBytes;
     while (left > 0) {
         const std::size_t want = left < buf.size() ? static_cast<std::size_t>(left) : buf.size();
-        const std::int64_t n = in.readAt(at, std::span(buf.data(), want));
-        if (n < 0) return Error{inName, "cannot be read at offset " + std::to_string(at)};
-        if (static_cast<std::size_t>(n) != want)
-            return Error{inName, "the file changed while it was converted"};
+        const Result<std::size_t> n = in.readAt(at, std::span(buf.data(), want));
+        if (!n) return Error{inName, "cannot be read at offset " + std::to_string(at)};
+        if (*n != want) return Error{inName, "the file changed while it was converted"};
         std::span<const std::uint8_t> piece(buf.data(), want);
         if (c.channels == 2) {
             mixed.clear();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "rts/error.h"
+#include "base/error.h"
 #include "sound/sound_check.h"
 
 namespace vorlix {

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string_view>
 
-#include "rts/bytes.h"
-#include "rts/fileio.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 #include "sound/voc.h"
 #include "sound/wav.h"
 
@@ -197,7 +197,7 @@ SoundCheck other(std::uint64_t size, const std::string& why) {
 // The original game takes the chunk right after the RIFF header as "fmt "
 // and the one right after that as "data": what stands there instead, if
 // anything does.
-std::optional<std::string> originalLayoutProblem(voc::Source& src, bool& readFailed) {
+std::optional<std::string> originalLayoutProblem(FileRange& src, bool& readFailed) {
     if (auto first = wav::chunkAt(src, 12, readFailed); !first || !first->isFmt)
         return "the original game reads \"fmt \" right after the RIFF header; " +
                (first ? "this file has " + first->id + " there"
@@ -244,7 +244,7 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     };
 
     // Only chunk headers and the "fmt " fields are read.
-    voc::Source src(file, begin, size, kHeaderBuffer);
+    FileRange src(file, begin, size, kHeaderBuffer);
     auto head = src.view(0, 12);
     if (!head) return refuse("cannot be read");
     if (head->size() < 12)
@@ -301,15 +301,14 @@ SoundCheck checkSound(InFile& file, std::uint64_t begin, std::uint64_t size, voc
     constexpr std::string_view kVocMagic = "Creative Voice File\x1A";
     std::array<std::uint8_t, kVocMagic.size()> head{};
     const std::size_t want = size < head.size() ? static_cast<std::size_t>(size) : head.size();
-    std::int64_t n = file.readAt(begin, std::span(head.data(), want));
-    if (n < 0) {
+    const Result<std::size_t> n = file.readAt(begin, std::span(head.data(), want));
+    if (!n) {
         SoundCheck c;
         c.kind = "?";
         c.original = c.ports = Verdict{false, "cannot be read"};
         return c;
     }
-    const std::string_view got(reinterpret_cast<const char*>(head.data()),
-                               static_cast<std::size_t>(n));
+    const std::string_view got(reinterpret_cast<const char*>(head.data()), *n);
     if (kindOfData(got) == SoundKind::Wav) return checkWav(file, begin, size);
     if (got == kVocMagic) return checkVoc(file, begin, size, repeats);
     return other(size, size == 0 ? "neither a VOC nor a WAV file: it is empty"

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string_view>
 
-#include "rts/bytes.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/text.h"
 
 namespace vorlix::voc {
 
@@ -133,31 +133,6 @@ std::vector<std::string> Warnings::lines() const {
     if (dropped_ > 0)
         out.push_back(std::to_string(dropped_) + " more warnings of other kinds left out");
     return out;
-}
-
-// ---- source -----------------------------------------------------------------
-
-Source::Source(InFile& file, std::uint64_t begin, std::uint64_t size, std::size_t bufferSize)
-    : file_(file), begin_(begin), size_(size), buf_(bufferSize) {}
-
-std::optional<std::span<const std::uint8_t>> Source::view(std::uint64_t offset, std::size_t n) {
-    if (offset >= size_) return std::span<const std::uint8_t>{};
-    if (n > size_ - offset) n = static_cast<std::size_t>(size_ - offset);
-    if (n > buf_.capacity()) n = buf_.capacity();
-    if (offset >= bufAt_ && offset - bufAt_ <= bufLen_ && n <= bufLen_ - (offset - bufAt_))
-        return std::span<const std::uint8_t>(buf_.data() + (offset - bufAt_), n);
-    const std::uint64_t left = size_ - offset;
-    const std::size_t want =
-        left < buf_.capacity() ? static_cast<std::size_t>(left) : buf_.capacity();
-    std::uint8_t* to = buf_.placeFor(begin_ + offset);
-    std::int64_t got = file_.readAt(begin_ + offset, std::span(to, want));
-    if (got < 0) {
-        bufLen_ = 0;
-        return std::nullopt;
-    }
-    bufAt_ = offset;
-    bufLen_ = static_cast<std::size_t>(got);
-    return std::span<const std::uint8_t>(to, std::min(n, bufLen_));
 }
 
 // ---- reader -----------------------------------------------------------------
@@ -802,7 +777,7 @@ constexpr std::size_t kHeaderWalkBuffer = 4096;
 
 Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats, Tally* also) {
     Info info;
-    Source src(file, begin, size, kHeaderWalkBuffer);
+    FileRange src(file, begin, size, kHeaderWalkBuffer);
     Reader rd(src);
     if (!rd.open()) {
         info.error = rd.error();

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "rts/error.h"
-#include "rts/placed_buffer.h"
+#include "base/error.h"
+#include "base/file_range.h"
 
 namespace vorlix {
 
@@ -22,7 +22,7 @@ class InFile;
 namespace voc {
 
 inline constexpr std::size_t kHeaderSize = 26;
-inline constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+inline constexpr std::size_t kBufferSize = FileRange::kDefaultBuffer;
 
 // Codec numbers as block types 1 and 9 give them.
 enum Codec : std::uint16_t {
@@ -102,24 +102,6 @@ class Warnings {
     std::uint64_t dropped_ = 0;
 };
 
-// Buffered positioned reads over [begin, begin + size) of an open file.
-class Source {
-  public:
-    Source(InFile& file, std::uint64_t begin, std::uint64_t size,
-           std::size_t bufferSize = kBufferSize);
-    std::uint64_t size() const { return size_; }
-    // Bytes [offset, offset + n) of the range, n at most the buffer's size; fewer
-    // at the end of the range; nullopt when the file cannot be read.
-    std::optional<std::span<const std::uint8_t>> view(std::uint64_t offset, std::size_t n);
-
-  private:
-    InFile& file_;
-    std::uint64_t begin_, size_;
-    PlacedBuffer buf_;
-    std::uint64_t bufAt_ = 0;
-    std::size_t bufLen_ = 0;
-};
-
 struct Header {
     std::uint16_t firstBlock = 26;
     std::uint16_t version = 0;
@@ -129,7 +111,7 @@ struct Header {
 
 class Reader {
   public:
-    explicit Reader(Source& src) : src_(src) {}
+    explicit Reader(FileRange& src) : src_(src) {}
 
     // Reads and checks the header: why it is no VOC, or cannot be read.
     Status open();
@@ -210,7 +192,7 @@ class Reader {
     void noteCodec(std::uint16_t codec);
     bool usableFormat(const Format& f, std::uint64_t at);
 
-    Source& src_;
+    FileRange& src_;
     Header header_;
     std::string error_;
     std::uint64_t pos_ = 0;

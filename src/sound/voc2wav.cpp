@@ -7,8 +7,8 @@
 #include <span>
 #include <system_error>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "sound/wav.h"
 
 namespace vorlix::voc {
@@ -542,7 +542,7 @@ class Conversion {
     const std::string inName_;
     Output& out_;
     const ConvertOptions& options_;
-    Source src_;
+    FileRange src_;
     Reader rd_;
     Converted res_;
     Warnings own_; // the converter's, beside the reader's

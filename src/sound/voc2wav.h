@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "rts/error.h"
+#include "base/error.h"
 #include "sound/voc.h"
 
 namespace vorlix {

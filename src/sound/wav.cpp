@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "rts/bytes.h"
-#include "rts/text.h"
+#include "base/bytes.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "sound/voc.h"
 
 namespace vorlix::wav {
@@ -32,7 +33,7 @@ std::string chunkId(std::span<const std::uint8_t> id) {
            "\"";
 }
 
-std::optional<Chunk> chunkAt(voc::Source& src, std::uint64_t pos, bool& readFailed) {
+std::optional<Chunk> chunkAt(FileRange& src, std::uint64_t pos, bool& readFailed) {
     const std::uint64_t size = src.size();
     if (pos > size || size - pos < 8) return std::nullopt;
     auto v = src.view(pos, 8);
@@ -52,7 +53,7 @@ std::optional<Chunk> chunkAt(voc::Source& src, std::uint64_t pos, bool& readFail
     return ch;
 }
 
-Chunks findChunks(voc::Source& src) {
+Chunks findChunks(FileRange& src) {
     Chunks found;
     for (std::uint64_t pos = 12, n = 0;; ++n) {
         if (n == kMaxChunks) {

@@ -10,9 +10,7 @@
 
 namespace vorlix {
 
-namespace voc {
-class Source;
-}
+class FileRange;
 
 namespace wav {
 
@@ -35,7 +33,7 @@ std::string chunkId(std::span<const std::uint8_t> id);
 
 // The chunk header at pos; nullopt past the end, or when unreadable
 // (readFailed set).
-std::optional<Chunk> chunkAt(voc::Source& sound, std::uint64_t pos, bool& readFailed);
+std::optional<Chunk> chunkAt(FileRange& sound, std::uint64_t pos, bool& readFailed);
 
 // A chunk walk reads no more chunk headers than this: real files hold a
 // handful, and a file of millions of empty chunks costs no more than this.
@@ -51,7 +49,7 @@ struct Chunks {
     bool readFailed = false;
     bool stoppedAtBound = false; // kMaxChunks read without finding both
 };
-Chunks findChunks(voc::Source& sound);
+Chunks findChunks(FileRange& sound);
 
 // The first 16 bytes of a "fmt " chunk.
 struct Format {

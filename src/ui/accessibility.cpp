@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "rts/text.h"
+#include "base/text.h"
 #include "ui/controls.h"
 #include "ui/hover_help.h"
 #include "ui/vorlix_window.h"

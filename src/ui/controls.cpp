@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/file_list.h"
-#include "rts/text.h"
+#include "base/text.h"
 
 namespace vorlix::ui {
 

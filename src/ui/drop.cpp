@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "preview/held_work.h"
+#include "base/held_work.h"
 #include "ui/vorlix_window.h"
 
 namespace vorlix::ui {

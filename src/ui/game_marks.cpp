@@ -9,7 +9,7 @@
 #include <cmath>
 #include <exception>
 
-#include "rts/text.h"
+#include "base/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
 #include "ui/plain_text.h"

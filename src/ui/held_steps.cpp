@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "preview/held_work.h"
+#include "base/held_work.h"
 #include "ui/layout.h"
 #include "ui/vorlix_window.h"
 

@@ -1,6 +1,7 @@
 #include "ui/hover_help.h"
 
-#include "rts/text.h"
+#include "base/printable.h"
+#include "base/text.h"
 
 namespace vorlix::help {
 

@@ -2,7 +2,8 @@
 
 #include <QStringList>
 
-#include "rts/text.h"
+#include "base/printable.h"
+#include "base/text.h"
 
 namespace vorlix::ui {
 

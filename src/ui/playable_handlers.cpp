@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <exception>
 
-#include "rts/text.h"
+#include "base/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
 #include "ui/game_marks.h"

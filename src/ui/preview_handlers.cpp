@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "preview/locate.h"
+#include "base/text.h"
+#include "flow/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
-#include "rts/text.h"
 #include "ui/controls.h"
 #include "ui/vorlix_window.h"
 

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QWindow>
 
-#include "preview/held_work.h"
-#include "rts/text.h"
+#include "base/held_work.h"
+#include "base/text.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/game_marks.h"

@@ -16,8 +16,8 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "flow/command_flow.h"
+#include "flow/locate.h"
 #include "order/order_list.h"
-#include "preview/locate.h"
 #include "ui/drop.h"
 #include "ui/platform.h"
 

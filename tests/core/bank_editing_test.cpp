@@ -6,11 +6,12 @@
 
 #include <filesystem>
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "rts/manifest.h"
 #include "rts/reader.h"
 #include "rts/replace.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 #include "test_support.h"
 

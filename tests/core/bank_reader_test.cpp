@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
 #include "rts/reader.h"
 #include "test_support.h"
 
@@ -187,7 +187,7 @@ class BankReaderNotRts : public testing::TestWithParam<NotRtsCase> {};
 TEST_P(BankReaderNotRts, IsRefusedAsNotAnRtsFile) {
     Fixture f;
     auto r = f.extract(GetParam().bytes);
-    EXPECT_TRUE(isNotRts(r.status));
+    EXPECT_TRUE(!r.status && r.status.error().code == ErrorCode::NotABank);
     EXPECT_TRUE(filesIn(f.out).empty());
 }
 
@@ -207,7 +207,7 @@ TEST_P(BankReaderBroken, FailsWithAPreciseReason) {
     Fixture f;
     auto r = f.extract(GetParam().bytes);
     EXPECT_FALSE(r.status) << GetParam().what;
-    EXPECT_FALSE(isNotRts(r.status)) << GetParam().what;
+    EXPECT_FALSE(!r.status && r.status.error().code == ErrorCode::NotABank) << GetParam().what;
     EXPECT_NE(r.status.error().message().find(GetParam().reasonPart), std::string::npos)
         << GetParam().what << ": " << r.status.error().message();
 }

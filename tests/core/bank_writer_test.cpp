@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #endif
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "rts/copy.h"
-#include "rts/fileio.h"
+#include "base/copy.h"
+#include "base/fileio.h"
 #include "test_support.h"
 
 #ifdef __linux__
@@ -113,7 +113,8 @@ TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {
             const Status copied = out.copyFrom(in, from, kMiB + 200 - from % 4096, &buffer);
             ASSERT_FALSE(copied);
             EXPECT_EQ(copied.error().reason, "the file ends before the data does");
-            EXPECT_FALSE(out.writeFailed());
+            EXPECT_EQ(copied.error().code, ErrorCode::CutShort);
+            EXPECT_FALSE(copied.error().inWriting());
         }
     }
 }
@@ -142,10 +143,13 @@ TEST(CopyRange, AFullTargetIsReportedAsTheTargetsFault) {
         int fd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
         if (fd < 0) GTEST_SKIP() << "no /dev/full";
         CopyBuffer buffer(way);
-        const CopyResult r = copyRange(in.fd(), 0, fd, 2 * kMiB, buffer);
+        const Status r = copyRange(in.fd(), 0, fd, 2 * kMiB, buffer);
         ::close(fd);
-        EXPECT_EQ(r.error, std::generic_category().message(ENOSPC));
-        EXPECT_TRUE(r.writeFailed);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().reason, std::generic_category().message(ENOSPC));
+        EXPECT_EQ(r.error().code, ErrorCode::NoSpace);
+        EXPECT_EQ(r.error().systemError, ENOSPC);
+        EXPECT_TRUE(r.error().inWriting());
     }
 }
 #endif

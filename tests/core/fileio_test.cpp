@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
+#include "base/printable.h"
+#include "base/text.h"
 #include "rts/reader.h"
-#include "rts/text.h"
 #include "rts/writer.h"
 #include "sound/voc2wav.h"
 #include "sound_files.h"

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "rts/writer.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"

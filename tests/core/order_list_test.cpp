@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/text.h"
 #include "order/order_list.h"
-#include "rts/text.h"
 #include "test_support.h"
 
 using namespace vorlix;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/fileio.h"
+#include "base/text.h"
 #include "order/playable_entry.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
 #include "sound_files.h"

@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "sound/sound_check.h"

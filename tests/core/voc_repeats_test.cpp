@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "rts/fileio.h"
+#include "base/fileio.h"
 #include "rts/reader.h"
 #include "sound/sound_check.h"
 #include "sound/voc.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "rts/fileio.h"
-#include "rts/placed_buffer.h"
+#include "base/fileio.h"
+#include "base/placed_buffer.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound_files.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "rts/text.h"
+#include "base/text.h"
 
 #ifdef _WIN32
 
@@ -17,7 +17,7 @@
 
 #include "app/file_list.h"
 #include "app/workspace.h"
-#include "rts/fileio.h"
+#include "base/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "test_support.h"

@@ -10,8 +10,8 @@
 #include "app/file_list.h"
 #include "app/instance_lock.h"
 #include "app/workspace.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "test_support.h"
 
 using namespace vorlix;

@@ -10,8 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "base/fileio.h"
 #include "gui_support.h"
-#include "rts/fileio.h"
 #include "ui/controls.h"
 
 using namespace vorlix;

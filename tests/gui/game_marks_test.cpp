@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <cmath>
 
+#include "base/printable.h"
 #include "gui_support.h"
 #include "sound/sound_check.h"
 #include "sound_bytes.h"

@@ -16,7 +16,7 @@
 
 #include "app/instance_lock.h"
 #include "bank_bytes.h"
-#include "rts/text.h"
+#include "base/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
 #include "ui/vorlix_window.h"

@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/held_work.h"
 #include "gui_support.h"
-#include "preview/held_work.h"
 
 using namespace vorlix;
 using namespace vorlix::test;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "rts/text.h"
+#include "base/text.h"
 #include "ui/hover_help.h"
 
 using namespace vorlix;

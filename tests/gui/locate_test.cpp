@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "preview/locate.h"
+#include "base/text.h"
+#include "flow/locate.h"
 #include "preview/preview.h"
-#include "rts/text.h"
 
 using namespace vorlix;
 

@@ -10,8 +10,8 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include "base/fileio.h"
 #include "gui_support.h"
-#include "rts/fileio.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "sound/sound_check.h"

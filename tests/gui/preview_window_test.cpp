@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include "app/settings.h"
+#include "flow/locate.h"
 #include "gui_support.h"
-#include "preview/locate.h"
 #include "preview/preview.h"
 #include "preview/process.h"
 #include "recording_launcher.h"

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "app/settings.h"
-#include "rts/text.h"
+#include "base/text.h"
 
 #ifdef _WIN32
 #include <QSettings>

@@ -6,8 +6,8 @@
 #include <QTest>
 #include <csignal>
 
+#include "base/fileio.h"
 #include "gui_support.h"
-#include "rts/fileio.h"
 #include "ui/termination.h"
 
 using namespace vorlix;

@@ -1,4 +1,4 @@
-#include "preview/locate.h"
+#include "flow/locate.h"
 
 #include <exception>
 #include <filesystem>
@@ -7,9 +7,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/text.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
-#include "rts/text.h"
 
 namespace fs = std::filesystem;
 

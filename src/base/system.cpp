@@ -1,4 +1,4 @@
-#include "rts/system.h"
+#include "base/system.h"
 
 #include <system_error>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 
@@ -27,8 +27,9 @@ class InFile {
     Status open(const std::filesystem::path& p, bool followLinks = true);
     void close();
     std::uint64_t size() const { return size_; }
-    // Reads up to out.size() bytes at offset; the count read, or -1.
-    std::int64_t readAt(std::uint64_t offset, std::span<std::uint8_t> out);
+    // Reads up to out.size() bytes at offset: the count read, fewer only at
+    // the end of the file.
+    Result<std::size_t> readAt(std::uint64_t offset, std::span<std::uint8_t> out);
     int fd() const { return fd_; }
 
   private:
@@ -62,15 +63,15 @@ class OutFile {
     // Overwrites bytes already written (a header patched once sizes are
     // known); later writes still go to the end.
     Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    // Copies size bytes of in from offset; reports a source that ends early.
-    // A run of many copies passes its one buffer; without, each copy that
-    // needs one takes its own.
+    // Copies size bytes of in from offset; reports a source that ends early
+    // (CutShort). Whether a failure was on this side (a full disk) or in
+    // reading the source tells Error::inWriting(). A run of many copies
+    // passes its one buffer; without, each copy that needs one takes its own.
     Status copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size,
                     CopyBuffer* buffer = nullptr);
-    // Whether the last failure was on this side (a full disk) rather than in
-    // reading the source: the message must name the file that failed.
-    bool writeFailed() const { return writeFailed_; }
-    Status close(); // flushes
+    // Closes the descriptor; the system may report a failed write here. It
+    // does not flush the data to the disk.
+    Status close();
     // Closes the file and renames it over the file it was created for. On
     // failure the file is deleted.
     Status commit();
@@ -80,12 +81,11 @@ class OutFile {
   private:
     Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
     Status setMode(unsigned mode);
-    Error failure(std::string reason) const;
+    Error failure(int err) const;
 
     int fd_ = -1;
     std::filesystem::path path_;
     std::filesystem::path final_;
-    bool writeFailed_ = false;
 };
 
 // A folder held open while many files are written into it: where(), used in

@@ -1,8 +1,8 @@
-#include "rts/copy.h"
+#include "base/copy.h"
 
 #include <cerrno>
 
-#include "rts/system.h"
+#include "base/system.h"
 #ifdef _WIN32
 #include <io.h>
 #endif
@@ -40,8 +40,8 @@ std::uint64_t positionOf(int fd) {
 }
 
 // Through the placed buffer: read what the source gives, write all of it.
-CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint64_t to,
-                             std::uint64_t size, CopyBuffer& buffer) {
+Status copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint64_t to,
+                         std::uint64_t size, CopyBuffer& buffer) {
     while (size > 0) {
         std::uint8_t* buf = buffer.at(bufferPlace(from, to));
         const std::size_t want =
@@ -49,25 +49,25 @@ CopyResult copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint6
         const std::int64_t got = readAt(inFd, buf, want, from);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return {systemReason(errno), false};
+            return systemError("", errno, ErrorCode::ReadFailed);
         }
-        if (got == 0) return {kEndsEarly, false};
+        if (got == 0) return Error{"", kEndsEarly, -1, -1, ErrorCode::CutShort};
         std::size_t done = 0;
         while (done < static_cast<std::size_t>(got)) {
             const std::int64_t n =
                 writeSome(outFd, buf + done, static_cast<std::size_t>(got) - done);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                return {systemReason(errno), true};
+                return systemError("", errno, ErrorCode::WriteFailed);
             }
-            if (n == 0) return {systemReason(ENOSPC), true};
+            if (n == 0) return systemError("", ENOSPC, ErrorCode::WriteFailed);
             done += static_cast<std::size_t>(n);
         }
         from += static_cast<std::uint64_t>(got);
         to += static_cast<std::uint64_t>(got);
         size -= static_cast<std::uint64_t>(got);
     }
-    return {};
+    return Done{};
 }
 
 } // namespace
@@ -88,8 +88,8 @@ std::size_t bufferPlace(std::uint64_t from, std::uint64_t to) {
     return static_cast<std::size_t>((from + shift) % page);
 }
 
-CopyResult copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t size,
-                     CopyBuffer& buffer) {
+Status copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t size,
+                 CopyBuffer& buffer) {
     std::uint64_t to = positionOf(outFd);
 #ifdef __linux__
     const bool kernel =
@@ -103,7 +103,10 @@ CopyResult copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t 
             if (errno == EINTR) continue;
             // Not between these two files: the buffer does the rest.
             if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) break;
-            return {systemReason(errno), errno == ENOSPC || errno == EDQUOT || errno == EFBIG};
+            // Only a full target is known to be the target's fault here.
+            const int err = errno;
+            const ErrorCode code = codeOf(err, ErrorCode::ReadFailed);
+            return systemError("", err, code == ErrorCode::NoSpace ? code : ErrorCode::ReadFailed);
         }
         // The source ended, or this file system copies no more this way: the
         // buffer tells which.

@@ -1,5 +1,5 @@
 #pragma once
-// Text helpers shared by the bank code and the window: UTF-8 path texts,
+// Text helpers every layer uses: UTF-8 path texts,
 // the Windows-1252 one-byte names of bank entries, and letter case.
 
 #include <filesystem>
@@ -51,18 +51,5 @@ bool isPortableFileName(std::string_view utf8);
 // Whether Windows takes the name for a device (CON, NUL, COM1...): the part
 // before the first "." with trailing blanks dropped, in any letter case.
 bool isWindowsDeviceName(std::string_view utf8);
-
-// The text as it may be shown or printed: every control character (C0, DEL,
-// C1), every byte that is not valid UTF-8 and the characters that reorder or
-// break lines (bidirectional controls, U+2028/U+2029) written as \xNN or
-// \u{NNNN}, so that one name is always one whole line and cannot steer a
-// terminal.
-std::string printable(std::string_view utf8);
-
-// The text as a JSON string, quotes included: " and \ escaped, and whatever
-// printable escapes (controls, the characters that reorder or break lines)
-// as \uXXXX; a byte that is not part of valid UTF-8 is taken as its
-// Windows-1252 character.
-std::string jsonString(std::string_view text);
 
 } // namespace vorlix

@@ -14,9 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 
-#include "rts/placed_buffer.h"
+#include "base/error.h"
+#include "base/placed_buffer.h"
 
 namespace vorlix {
 
@@ -53,14 +53,11 @@ class CopyBuffer {
 // put the target just past the buffer.
 std::size_t bufferPlace(std::uint64_t from, std::uint64_t to);
 
-struct CopyResult {
-    std::string error;        // empty on success
-    bool writeFailed = false; // on the target's side (a full disk), not the source's
-};
-
 // Copies size bytes of inFd from inOffset to outFd at its current position,
-// which advances by size. A source that ends early is an error.
-CopyResult copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t size,
-                     CopyBuffer& buffer);
+// which advances by size. A source that ends early is an error (CutShort);
+// a failure on the target's side (a full disk) is one inWriting(). The error
+// names no file: the caller knows both.
+Status copyRange(int inFd, std::uint64_t inOffset, int outFd, std::uint64_t size,
+                 CopyBuffer& buffer);
 
 } // namespace vorlix

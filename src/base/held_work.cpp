@@ -1,4 +1,4 @@
-#include "preview/held_work.h"
+#include "base/held_work.h"
 
 #include <thread>
 #include <vector>

@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "app/workspace.h"
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

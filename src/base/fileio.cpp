@@ -1,4 +1,4 @@
-#include "rts/fileio.h"
+#include "base/fileio.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "rts/system.h"
+#include "base/system.h"
 #ifdef _WIN32
 #include <io.h>
 #endif
@@ -15,8 +15,8 @@
 #include <sys/syscall.h>
 #endif
 
-#include "rts/copy.h"
-#include "rts/text.h"
+#include "base/copy.h"
+#include "base/text.h"
 
 namespace vorlix {
 
@@ -133,7 +133,10 @@ bool linksToAnOpenStream(const fs::path& p) {
 Status InFile::open(const fs::path& p, bool followLinks) {
     close();
     const auto refuse = [&](std::string why) -> Status {
-        return Error{fromPath(p), std::move(why)};
+        return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
+    };
+    const auto failed = [&](int err) -> Status {
+        return systemError(fromPath(p), err, ErrorCode::ReadFailed);
     };
     constexpr const char* kLink = "it is a link, not the file itself";
 #ifdef _WIN32
@@ -147,7 +150,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) return refuse("it is a folder");
     }
-    if (fd < 0) return refuse(systemReason(errno));
+    if (fd < 0) return failed(errno);
     // A console, NUL, a printer port or a pipe would block or never end.
     if (::GetFileType(reinterpret_cast<HANDLE>(::_get_osfhandle(fd))) != FILE_TYPE_DISK) {
         closeFd(fd);
@@ -157,7 +160,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (::_fstat64(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
     if ((st.st_mode & S_IFMT) != S_IFREG) {
         closeFd(fd);
@@ -173,11 +176,11 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     // Non-blocking, so that a pipe put in its place meanwhile cannot hold the
     // open; no terminal becomes ours.
     int fd = openPath(p, O_RDONLY | O_NONBLOCK | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
-    if (fd < 0) return refuse(errno == ELOOP && !followLinks ? kLink : systemReason(errno));
+    if (fd < 0) return errno == ELOOP && !followLinks ? refuse(kLink) : failed(errno);
     if (::fstat(fd, &st) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
     if (!S_ISREG(st.st_mode)) {
         closeFd(fd);
@@ -187,7 +190,7 @@ Status InFile::open(const fs::path& p, bool followLinks) {
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int e = errno;
         closeFd(fd);
-        return refuse(systemReason(e));
+        return failed(e);
     }
 #endif
     fd_ = fd;
@@ -201,18 +204,20 @@ void InFile::close() {
     size_ = 0;
 }
 
-std::int64_t InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
+Result<std::size_t> InFile::readAt(std::uint64_t offset, std::span<std::uint8_t> out) {
     std::size_t done = 0;
     while (done < out.size()) {
         std::int64_t n = preadAt(fd_, out.data() + done, out.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return -1;
+            Error e = systemError("", errno, ErrorCode::ReadFailed);
+            e.offset = static_cast<std::int64_t>(offset + done);
+            return e;
         }
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }
-    return static_cast<std::int64_t>(done);
+    return done;
 }
 
 OutFile::~OutFile() {
@@ -249,8 +254,8 @@ bool isTemporaryName(std::string_view name) {
     return true;
 }
 
-Error OutFile::failure(std::string reason) const {
-    return Error{fromPath(final_), std::move(reason)};
+Error OutFile::failure(int err) const {
+    return systemError(fromPath(final_), err, ErrorCode::WriteFailed);
 }
 
 Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode) {
@@ -265,9 +270,17 @@ Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode
 
 Status OutFile::createReplacing(const fs::path& final) {
     const auto old = checkReplace(final);
-    if (!old) return Error{fromPath(final), "cannot be replaced: " + old.error().reason};
-    if (auto made = createBeside(final, *old); !made)
-        return Error{fromPath(final), "cannot be created: " + made.error().reason};
+    if (!old) {
+        Error e = old.error();
+        e.reason = "cannot be replaced: " + e.reason;
+        return e;
+    }
+    if (auto made = createBeside(final, *old); !made) {
+        Error e = made.error();
+        e.file = fromPath(final);
+        e.reason = "cannot be created: " + e.reason;
+        return e;
+    }
     return Done{};
 }
 
@@ -287,9 +300,9 @@ Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& ste
             path_ = p;
             return Done{};
         }
-        if (errno != EEXIST) return Error{fromPath(p), systemReason(errno)};
+        if (errno != EEXIST) return systemError(fromPath(p), errno, ErrorCode::WriteFailed);
     }
-    return Error{fromPath(folder), "no unused temporary name"};
+    return Error{fromPath(folder), "no unused temporary name", -1, -1, ErrorCode::Refused};
 }
 
 Status OutFile::write(std::span<const std::uint8_t> bytes) {
@@ -298,13 +311,9 @@ Status OutFile::write(std::span<const std::uint8_t> bytes) {
         std::int64_t n = writeSome(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            writeFailed_ = true;
-            return failure(systemReason(errno));
+            return failure(errno);
         }
-        if (n == 0) {
-            writeFailed_ = true;
-            return failure(systemReason(ENOSPC));
-        }
+        if (n == 0) return failure(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -316,9 +325,9 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
         std::int64_t n = pwriteAt(fd_, bytes.data() + done, bytes.size() - done, offset + done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return failure(systemReason(errno));
+            return failure(errno);
         }
-        if (n == 0) return failure(systemReason(ENOSPC));
+        if (n == 0) return failure(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
     return Done{};
@@ -327,10 +336,11 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
 Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
-    const CopyResult r = copyRange(in.fd(), offset, fd_, size, *buffer);
-    if (r.error.empty()) return Done{};
-    writeFailed_ = r.writeFailed;
-    return failure(r.error);
+    Status copied = copyRange(in.fd(), offset, fd_, size, *buffer);
+    if (copied) return copied;
+    Error e = copied.error();
+    e.file = fromPath(final_);
+    return e;
 }
 
 Status OutFile::close() {
@@ -339,10 +349,9 @@ Status OutFile::close() {
     fd_ = -1;
     if (closeFd(fd) != 0) {
         int e = errno;
-        writeFailed_ = true;
         std::error_code ec;
         fs::remove(path_, ec);
-        return failure(systemReason(e));
+        return failure(e);
     }
     return Done{};
 }
@@ -362,7 +371,7 @@ Status OutFile::setMode(unsigned mode) {
     (void)mode; // a read-only file is never replaced, so there is nothing to keep
     return Done{};
 #else
-    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(systemReason(errno));
+    if (::fchmod(fd_, static_cast<mode_t>(mode)) != 0) return failure(errno);
     return Done{};
 #endif
 }
@@ -372,7 +381,9 @@ namespace {
 Status replaceFile(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::rename(from, to, ec);
-    if (ec) return Error{fromPath(to), ec.message()};
+    if (ec)
+        return Error{fromPath(to), ec.message(), -1, -1, codeOf(ec.value(), ErrorCode::WriteFailed),
+                     ec.value()};
     return Done{};
 }
 } // namespace
@@ -391,7 +402,7 @@ Status OutFile::commit() {
 
 Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
-        return Error{fromPath(p), std::move(why)};
+        return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
     };
     const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
@@ -404,7 +415,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     struct stat st {};
     if (::lstat(p.c_str(), &st) != 0) {
         if (errno == ENOENT) return nothingThere;
-        return refuse(systemReason(errno));
+        return systemError(fromPath(p), errno, ErrorCode::Failed);
     }
     // A link is replaced itself, never followed: what it points to is not
     // ours. But one that stands for a pipe, a device or an open stream of a
@@ -422,8 +433,15 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
     // No write bit at all is the read-only mark, which binds root too; for
     // everyone else the system says whether they may write to it.
     if ((st.st_mode & 0222) == 0) return refuse("it is read-only");
-    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        return refuse("you may not write to it (" + systemReason(errno) + ")");
+    if (::faccessat(AT_FDCWD, p.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        const int err = errno;
+        return Error{fromPath(p),
+                     "you may not write to it (" + systemReason(err) + ")",
+                     -1,
+                     -1,
+                     ErrorCode::NoPermission,
+                     err};
+    }
     return std::optional<unsigned>(static_cast<unsigned>(st.st_mode & 0777));
 #endif
 }
@@ -447,7 +465,7 @@ Status copyFileSafely(const fs::path& from, const fs::path& to) {
     if (auto err = in.open(from); !err) return err;
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(to, ec)))
-        return Error{fromPath(to), "a folder has that name"};
+        return Error{fromPath(to), "a folder has that name", -1, -1, ErrorCode::Refused};
     OutFile out;
     if (auto err = out.createBeside(to); !err) return err;
     if (auto err = out.copyFrom(in, 0, in.size()); !err) return err;
