@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "rts/bytes.h"
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound/wav.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "rts/error.h"
+#include "base/error.h"
 
 namespace vorlix {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "rts/fileio.h"
-#include "rts/text.h"
+#include "base/fileio.h"
+#include "base/text.h"
 #include "sound/decoder.h"
 #include "sound/voc2wav.h"
 #include "sound_files.h"
