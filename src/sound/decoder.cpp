@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/bytes.h"
+#include "base/file_range.h"
 #include "base/fileio.h"
 #include "base/text.h"
 #include "sound/voc.h"
@@ -215,7 +216,7 @@ class VocDecoder final : public Decoder {
 
     std::string name_;
     InFile in_;
-    std::optional<voc::Source> src_;
+    std::optional<FileRange> src_;
     std::optional<voc::Reader> rd_;
     voc::Decoder dec_;
     voc::Piece piece_;
@@ -252,10 +253,9 @@ class PcmWavDecoder final : public Decoder {
         frames = static_cast<std::size_t>(std::min<std::uint64_t>(frames, format_.frames - given_));
         while (got < frames) {
             const std::size_t n = std::min<std::size_t>(frames - got, buf_.size() / frameBytes);
-            const std::int64_t r = in_.readAt(at_, std::span(buf_.data(), n * frameBytes));
-            if (r < 0) return Error{name_, "cannot be read at offset " + std::to_string(at_)};
-            if (static_cast<std::size_t>(r) != n * frameBytes)
-                return Error{name_, "the file got shorter while it was read"};
+            const Result<std::size_t> r = in_.readAt(at_, std::span(buf_.data(), n * frameBytes));
+            if (!r) return Error{name_, "cannot be read at offset " + std::to_string(at_)};
+            if (*r != n * frameBytes) return Error{name_, "the file got shorter while it was read"};
             std::int16_t* o = out + got * format_.channels;
             // Decoded where the output goes, then shaped in place: the
             // interleaved input is never shorter than what it becomes.
@@ -309,12 +309,12 @@ sf_count_t viewRead(void* ptr, sf_count_t count, void* v) {
     View& w = *static_cast<View*>(v);
     if (count <= 0 || w.pos >= w.size) return 0;
     const sf_count_t n = std::min(count, w.size - w.pos);
-    const std::int64_t r =
+    const Result<std::size_t> r =
         w.file->readAt(static_cast<std::uint64_t>(w.pos),
                        std::span(static_cast<std::uint8_t*>(ptr), static_cast<std::size_t>(n)));
-    if (r <= 0) return 0;
-    w.pos += r;
-    return r;
+    if (!r || *r == 0) return 0;
+    w.pos += static_cast<sf_count_t>(*r);
+    return static_cast<sf_count_t>(*r);
 }
 sf_count_t viewWrite(const void*, sf_count_t, void*) {
     return 0;
@@ -415,7 +415,7 @@ Result<std::unique_ptr<Decoder>> wavDecoder(const fs::path& path, const DecoderO
     InFile in;
     if (auto opened = in.open(path); !opened)
         return Error{name, "cannot be opened: " + opened.error().reason};
-    voc::Source src(in, 0, in.size(), 4096);
+    FileRange src(in, 0, in.size(), 4096);
     const wav::Chunks found = wav::findChunks(src);
     if (found.readFailed) return Error{name, "cannot be read"};
     if (!found.fmt) return Error{name, "no \"fmt \" chunk"};
@@ -452,9 +452,9 @@ Result<std::unique_ptr<Decoder>> openDecoder(const fs::path& path, const Decoder
         InFile in;
         if (auto opened = in.open(path); !opened)
             return Error{name, "cannot be opened: " + opened.error().reason};
-        const std::int64_t n = in.readAt(0, head);
-        if (n < 0) return Error{name, "cannot be read"};
-        got = static_cast<std::size_t>(n);
+        const Result<std::size_t> n = in.readAt(0, head);
+        if (!n) return Error{name, "cannot be read"};
+        got = *n;
     }
     const std::string_view h(reinterpret_cast<const char*>(head.data()), got);
     if (h == "Creative Voice File\x1A") {
