@@ -29,10 +29,21 @@ VorlixVariables foldersUnder(const TempDir& tmp) {
 } // namespace
 
 TEST(Workspace, FoldersFollowWindirWithTrailingSeparators) {
+#ifdef _WIN32
+    const std::string windir = "C:\\x\\WINDOWS";
+#else
+    const std::string windir = "/x/WINDOWS";
+#endif
     VorlixVariables v;
-    deriveFolders(v, "/x/WINDOWS");
-    EXPECT_EQ(v.TempFolder, std::string("/x/WINDOWS") + kSep + "Temp" + kSep + "RTSTemp" + kSep);
+    deriveFolders(v, windir.c_str());
+    EXPECT_EQ(v.TempFolder, windir + kSep + "Temp" + kSep + "RTSTemp" + kSep);
     EXPECT_EQ(v.WorkingFolder, v.TempFolder + "Working" + kSep);
+    // A relative one would put them wherever Vorlix starts, and a player
+    // would take a path beginning with "-" for an option.
+    for (const char* relative : {"WINDOWS", "-x"}) {
+        deriveFolders(v, relative);
+        EXPECT_TRUE(toPath(v.TempFolder).is_absolute()) << v.TempFolder;
+    }
 }
 
 #ifndef _WIN32
