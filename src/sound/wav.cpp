@@ -62,6 +62,11 @@ Chunks findChunks(FileRange& src) {
         }
         auto ch = chunkAt(src, pos, found.readFailed);
         if (!ch) break;
+        if (ch->id == "\"fact\"" && ch->size >= 4 && !found.factFrames) {
+            if (auto v = src.view(ch->body, 4); v && v->size() == 4)
+                found.factFrames = std::uint64_t{(*v)[0]} | (std::uint64_t{(*v)[1]} << 8) |
+                                   (std::uint64_t{(*v)[2]} << 16) | (std::uint64_t{(*v)[3]} << 24);
+        }
         if (ch->isFmt && !found.fmt) {
             found.fmt = ch;
         } else if (ch->isData) {

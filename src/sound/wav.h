@@ -47,7 +47,8 @@ struct Chunks {
     std::optional<Chunk> fmt, data;
     bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
     bool readFailed = false;
-    bool stoppedAtBound = false; // kMaxChunks read without finding both
+    bool stoppedAtBound = false;             // kMaxChunks read without finding both
+    std::optional<std::uint64_t> factFrames; // a "fact" chunk's frame count
 };
 Chunks findChunks(FileRange& sound);
 
