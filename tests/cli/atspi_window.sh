@@ -39,7 +39,7 @@ printf 'Player=cp {file} %s/played.wav\n' "$work" >>"$ini"
 cd "$work/Duke3D"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0 QT_ACCESSIBILITY=1
 # Under the sanitizers, one run in four ended with 88 bytes left inside Qt's
-# GUI library at exit (no frame of ours); this test is about what the bus
+# GUI library at exit (the stack showed only Qt frames); this test is about what the bus
 # hears, and the other window tests check for leaks.
 [ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0"
 dbus-run-session -- "$python" "$here/atspi_job.py" "$prog" "$work/Taunts.rts" "$work" ||
