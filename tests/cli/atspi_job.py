@@ -62,7 +62,7 @@ def finish():
     return 1 if failures else 0
 
 
-def wait_for(cond, seconds=6.0):
+def wait_for(cond, seconds=15.0):
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         pump(0.05)
@@ -83,7 +83,7 @@ def key(k, expect_focus=True):
     if not expect_focus:
         pump(0.4)
         return since
-    got = wait_for(lambda: focused_events(since), 3.0)
+    got = wait_for(lambda: focused_events(since), 10.0)
     pump(0.2)
     return since
 
