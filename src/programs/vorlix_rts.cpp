@@ -405,7 +405,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         if (const Result<std::size_t> n =
                 in.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
             !n || *n != text.size())
-            return fail(Error{manifestName, "cannot be read"});
+            return fail(Error{manifestName,
+                              "cannot be read" + (n ? std::string() : ": " + n.error().reason)});
     }
     const auto listed = parseManifest(text);
     if (!listed) return fail(Error{manifestName, listed.error().reason});

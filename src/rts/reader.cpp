@@ -104,8 +104,12 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
     std::array<std::uint8_t, kHeaderSize> header{};
     const Result<std::size_t> read = file.readAt(0, header);
     if (!read) {
-        r.status =
-            Error{name, "cannot be read", -1, -1, read.error().code, read.error().systemError};
+        r.status = Error{name,
+                         "cannot be read: " + read.error().reason,
+                         -1,
+                         -1,
+                         read.error().code,
+                         read.error().systemError};
         return r;
     }
     const auto got = static_cast<std::int64_t>(*read);

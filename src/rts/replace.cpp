@@ -116,8 +116,16 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};
-    if (const Result<std::size_t> n = in.readAt(0, header); !n || *n != header.size())
-        return Error{bankName, "cannot be read"};
+    if (const Result<std::size_t> n = in.readAt(0, header); !n)
+        return Error{bankName,
+                     "cannot be read: " + n.error().reason,
+                     -1,
+                     -1,
+                     n.error().code,
+                     n.error().systemError};
+    else if (*n != header.size())
+        return Error{bankName, "cannot be read: the header is cut short", -1, -1,
+                     ErrorCode::CutShort};
     LittleEndianReader head(header);
     head.take(kSignature.size());
     const std::int32_t count = *readLong(head);

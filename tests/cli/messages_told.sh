@@ -69,5 +69,14 @@ grep -qF $'1\t"\\\\x00    "' out && grep -qF $'2\t"a\\x22b     "' out || fail "l
 "$rts" check names.rts > out
 grep -qF 'names.rts entry 1 (ALT+F1) "\\x00    "' out || fail "check: $(grep entry out)"
 
+# A read that fails keeps the system's reason (reading /proc/self/mem at its
+# start fails as a bad disk does).
+for cmd in list extract; do
+  args=(/proc/self/mem); [ $cmd = extract ] && args+=(m)
+  rc=0; "$rts" $cmd "${args[@]}" > /dev/null 2> err || rc=$?
+  [ $rc = 1 ] && grep -qx 'vorlix-rts: /proc/self/mem: cannot be read: Input/output error' err ||
+    fail "$cmd of an unreadable file: $rc $(cat err)"
+done
+
 [ "$failed" = 0 ] || exit 1
 echo "messages_told: ok"
