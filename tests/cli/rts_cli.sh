@@ -73,5 +73,5 @@ set -e
 [ $rc3 = 1 ] && grep -q missing.wav "$t/err" || fail "missing sound: exit $rc3, $(cat "$t/err")"
 [ ! -e "$t/o3.rts" ] || fail "a failed create left a file"
 "$bin" --version | grep -q '^vorlix-rts ' || fail "--version"
-"$bin" --help | grep -q extract || fail "--help"
+"$bin" --help > "$t/help.txt" && grep -q extract "$t/help.txt" || fail "--help"
 echo "rts_cli: ok"
