@@ -96,7 +96,8 @@ std::string_view limitOption(const std::string& a) {
 
 bool stdoutIsTerminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
+    // _isatty says yes to any character device, NUL included.
+    return isConsole(stdout);
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif
