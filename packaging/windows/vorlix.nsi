@@ -72,7 +72,13 @@ Section "Vorlix"
     SW_SHOWNORMAL "" "Build RTS sound banks for Duke Nukem 3D"
   SetOutPath "$INSTDIR"
 
-  ; The bank file type, for this user alone.
+  ; The bank file type, for this user alone. Another program's claim on .rts
+  ; is kept aside for the uninstaller to give back.
+  ReadRegStr $0 HKCU "${CLASSES}\.rts" ""
+  StrCmp $0 "${PROGID}" claimed
+  StrCmp $0 "" claimed
+    WriteRegStr HKCU "${CLASSES}\.rts" "${PROGID}.Previous" $0
+  claimed:
   WriteRegStr HKCU "${CLASSES}\.rts" "" "${PROGID}"
   WriteRegStr HKCU "${CLASSES}\.rts\OpenWithProgids" "${PROGID}" ""
   WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "RTS sound bank"
@@ -99,10 +105,17 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\Vorlix.lnk"
 
-  ; The file type goes; another program's claim on .rts stays.
+  ; The file type goes; another program's claim on .rts stays, or comes back
+  ; if the install took it.
   ReadRegStr $0 HKCU "${CLASSES}\.rts" ""
-  StrCmp $0 "${PROGID}" 0 +2
+  ReadRegStr $1 HKCU "${CLASSES}\.rts" "${PROGID}.Previous"
+  StrCmp $0 "${PROGID}" 0 given_back
+  StrCmp $1 "" 0 +3
     DeleteRegValue HKCU "${CLASSES}\.rts" ""
+    Goto given_back
+    WriteRegStr HKCU "${CLASSES}\.rts" "" $1
+  given_back:
+  DeleteRegValue HKCU "${CLASSES}\.rts" "${PROGID}.Previous"
   DeleteRegValue HKCU "${CLASSES}\.rts\OpenWithProgids" "${PROGID}"
   DeleteRegKey /ifempty HKCU "${CLASSES}\.rts\OpenWithProgids"
   DeleteRegKey /ifempty HKCU "${CLASSES}\.rts"
