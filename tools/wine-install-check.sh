@@ -181,6 +181,14 @@ took "--help in a box"
 (cd "$work" && exec "$wine" start /unix "$install_dir/vorlix.exe") >/dev/null 2>&1 ||
   fail "wine start of vorlix.exe exits $?"
 if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1); then
+  # Its files in use cannot be replaced nor deleted: an install or uninstall
+  # now fails, and says so, rather than leave the old files behind.
+  "$wine" "$setup" /S && fail "a silent install while Vorlix runs exits 0"
+  # _?= runs the uninstaller in place, so that its exit status is the outcome.
+  "$wine" "$install_dir/Uninstall.exe" /S "_?=${exe_win%\\*}" &&
+    fail "a silent uninstall while Vorlix runs exits 0"
+  key_exists "$uninstall_key" || fail "an uninstall while Vorlix runs removed the uninstall entry"
+  [ -f "$lnk" ] || fail "an uninstall while Vorlix runs removed the shortcut"
   "$wine" reg delete "$settings" /f >/dev/null 2>&1 || fail "no settings' key while Vorlix runs"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key alt+F4

@@ -29,6 +29,31 @@ VIAddVersionKey "FileDescription" "Vorlix ${VERSION} setup"
 VIAddVersionKey "CompanyName" "The Vorlix developers"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vorlix developers, MIT licence"
 
+; A file that cannot be replaced stops the install rather than being skipped.
+AllowSkipFiles off
+
+; Windows replaces no program that runs, nor deletes it: an install or
+; uninstall then would leave the old files and still say it succeeded.
+!macro RefuseWhileRunning EXE ID
+  retry_${ID}:
+  IfFileExists "$INSTDIR\${EXE}" 0 free_${ID}
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${EXE}" a
+  IfErrors 0 open_${ID}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${EXE} is running. Close it, then press Retry." \
+      /SD IDCANCEL IDRETRY retry_${ID}
+    Abort "${EXE} is running"
+  open_${ID}:
+  FileClose $0
+  free_${ID}:
+!macroend
+
+!macro RefuseWhileAnyRuns
+  !insertmacro RefuseWhileRunning "vorlix.exe" window
+  !insertmacro RefuseWhileRunning "vorlix-rts.exe" rts
+  !insertmacro RefuseWhileRunning "Voc2wav.exe" converter
+!macroend
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
@@ -60,6 +85,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Vorlix"
+  !insertmacro RefuseWhileAnyRuns
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*.*"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -103,6 +129,7 @@ Section "Vorlix"
 SectionEnd
 
 Section "Uninstall"
+  !insertmacro RefuseWhileAnyRuns
   Delete "$SMPROGRAMS\Vorlix.lnk"
 
   ; The file type goes; another program's claim on .rts stays, or comes back
