@@ -202,10 +202,10 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
       [ "$(tail -c 10 "$wav" | od -An -tx1 | tr -d ' \n')" != "$samples" ]; then
       cli_fail "Voc2wav.exe wrote $(stat -c %s "$wav") bytes that are not the sound: $(od -An -tx1 "$wav" | head -4)"
     fi
-    # "-" into NUL, a device but no console, as a script checks a file.
-    cp "$scratch/Sons été/échantillon.voc" "$scratch/plain.voc"
-    run cmd /c "$(winpath "$build/Voc2wav.exe") $(winpath "$scratch/plain.voc") - > NUL" \
-      2>"$scratch/nul.txt" </dev/null || cli_fail "Voc2wav.exe IN - > NUL exits $?: $(cat "$scratch/nul.txt")"
+    # "- > NUL": the null device is a redirection, not a terminal.
+    run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" - \
+      >/dev/null 2>"$scratch/voc2wav-null.txt" ||
+      cli_fail "Voc2wav.exe IN - into the null device exits $?: $(cat "$scratch/voc2wav-null.txt")"
     # A renamed copy names itself by its own name, whatever its letters.
     renamed="$build/Конвертер.EXE"
     cp "$build/Voc2wav.exe" "$renamed"
