@@ -63,7 +63,7 @@ std::string expected(const std::string& source, const std::string& header,
 
 TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
     TempDir dir;
-    const std::string source = randomBytes(7 * kMiB + 4099, 1);
+    const std::string source = randomBytes(9 * kMiB + 4099, 1);
     writeFile(dir / "source", source);
     struct Case {
         std::size_t header;
@@ -81,6 +81,7 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
         {4096, {{4096, kMiB + 1}}},   // same place within a page
         {2061, {{13, 3 * kMiB + 5}}}, // half a page past would put the file 1 byte past
         {7, {{4099, 7 * kMiB}}},
+        {12, {{3, 9 * kMiB}}}, // longer than the pieces written back one by one
         // A bank's run: sounds of odd sizes one after another behind its header.
         {12, {{0, 4084}, {0, 2 * kMiB + 3}, {5, 4096}, {4096, kMiB - 1}, {1, 1}}},
     };
