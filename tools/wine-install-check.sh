@@ -2,9 +2,9 @@
 # The installer under wine, as a user and a script would use it: a silent
 # install; the programs in %LOCALAPPDATA%\Programs\Vorlix, the Start-menu
 # shortcut starting in Documents\Vorlix, the .rts file type and the "Apps &
-# features" entry; `vorlix.exe --help` with no console showing a box; a bank
-# opened by `wine start BANK.rts` (its sounds in
-# RTSTemp) with no console beside the window; the session's end running
+# features" entry; `vorlix.exe --help` with no console showing a box, and a
+# warning at shut-down too; a bank opened by `wine start BANK.rts` (its sounds
+# in RTSTemp) with no console beside the window; the session's end running
 # shut-down (settings written, scratch files gone); and a silent uninstall
 # that leaves nothing of the install behind but the user's own bank and
 # settings.
@@ -169,8 +169,30 @@ fi
 until_true 20 gone || fail "vorlix.exe --help did not end with its box"
 took "--help in a box"
 
+# A warning that matters comes in a box when nobody sees standard error: with
+# the settings' key taken away while Vorlix runs, Quit! (2880, 3240 twips)
+# cannot save them.
+(cd "$work" && exec "$wine" start /unix "$install_dir/vorlix.exe") >/dev/null 2>&1 ||
+  fail "wine start of vorlix.exe exits $?"
+if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1); then
+  "$wine" reg delete "$settings" /f >/dev/null 2>&1 || fail "no settings' key while Vorlix runs"
+  xdotool mousemove --window "$wid" 280 228 click 1
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlix$' | head -1) ||
+    fail "no box said that the settings could not be saved"
+  if [ -n "${box:-}" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+  fi
+else
+  fail "vorlix.exe started with no console showed no window"
+fi
+until_true 20 gone || fail "vorlix.exe did not end after Quit! and its box"
+"$wine" reg delete "$settings" /f >/dev/null 2>&1 || true
+took "a warning in a box"
+
 # A bank of ten sounds by the installed vorlix-rts, opened by a double-click's
-# equivalent: its sounds reach RTSTemp, and the window is the only one.
+# equivalent from another folder: its sounds reach RTSTemp, and the window is
+# the only one.
 mkdir -p "$work/Banks"
 sounds=()
 for i in 0 1 2 3 4 5 6 7 8 9; do
@@ -181,7 +203,7 @@ done
 "$wine" "$install_dir/vorlix-rts.exe" create "$(winpath "$work/Banks/Double click.rts")" \
   "${sounds[@]}" >/dev/null 2>&1 || fail "the installed vorlix-rts.exe could not create a bank"
 rm -f "$work"/Banks/s*.voc
-(cd "$work/Banks" && exec "$wine" start /unix "$work/Banks/Double click.rts") >"$work/start.log" 2>&1 ||
+(cd "$work" && exec "$wine" start /unix "$work/Banks/Double click.rts") >"$work/start.log" 2>&1 ||
   fail "wine start of the bank exits $?: $(cat "$work/start.log")"
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
   fail "no window after wine start of the bank"
@@ -202,6 +224,9 @@ until_true 20 gone || fail "vorlix.exe still runs after the session's end"
 stored=$("$wine" reg query "$settings" 2>/dev/null | grep -c REG_SZ || true)
 [ "$stored" -eq 7 ] || fail "$stored settings stored at the session's end, not 7"
 want_value "$settings" RTSLastOpened "$(winpath "$work/Banks/")"
+# The first run's sound folder is its start folder: the bank's own, as
+# Explorer starts a double-clicked file's program.
+want_value "$settings" LastOpened "$(winpath "$work/Banks/")"
 left=$(find "$scratch_root" -type f ! -name vorlix.lock 2>/dev/null | wc -l)
 [ "$left" -eq 0 ] || fail "$left scratch files left after the session's end"
 "$wineserver" -w

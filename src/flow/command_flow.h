@@ -17,6 +17,7 @@
 #include "flow/message.h"
 #include "flow/platform.h"
 #include "order/order_list.h"
+#include "preview/preview.h"
 #include "rts/reader.h"
 
 namespace vorlix {
@@ -96,6 +97,15 @@ class CommandFlow {
     // Plays the current sound (v.SoundPath) with the preview commands the
     // store holds now. Once shut-down began there is nothing to report.
     Status play();
+    // Plays the working copy of the order list's sound at row, or the located
+    // file, leaving the current sound as it is; what went wrong.
+    std::optional<Message> listenToListed(int row);
+    std::optional<Message> listenToLocated();
+    // Stops the sound the built-in player plays.
+    void stopSound();
+    // Whether a preview now goes to the built-in player rather than to
+    // outside programs (no "Converter" or "Player" named).
+    bool playsItself() const;
 
     // The contents list's file fileName in folder, to the end of the order list.
     Sending sendFromBank(const std::string& folder, const std::string& fileName);
@@ -129,6 +139,9 @@ class CommandFlow {
     std::string remakeScratchFolders(std::optional<Error>& failure);
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
+    Status play(const VorlixVariables& v);
+    PreviewOptions currentOptions() const;
+    std::optional<Message> listenTo(const std::string& path);
 
     Platform platform_;
     VorlixVariables v_;
