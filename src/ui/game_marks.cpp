@@ -21,6 +21,7 @@ namespace {
 // The two texts a tooltip is made of, kept with the item.
 constexpr int kMarkRole = Qt::UserRole + 40;
 constexpr int kKeyRole = Qt::UserRole + 41;
+constexpr int kPortsRole = Qt::UserRole + 42;
 
 double linear(int channel) {
     const double c = channel / 255.0;
@@ -34,7 +35,7 @@ QColor baseOf(const QListWidgetItem& item) {
 
 void showTexts(QListWidgetItem& item) {
     std::vector<std::string> lines;
-    for (int role : {kMarkRole, kKeyRole}) {
+    for (int role : {kMarkRole, kPortsRole, kKeyRole}) {
         const QString line = item.data(role).toString();
         if (!line.isEmpty()) lines.push_back(line.toStdString());
     }
@@ -71,13 +72,8 @@ QPixmap signPixmap(int size) {
     return pm;
 }
 
-std::string playableAdvice(const std::string& soundFile, const Verdict& verdict) {
-    std::optional<std::string> why;
-    try {
-        why = playableRefusal(checkSoundFile(toPath(soundFile)));
-    } catch (const std::exception& e) {
-        why = std::string("cannot be checked: ") + e.what();
-    }
+std::string playableAdvice(const SoundCheck& check, const Verdict& verdict) {
+    const std::optional<std::string> why = playableRefusal(check);
     if (!why) return std::string(" \xE2\x80\x94 right-click: ") + kMakePlayableText;
     return " \xE2\x80\x94 it cannot be made playable" + (*why == verdict.reason ? "" : ": " + *why);
 }
@@ -124,16 +120,24 @@ QIcon warningSign() {
 }
 
 GameMark checkGameMark(const std::string& soundFile, bool orderList) {
-    Verdict verdict;
+    SoundCheck check;
     try {
-        verdict = originalGamePlays(toPath(soundFile));
+        check = checkSoundFile(toPath(soundFile));
     } catch (const std::exception& e) {
-        verdict = Verdict{false, std::string("cannot be checked: ") + e.what()};
+        check.kind = "?";
+        check.original = check.ports =
+            Verdict{false, std::string("cannot be checked: ") + e.what()};
     }
-    if (verdict.plays) return {};
+    const Verdict& verdict = check.original;
+    // The ports' line is shown whenever it is news: beside a mark, or alone.
+    const bool portsNews = !verdict.plays || !check.ports.plays || check.jfduke;
+    GameMark mark;
+    if (portsNews && check.kind != "?") mark.ports = portsLine(check);
+    if (verdict.plays) return mark;
     // The reason can quote a file's own bytes (a chunk ID).
-    return GameMark{std::string(kWontPlayPrefix) + verdict.reason +
-                    (orderList ? playableAdvice(soundFile, verdict) : "")};
+    mark.reason = std::string(kWontPlayPrefix) + verdict.reason +
+                  (orderList ? playableAdvice(check, verdict) : "");
+    return mark;
 }
 
 void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
@@ -146,6 +150,8 @@ void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
         item.setIcon(warningSign());
         item.setData(kMarkRole, QString::fromStdString(*mark.reason));
     }
+    item.setData(kPortsRole,
+                 mark.ports.empty() ? QVariant() : QVariant(QString::fromStdString(mark.ports)));
     showTexts(item);
 }
 

@@ -35,7 +35,9 @@ QColor markColour(const QColor& base);
 // The small warning sign a marked item carries.
 QIcon warningSign();
 
-// The tooltip of a marked item: this prefix followed by the reason.
+// The tooltip of a marked item: this prefix followed by the reason, then a
+// line of what EDuke32, NBlood and JFDuke3D make of it (portsLine),
+// which an unmarked item shows too when they do not all simply play it.
 inline constexpr const char* kWontPlayPrefix = "The original game would not play this sound: ";
 
 // The order list's context-menu item that fixes a marked sound.
@@ -52,6 +54,7 @@ void markGamePlayability(QListWidgetItem& item, const std::string& soundFile,
 // can run away from the window. No reason: the original plays the sound.
 struct GameMark {
     std::optional<std::string> reason; // the tooltip's line
+    std::string ports;                 // the ports' verdicts, when worth a line
 };
 GameMark checkGameMark(const std::string& soundFile, bool orderList = false);
 // Marks or unmarks the item as the check found.
