@@ -23,6 +23,7 @@
 namespace vorlix {
 
 class InstanceLock;
+class OwnSamples;
 class QtProcessLauncher;
 class SoundPreview;
 
@@ -150,6 +151,7 @@ class CommandFlow {
     std::string startFolder_;
     OpenedFolders folders_;
     std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<OwnSamples> samples_;            // once started
     std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
     std::unique_ptr<SoundPreview> preview_;
     std::vector<ExtractedFile> bankFiles_;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/own_samples.h"
 #include "app/workspace.h"
 #include "base/error.h"
 #include "preview/player.h"
@@ -44,9 +45,15 @@ class SoundPreview : public QObject {
                           QObject* parent = nullptr);
 
     void setOptions(const PreviewOptions& o) { options_ = o; }
+    // The Sample files Vorlix wrote: with them, a Sample.voc or Sample.wav of
+    // the start folder that Vorlix did not write is never touched (the
+    // preview writes into their private folder then). Without, the start
+    // folder's files are replaced.
+    void setOwnSamples(OwnSamples* own) { own_ = own; }
     const PreviewOptions& options() const { return options_; }
 
-    // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder. On a
+    // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder (see
+    // setOwnSamples); the programs get whole paths. On a
     // failure the remaining steps are skipped and the Error's reason is the
     // whole text for the user; the pointer is then the arrow again. A
     // conversion that had to be stopped leaves no Sample.wav, nor any
@@ -74,7 +81,8 @@ class SoundPreview : public QObject {
     enum class Converted { Yes, Cut, No };
     Status startPlayer(const QString& file, const VorlixVariables& v,
                        const std::string& startFolder);
-    Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done);
+    Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done,
+                    std::string& wav);
     Status playBuiltIn(const std::string& path);
     Status startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
                               const std::string& startFolder);
@@ -83,6 +91,7 @@ class SoundPreview : public QObject {
     std::unique_ptr<SoundDevice> ownDevice_; // when none was given
     Player player_;
     PreviewOptions options_;
+    OwnSamples* own_ = nullptr;
     bool closing_ = false;
 };
 
