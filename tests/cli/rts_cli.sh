@@ -72,6 +72,8 @@ set -e
 [ $rc2 = 2 ] || fail "unknown command: exit $rc2"
 [ $rc3 = 1 ] && grep -q missing.wav "$t/err" || fail "missing sound: exit $rc3, $(cat "$t/err")"
 [ ! -e "$t/o3.rts" ] || fail "a failed create left a file"
-"$bin" --version | grep -q '^vorlix-rts ' || fail "--version"
-"$bin" --help | grep -q extract || fail "--help"
+# Through a file: grep -q leaves the pipe at its first match, and a program
+# that reports an output it cannot finish writing then fails the pipeline.
+"$bin" --version >"$t/version" && grep -q '^vorlix-rts ' "$t/version" || fail "--version"
+"$bin" --help >"$t/help" && grep -q extract "$t/help" || fail "--help"
 echo "rts_cli: ok"
