@@ -185,7 +185,7 @@ shown=$(console "chcp 850 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpa
 grep -q 'missing€\.rts' <<<"$shown" || cli_fail "an error in a console of code page 850 showed: $shown"
 
 # The converter, under the name the window starts it by on Windows.
-if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
+if grep -q '^vorlix-voc2wav:' <<< "$(cmake --build "$build" --target help)"; then
   if [ ! -f "$build/Voc2wav.exe" ]; then
     cli_fail "the converter was not built as Voc2wav.exe"
   else
@@ -210,6 +210,12 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
     run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" - \
       >/dev/null 2>"$scratch/voc2wav-null.txt" ||
       cli_fail "Voc2wav.exe IN - into the null device exits $?: $(cat "$scratch/voc2wav-null.txt")"
+    # A renamed copy names itself by its own name, whatever its letters.
+    renamed="$build/Конвертер.EXE"
+    cp "$build/Voc2wav.exe" "$renamed"
+    called=$(run "$renamed" 2>&1 | tr -d '\r') || true
+    rm -f "$renamed"
+    [[ $called == Конвертер:* ]] || cli_fail "a renamed Voc2wav.exe names itself so: $called"
   fi
 fi
 

@@ -53,7 +53,7 @@ mkdir w
 printf "$VOC" > "w/café.voc"
 printf '1\tCAFE\tcaf\xe9.voc\n' > w/bank.txt
 "$rts" create --from w w.rts > /dev/null 2> err || fail "a Windows-1252 manifest: $(cat err)"
-"$rts" list w.rts | grep -q $'^1\t"CAFE____"' || fail "a Windows-1252 manifest: $("$rts" list w.rts)"
+grep -q $'^1\t"CAFE____"' <<< "$("$rts" list w.rts)" || fail "a Windows-1252 manifest: $("$rts" list w.rts)"
 
 # Names with a backslash or a quote, as four characters: never taken for an escape.
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x00\\x00"; }
@@ -77,6 +77,17 @@ for cmd in list extract; do
   [ $rc = 1 ] && grep -qx 'vorlix-rts: /proc/self/mem: cannot be read: Input/output error' err ||
     fail "$cmd of an unreadable file: $rc $(cat err)"
 done
+
+# A folder that cannot be made names the part of its path that is wrong.
+chmod 755 "$t"
+printf x > afile
+mkdir -m 755 locked
+rc=0; "$rts" extract full.rts afile/sub > /dev/null 2> err || rc=$?
+[ $rc = 1 ] && grep -qx 'vorlix-rts: afile/sub: cannot be created: afile is a file, not a folder' err ||
+  fail "extract under a file: $rc $(cat err)"
+rc=0; setpriv --reuid=65534 --regid=65534 --clear-groups "$rts" extract "$t/full.rts" "$t/locked/sub" > /dev/null 2> err || rc=$?
+[ $rc = 1 ] && grep -qxF "vorlix-rts: $t/locked/sub: cannot be created: no folder can be made in $t/locked (Permission denied)" err ||
+  fail "extract into a folder of root's: $rc $(cat err)"
 
 [ "$failed" = 0 ] || exit 1
 echo "messages_told: ok"

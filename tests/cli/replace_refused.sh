@@ -59,7 +59,7 @@ for kind in "${kinds[@]}"; do
     [ $rc = 1 ] || fail "$row: exit $rc"
     [ "$(wc -l < err.txt)" = 1 ] && grep -qF "${reason[$kind]}" err.txt || fail "$row: said $(cat err.txt)"
     [ "$(state "$target")" = "$before" ] || fail "$row: it became $(state "$target")"
-    ls -A w | grep -q '\.part$' && fail "$row: left $(ls -A w)"
+    grep -q '\.part$' <<< "$(ls -A w)" && fail "$row: left $(ls -A w)"
   done
 done
 
