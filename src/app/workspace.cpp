@@ -461,19 +461,6 @@ std::string usableFolder(const std::string& remembered, const std::string& curre
     return withSep(folderExists(remembered) ? remembered : currentFolder);
 }
 
-ExtractResult ExtractRts(VorlixVariables& v, const fs::path& folder) {
-    EntryTables t;
-    t.names = v.EntryNames;
-    t.offsets = v.EntryOffsets;
-    t.sizes = v.EntrySizes;
-    ExtractResult r =
-        extractBank(toPath(v.RtsPath), folder.empty() ? toPath(v.TempFolder) : folder, &t);
-    v.EntryNames = t.names;
-    v.EntryOffsets = t.offsets;
-    v.EntrySizes = t.sizes;
-    return r;
-}
-
 std::string samplePath(const std::string& startFolder, const char* name) {
     return withSep(startFolder) + name;
 }

@@ -28,9 +28,6 @@ struct VorlixVariables {
     std::string LastRtsFolder;   // ends in the separator
     float DragMouseX = 0;
     float DragMouseY = 0;
-    std::array<std::string, 10> EntryNames;
-    std::array<std::int32_t, 10> EntryOffsets{};
-    std::array<std::int32_t, 10> EntrySizes{};
 };
 
 // The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
@@ -101,9 +98,6 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
 // The remembered folder, or the current folder when it no longer exists; with
 // its trailing separator.
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder);
-
-// Reads RtsPath into folder (TempFolder when empty), filling the entry tables.
-ExtractResult ExtractRts(VorlixVariables& v, const std::filesystem::path& folder = {});
 
 // The scratch files of the preview, in the start folder.
 std::string samplePath(const std::string& startFolder, const char* name);

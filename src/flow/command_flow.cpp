@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
+#include "app/file_list.h"
 #include "app/instance_lock.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
@@ -45,6 +47,33 @@ std::optional<Message> openingMessage(const ExtractResult& r) {
     return Message{printableMessage(r.status.error()) + "\n\nOnly " + opened + " opened.", kDamn};
 }
 
+// One file per name, the later entry's, as the folder holds them: a file
+// system that ignores case keeps the first spelling.
+std::vector<ContentsFile> extractedContents(const std::vector<ExtractedFile>& written) {
+    std::vector<ContentsFile> files;
+    for (const ExtractedFile& f : written) {
+        auto same = std::find_if(files.begin(), files.end(), [&f](const ContentsFile& c) {
+            return kCaseInsensitiveFileSystem ? equalsIgnoringCase(c.fileName, f.fileName)
+                                              : c.fileName == f.fileName;
+        });
+        if (same != files.end())
+            same->entry = f.entry;
+        else
+            files.push_back(ContentsFile{f.fileName, f.entry, {}, {}});
+    }
+    for (ContentsFile& c : files)
+        c.keyLine = entryKeyText(c.entry);
+    std::vector<std::string> names;
+    for (const ContentsFile& c : files)
+        names.push_back(c.fileName);
+    sortFileNames(names);
+    std::vector<ContentsFile> sorted;
+    for (const std::string& n : names)
+        sorted.push_back(*std::find_if(files.begin(), files.end(),
+                                       [&n](const ContentsFile& c) { return c.fileName == n; }));
+    return sorted;
+}
+
 Sending refused(std::string text, std::string_view title) {
     return Sending{Message{std::move(text), std::string(title)}};
 }
@@ -62,6 +91,18 @@ CommandFlow::CommandFlow(Platform platform, std::string startFolder)
     PreviewOptions o;
     o.appDir = QCoreApplication::applicationDirPath();
     preview_->setOptions(o);
+    // Reported after the command that started the preview has returned.
+    const auto tell = [this](Message m) {
+        if (!ended_ && notice_) notice_(m);
+    };
+    QObject::connect(preview_.get(), &SoundPreview::playerFailed, preview_.get(),
+                     [tell](const QString& message) {
+                         tell(Message{message.toStdString(), kPreviewFailedTitle});
+                     });
+    QObject::connect(preview_.get(), &SoundPreview::notice, preview_.get(),
+                     [tell](const QString& text, const QString& title) {
+                         tell(Message{text.toStdString(), title.toStdString()});
+                     });
 }
 
 CommandFlow::~CommandFlow() = default;
@@ -113,7 +154,23 @@ std::optional<Message> CommandFlow::start() {
     for (const std::string& note : removeLeftovers(folders_))
         qWarning("vorlix: %s", note.c_str());
     started_ = true;
+    // Sounds left over by an earlier run can be heard at once.
+    listContents();
     return std::nullopt;
+}
+
+void CommandFlow::listContents() {
+    std::vector<std::string> names = listMatchingFiles(v_.TempFolder, "*.VOC;*.WAV");
+    std::vector<GameVerdict> verdicts;
+    runLong_([&verdicts, &names, folder = v_.TempFolder] {
+        std::vector<std::string> files;
+        for (const std::string& n : names)
+            files.push_back(withSep(folder) + n);
+        verdicts = judgeAllForGame(files);
+    });
+    contents_.clear();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        contents_.push_back(ContentsFile{names[i], -1, verdicts[i], {}});
 }
 
 void CommandFlow::shutDown(const std::string& bankName, std::optional<float> formLeft,
@@ -155,13 +212,12 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
         if (failure) return Message{printableMessage(*failure), kDamn};
         v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
         runLong_([this] { clearBankSounds(folders_); });
-        bankFiles_.clear();
+        contents_.clear();
         const std::optional<std::string> chosen = choose();
         if (!chosen) return std::nullopt; // the previous bank's sounds are gone already
         v_.RtsPath = *chosen;
 
-        const ExtractResult r = extractBank();
-        bankFiles_ = r.written;
+        const ExtractResult r = extractChosenBank();
         if (r.status || r.status.error().code == ErrorCode::NotABank)
             v_.LastRtsFolder = folderOf(v_.RtsPath);
         return openingMessage(r);
@@ -170,16 +226,19 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
     }
 }
 
-// The extraction works on a copy of the shared state, which the window may
-// read meanwhile; only the entry tables come back. It writes into the temp
-// folder held, so that one swapped for a link meanwhile leads nowhere else.
-ExtractResult CommandFlow::extractBank() {
-    VorlixVariables work = v_;
+// One step away from the window: the bank is extracted into the temp folder
+// held, so that one swapped for a link meanwhile leads nowhere else, and what
+// came out is judged. The window is handed the list as it was written.
+ExtractResult CommandFlow::extractChosenBank() {
     ExtractResult r;
-    runLong_([&work, &r, into = folders_.heldTemp()] { r = ExtractRts(work, into); });
-    v_.EntryNames = std::move(work.EntryNames);
-    v_.EntryOffsets = std::move(work.EntryOffsets);
-    v_.EntrySizes = std::move(work.EntrySizes);
+    std::vector<ContentsFile> shown;
+    runLong_([&r, &shown, bank = v_.RtsPath, into = folders_.heldTemp(), folder = v_.TempFolder] {
+        r = extractBank(toPath(bank), into);
+        shown = extractedContents(r.written);
+        for (ContentsFile& f : shown)
+            f.verdict = judgeForGame(withSep(folder) + f.fileName);
+    });
+    contents_ = std::move(shown);
     return r;
 }
 
@@ -190,6 +249,14 @@ std::optional<Message> CommandFlow::listen(const std::string& folder, const std:
     if (const Status played = play(); !played)
         return Message{played.error().message(), kPreviewFailedTitle};
     return std::nullopt;
+}
+
+SwitchState CommandFlow::toggleSoundRecorderMode(bool offShown) {
+    return toggleMode(v_.SndRecMode, offShown);
+}
+
+SwitchState CommandFlow::toggleConverterMode(bool offShown) {
+    return toggleMode(v_.Voc2WavMode, offShown);
 }
 
 Status CommandFlow::play() {
@@ -261,15 +328,31 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
                     "Vorlix again to list them anew.";
         Sending s = refused(std::move(text), kDamn);
         s.bankSoundsGone = gone == v_.TempFolder;
+        if (s.bankSoundsGone) listContents();
         return s;
     }
+    // The copy and its verdict are made away from the window, on copies of
+    // what the window reads meanwhile.
+    VorlixVariables v = v_;
+    OrderList order = order_;
+    OrderButtons buttons = buttons_;
+    Status added = Done{};
+    GameVerdict verdict;
     try {
-        if (const Status added = addSound(v_, order_, buttons_, path, name); !added)
-            return refused(printableMessage(added.error()), kDamn);
+        runLong_([&] {
+            added = addSound(v, order, buttons, path, name);
+            if (added) verdict = judgeForGame(order.workingCopies.back(), true);
+        });
     } catch (const std::exception& e) {
         return refused(printableMessage(Error{path, std::string("cannot be added: ") + e.what()}),
                        kDamn);
     }
+    if (!added) return refused(printableMessage(added.error()), kDamn);
+    v_.SoundPath = v.SoundPath;
+    v_.SoundName = v.SoundName;
+    order_ = std::move(order);
+    buttons_ = buttons;
+    orderVerdicts_.push_back(std::move(verdict));
     Sending s;
     s.added = true;
     return s;
@@ -283,6 +366,7 @@ std::optional<Message> CommandFlow::removeSound(int row) {
     try {
         if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
             return Message{printableMessage(removed.error()), kDamn};
+        orderVerdicts_.erase(orderVerdicts_.begin() + row);
     } catch (const std::exception& e) {
         return Message{
             printableMessage(Error{"", std::string("The sound cannot be removed: ") + e.what()}),
@@ -292,7 +376,13 @@ std::optional<Message> CommandFlow::removeSound(int row) {
 }
 
 bool CommandFlow::moveSound(int from, int to) {
-    return vorlix::moveSound(order_, from, to);
+    if (!vorlix::moveSound(order_, from, to)) return false;
+    const auto f = orderVerdicts_.begin() + from, t = orderVerdicts_.begin() + to;
+    if (from < to)
+        std::rotate(f, f + 1, t + 1);
+    else
+        std::rotate(t, f, f + 1);
+    return true;
 }
 
 std::optional<Message> CommandFlow::makePlayable(int row) {
@@ -304,12 +394,21 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
                            " was removed while Vorlix was running.\n\nThe sound was not changed.",
                        kDamn};
     std::optional<Error> err;
+    OrderList order = order_;
+    GameVerdict verdict;
     try {
-        if (Status made = makeListedSoundPlayable(v_, order_, row); !made) err = made.error();
+        runLong_([&] {
+            if (Status made = makeListedSoundPlayable(v_, order, row); !made)
+                err = made.error();
+            else
+                verdict = judgeForGame(order.workingCopies[at], true);
+        });
     } catch (const std::exception& e) {
         err = Error{order_.names[at], std::string("cannot be made playable: ") + e.what()};
     }
     if (err) return Message{printableMessage(*err) + "\n\nThe sound was not changed.", kDamn};
+    order_ = std::move(order);
+    orderVerdicts_[at] = std::move(verdict);
     return std::nullopt;
 }
 
@@ -326,10 +425,13 @@ BankCreation CommandFlow::createBank(const std::string& typedName) {
     r.name = withRtsSuffix(typedName);
     std::optional<Error> err;
     std::vector<std::string> silent; // what the bank holds that the original would not play
+    for (std::size_t i = 0; i < orderVerdicts_.size() && i < order_.names.size(); ++i)
+        if (!orderVerdicts_[i].plays()) silent.push_back(order_.names[i]);
     try {
-        silent = unplayableSounds(order_);
-        if (const Status written = writeOrderList(order_, r.name, folder); !written)
-            err = written.error();
+        runLong_([&] {
+            if (const Status written = writeOrderList(order_, r.name, folder); !written)
+                err = written.error();
+        });
     } catch (const std::exception& e) {
         err = Error{r.name, std::string("cannot be created: ") + e.what()};
     }

@@ -13,17 +13,27 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "base/error.h"
+#include "flow/game_verdict.h"
 #include "flow/locate.h"
 #include "flow/message.h"
 #include "flow/platform.h"
 #include "order/order_list.h"
+#include "preview/preview.h"
 #include "rts/reader.h"
 
 namespace vorlix {
 
 class InstanceLock;
 class QtProcessLauncher;
-class SoundPreview;
+
+// A file the contents list shows: a sound of the bank opened last, or one an
+// earlier run left in the temp folder (no entry then), with its verdict.
+struct ContentsFile {
+    std::string fileName; // inside the temp folder
+    int entry = -1;       // its position in the bank's directory
+    GameVerdict verdict;
+    std::string keyLine; // the key that plays it ("Entry 3: ALT+F3 in the game"); "" without entry
+};
 
 // A sound sent to the order list, or why not.
 struct Sending {
@@ -51,18 +61,26 @@ class CommandFlow {
     CommandFlow& operator=(const CommandFlow&) = delete;
 
     VorlixVariables& vars() { return v_; }
+    const VorlixVariables& vars() const { return v_; }
     const OrderList& orderList() const { return order_; }
+    // The verdict on each working copy of the order list, row by row.
+    const std::vector<GameVerdict>& orderVerdicts() const { return orderVerdicts_; }
     const OrderButtons& buttons() const { return buttons_; }
     const std::string& startFolder() const { return startFolder_; }
-    // The files the bank opened last was written into, with their entries.
-    const std::vector<ExtractedFile>& bankFiles() const { return bankFiles_; }
-    // Its signals report players that fail later, and long sounds cut short.
-    SoundPreview& preview() { return *preview_; }
-    // How the long steps (the old bank's sounds deleted, a bank extracted)
+    // The key the sound at row of the order list gets ("ALT+F4 in the game").
+    static std::string orderKeyLine(int row) { return orderKeyText(row); }
+    // What the contents list shows, in its order, and the folder it lies in.
+    const std::vector<ContentsFile>& contents() const { return contents_; }
+    const std::string& contentsFolder() const { return v_.TempFolder; }
+    // How the long steps (deleting, extracting, judging, copying, writing)
     // run: by default in the caller; the window runs them as held work. The
     // step touches only data of its own while it runs.
     using LongStepRunner = std::function<void(const std::function<void()>&)>;
     void setLongStepRunner(LongStepRunner run) { runLong_ = std::move(run); }
+    // Where what the user hears about later goes: a player that failed soon
+    // after it started, a long sound cut short. Nothing once shut-down began.
+    using NoticeShower = std::function<void(const Message&)>;
+    void setNoticeShower(NoticeShower show) { notice_ = std::move(show); }
 
     // Start-up, first part: the stored settings into the shared state (the
     // defaults without a store), and the scratch folders' names. The bank name
@@ -91,6 +109,10 @@ class CommandFlow {
 
     // Plays the contents list's file fileName in folder; what went wrong.
     std::optional<Message> listen(const std::string& folder, const std::string& fileName);
+    // A mode switch clicked (the Sound Recorder's, the converter's), given
+    // whether it showed OFF: which of its pictures shows now.
+    SwitchState toggleSoundRecorderMode(bool offShown);
+    SwitchState toggleConverterMode(bool offShown);
     // Plays the current sound (v.SoundPath) with the preview commands the
     // store holds now. Once shut-down began there is nothing to report.
     Status play();
@@ -118,7 +140,10 @@ class CommandFlow {
     void locateLooseSound(LocateSoundSite& site);
 
   private:
-    ExtractResult extractBank();
+    ExtractResult extractChosenBank();
+    // The temp folder's sounds as they are, judged (at start-up, and once the
+    // folder was made anew).
+    void listContents();
     std::string remakeScratchFolders(std::optional<Error>& failure);
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
@@ -132,7 +157,9 @@ class CommandFlow {
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
     std::unique_ptr<SoundPreview> preview_;
-    std::vector<ExtractedFile> bankFiles_;
+    std::vector<ContentsFile> contents_;
+    std::vector<GameVerdict> orderVerdicts_;
+    NoticeShower notice_;
     bool started_ = false;
     bool ended_ = false;
     LongStepRunner runLong_ = [](const std::function<void()>& step) { step(); };

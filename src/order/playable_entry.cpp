@@ -44,13 +44,6 @@ Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int ro
     return Done{};
 }
 
-std::vector<std::string> unplayableSounds(const OrderList& list) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < list.workingCopies.size() && i < list.names.size(); ++i)
-        if (!originalGamePlays(toPath(list.workingCopies[i])).plays) names.push_back(list.names[i]);
-    return names;
-}
-
 std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names) {
     if (names.empty()) return report;
     report += "\n\nThe original game will not play: ";

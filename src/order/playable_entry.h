@@ -23,10 +23,6 @@ std::string playableName(std::string_view name);
 // only once the new one is in place. The sound's source file is never read.
 Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
 
-// The listed names whose working copies the original game would not play, in
-// list order.
-std::vector<std::string> unplayableSounds(const OrderList& list);
-
 // The report of a bank written, followed by the names of its sounds the
 // original game would not play, when there are any.
 std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names);

@@ -7,11 +7,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <cmath>
-#include <exception>
 
-#include "base/text.h"
-#include "sound/playable.h"
-#include "sound/sound_check.h"
 #include "ui/plain_text.h"
 
 namespace vorlix::ui {
@@ -71,17 +67,6 @@ QPixmap signPixmap(int size) {
     return pm;
 }
 
-std::string playableAdvice(const std::string& soundFile, const Verdict& verdict) {
-    std::optional<std::string> why;
-    try {
-        why = playableRefusal(checkSoundFile(toPath(soundFile)));
-    } catch (const std::exception& e) {
-        why = std::string("cannot be checked: ") + e.what();
-    }
-    if (!why) return std::string(" \xE2\x80\x94 right-click: ") + kMakePlayableText;
-    return " \xE2\x80\x94 it cannot be made playable" + (*why == verdict.reason ? "" : ": " + *why);
-}
-
 } // namespace
 
 double relativeLuminance(const QColor& c) {
@@ -123,20 +108,7 @@ QIcon warningSign() {
     return sign;
 }
 
-GameMark checkGameMark(const std::string& soundFile, bool orderList) {
-    Verdict verdict;
-    try {
-        verdict = originalGamePlays(toPath(soundFile));
-    } catch (const std::exception& e) {
-        verdict = Verdict{false, std::string("cannot be checked: ") + e.what()};
-    }
-    if (verdict.plays) return {};
-    // The reason can quote a file's own bytes (a chunk ID).
-    return GameMark{std::string(kWontPlayPrefix) + verdict.reason +
-                    (orderList ? playableAdvice(soundFile, verdict) : "")};
-}
-
-void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
+void applyGameMark(QListWidgetItem& item, const GameVerdict& mark) {
     if (!mark.reason) {
         item.setData(Qt::ForegroundRole, QVariant());
         item.setIcon(QIcon());
@@ -147,10 +119,6 @@ void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
         item.setData(kMarkRole, QString::fromStdString(*mark.reason));
     }
     showTexts(item);
-}
-
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bool orderList) {
-    applyGameMark(item, checkGameMark(soundFile, orderList));
 }
 
 bool isMarked(const QListWidgetItem& item) {

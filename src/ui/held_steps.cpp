@@ -41,15 +41,4 @@ void showProgressSignsOn(QWidget& window) {
     });
 }
 
-std::vector<GameMark> checkGameMarksHeld(std::vector<std::string> files) {
-    if (files.empty()) return {};
-    return runHeld([files = std::move(files)] {
-        std::vector<GameMark> marks;
-        marks.reserve(files.size());
-        for (const std::string& f : files)
-            marks.push_back(checkGameMark(f));
-        return marks;
-    });
-}
-
 } // namespace vorlix::ui

@@ -111,7 +111,7 @@ void Vorlix::SoundNames_RowMoved(int from, int to) {
 
 void Vorlix::showOrderKeys() {
     for (int i = 0; i < SoundNames->count(); ++i)
-        setKeyLine(*SoundNames->item(i), orderKeyText(i));
+        setKeyLine(*SoundNames->item(i), CommandFlow::orderKeyLine(i));
 }
 
 } // namespace vorlix::ui

@@ -6,10 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "base/text.h"
 #include "flow/locate.h"
-#include "preview/preview.h"
-#include "preview/process.h"
 #include "ui/controls.h"
 #include "ui/vorlix_window.h"
 
@@ -45,14 +42,6 @@ class WindowLocateSite final : public LocateSoundSite {
 } // namespace
 
 void Vorlix::setUpPreview() {
-    // Nothing is shown once shut-down has begun.
-    connect(&flow_.preview(), &SoundPreview::playerFailed, this, [this](const QString& message) {
-        if (!flow_.ended()) showMessage(message.toStdString(), kPreviewFailedTitle);
-    });
-    connect(&flow_.preview(), &SoundPreview::notice, this,
-            [this](const QString& text, const QString& title) {
-                if (!flow_.ended()) showMessage(text.toStdString(), title.toStdString());
-            });
     connect(Command4, &QPushButton::clicked, this, &Vorlix::Command4_Click);
     connect(LocateVocWav, &QPushButton::clicked, this, &Vorlix::LocateVocWav_Click);
     for (ImageControl* image : ImageSndRec)
@@ -78,11 +67,11 @@ void showSwitch(std::array<ImageControl*, 2>& images, const SwitchState& s) {
 } // namespace
 
 void Vorlix::ImageSndRec_Click(int) {
-    showSwitch(ImageSndRec, toggleMode(flow_.vars().SndRecMode, !ImageSndRec[0]->isHidden()));
+    showSwitch(ImageSndRec, flow_.toggleSoundRecorderMode(!ImageSndRec[0]->isHidden()));
 }
 
 void Vorlix::ImageVoc2Wav_Click(int) {
-    showSwitch(ImageVoc2Wav, toggleMode(flow_.vars().Voc2WavMode, !ImageVoc2Wav[0]->isHidden()));
+    showSwitch(ImageVoc2Wav, flow_.toggleConverterMode(!ImageVoc2Wav[0]->isHidden()));
 }
 
 void Vorlix::LocateVocWav_Click() {

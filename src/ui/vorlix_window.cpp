@@ -45,6 +45,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
     makeAccessible(*this);
     showProgressSignsOn(*this);
     flow_.setLongStepRunner(runHeldThread);
+    flow_.setNoticeShower([this](const Message& m) { showMessage(m); });
     drops_ = new DropTarget(*this);
     Form_Load();
 }
@@ -209,13 +210,11 @@ bool Vorlix::Form_Load() {
         showMessage(*refusal);
         return false;
     }
-    // The contents list shows the temp folder's sounds.
-    File1->setFileName(flow_.vars().TempFolder + "*.*");
+    // The contents list shows the temp folder's sounds: those an earlier run
+    // left can be heard at once.
+    File1->setFileName(flow_.contentsFolder() + "*.*");
     File1->setPattern("*.VOC;*.WAV");
-
-    // Sounds left over by an earlier run can be heard at once.
-    if (File1->listCount() > 0) Command4->setEnabled(true);
-    markContents();
+    showContents();
     return true;
 }
 
@@ -265,7 +264,7 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
         return rawPath.empty() ? utf8(path) : rawPath;
     };
     if (const std::optional<Message> m = flow_.openBank(chosen)) showMessage(*m);
-    refreshContents();
+    showContents();
 }
 
 void Vorlix::openBankAtStart(const QString& path) {
@@ -294,26 +293,18 @@ void Vorlix::openBankAtStart(const std::string& path) {
         raw);
 }
 
-// What the contents list shows is what the temp folder holds.
-void Vorlix::refreshContents() {
-    File1->refresh();
-    markContents();
-    Command4->setEnabled(File1->listCount() > 0);
-}
-
-// The sounds of a bank just opened, as extracted, checked for the game.
-void Vorlix::markContents() {
-    std::vector<std::string> files;
-    for (int i = 0; i < File1->count(); ++i)
-        files.push_back(withSep(File1->path()) + utf8(File1->item(i)->text()));
-    const std::vector<GameMark> marks = checkGameMarksHeld(std::move(files));
+void Vorlix::showContents() {
+    const std::vector<ContentsFile>& files = flow_.contents();
+    std::vector<std::string> names;
+    for (const ContentsFile& f : files)
+        names.push_back(f.fileName);
+    File1->showFiles(names);
     for (int i = 0; i < File1->count(); ++i) {
-        QListWidgetItem* item = File1->item(i);
-        applyGameMark(*item, marks[static_cast<std::size_t>(i)]);
-        // Sounds left from an earlier run have no entry to tell.
-        const int entry = entryOfFile(flow_.bankFiles(), utf8(item->text()));
-        setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
+        const ContentsFile& f = files[static_cast<std::size_t>(i)];
+        applyGameMark(*File1->item(i), f.verdict);
+        setKeyLine(*File1->item(i), f.keyLine);
     }
+    Command4->setEnabled(File1->count() > 0);
 }
 
 void Vorlix::Command2_Click() {
@@ -326,14 +317,13 @@ void Vorlix::AddVocWav_Click() {
 
 void Vorlix::showSending(const Sending& sent) {
     if (sent.message) showMessage(*sent.message);
-    if (sent.bankSoundsGone) refreshContents();
+    if (sent.bankSoundsGone) showContents();
     if (!sent.added) return;
     const OrderList& order = flow_.orderList();
     Container->addItem(qt(order.workingCopies.back()));
     SoundNames->addItem(qt(order.names.back()));
-    // Checked on the working copy: that is what the bank will hold.
-    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order.workingCopies.back(),
-                        true);
+    // Judged on the working copy: that is what the bank will hold.
+    applyGameMark(*SoundNames->item(SoundNames->count() - 1), flow_.orderVerdicts().back());
     showOrderKeys();
     WVFilename->clear();
     applyButtons();

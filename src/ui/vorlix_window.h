@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/workspace.h"
 #include "flow/command_flow.h"
 #include "flow/locate.h"
-#include "order/order_list.h"
 #include "ui/drop.h"
 #include "ui/platform.h"
 
@@ -46,6 +43,8 @@ class Vorlix : public QWidget {
 
     VorlixVariables& vars() { return flow_.vars(); }
     const OrderList& orderList() const { return flow_.orderList(); }
+    // What the contents list shows, with each file's entry and verdict.
+    const std::vector<ContentsFile>& contents() const { return flow_.contents(); }
     // The process's current folder at start-up; new banks and the preview's
     // scratch files go there.
     const std::string& startFolder() const { return flow_.startFolder(); }
@@ -156,7 +155,8 @@ class Vorlix : public QWidget {
     void setHelpLine(const std::string& text);
     void hover(QObject* control);
     void showModeImages();
-    void refreshContents();
+    // The contents list shows what the flow lists, marked as it judged.
+    void showContents();
     // The lists and buttons brought in step with a sound sent.
     void showSending(const Sending& sent);
     void applyButtons();
@@ -173,7 +173,6 @@ class Vorlix : public QWidget {
     // initial file name (a folder and "*.wav") and reports the choice.
     void locateSound(const SoundChooser& choose);
     void locateDroppedSound(const QString& path);
-    void markContents();
     void setUpOrderList();
     // Each order-list item's tooltip names the key it gets.
     void showOrderKeys();

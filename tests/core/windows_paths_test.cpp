@@ -146,10 +146,11 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     writeFile(toPath(fromPath(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts"), bank);
     v.RtsPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
 
-    ExtractResult r = ExtractRts(v);
+    EntryTables t;
+    ExtractResult r = extractBank(toPath(v.RtsPath), toPath(v.TempFolder), &t);
     ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(r.taken, 3);
-    EXPECT_EQ(v.EntryNames[2], "CAF\xc9    ");
+    EXPECT_EQ(t.names[2], "CAF\xc9    ");
 
     EXPECT_EQ(listMatchingFiles(v.TempFolder, "*.VOC;*.WAV"),
               (std::vector<std::string>{"BLAST   .wav", "CAF\xc3\x89    .voc", "DUKE    .voc"}));

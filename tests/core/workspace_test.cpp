@@ -125,17 +125,18 @@ TEST(Workspace, RememberedFolderFallsBackToTheCurrentOne) {
     EXPECT_EQ(usableFolder("", "/cur"), std::string("/cur") + kSep);
 }
 
-TEST(Workspace, ExtractRtsFillsTheSharedTables) {
+TEST(Workspace, ExtractingIntoTheTempFolderFillsTheTables) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
     writeFile(tmp / "b.rts", buildBank({{12, 4, "RIFFY"}}, "RIFF"));
     v.RtsPath = fromPath(tmp / "b.rts");
-    auto r = ExtractRts(v);
+    EntryTables t;
+    auto r = extractBank(toPath(v.RtsPath), toPath(v.TempFolder), &t);
     ASSERT_TRUE(r.status);
-    EXPECT_EQ(v.EntryNames[0], "RIFFY   ");
-    EXPECT_EQ(v.EntryOffsets[0], 13);
-    EXPECT_EQ(v.EntrySizes[0], 4);
+    EXPECT_EQ(t.names[0], "RIFFY   ");
+    EXPECT_EQ(t.offsets[0], 13);
+    EXPECT_EQ(t.sizes[0], 4);
     EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "RIFFY   .wav"));
 }
 

@@ -52,7 +52,7 @@ void CommandFlowTest::opensSendsCreatesAndShutsDown() {
     Started x;
     QVERIFY(x.flow.started());
     QCOMPARE(x.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
-    QCOMPARE(x.flow.bankFiles().size(), std::size_t(10));
+    QCOMPARE(x.flow.contents().size(), std::size_t(10));
     for (int i = 0; i < 10; ++i) {
         const Sending sent = x.send(i);
         QVERIFY2(sent.added && !sent.message, sent.message ? sent.message->text.c_str() : "");
@@ -128,7 +128,7 @@ void CommandFlowTest::refusals() {
     } else if (what == "open junk") {
         told = x.open(QStringLiteral("junk.rts"), "not a bank at all");
         // The old bank's sounds went before the new file was read.
-        changed = !x.flow.bankFiles().empty() ||
+        changed = !x.flow.contents().empty() ||
                   !listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").empty();
     } else if (what == "create nine") {
         for (int i = 0; i < 9; ++i)
@@ -189,7 +189,7 @@ void CommandFlowTest::bankGoesIntoTheTempFolderHeld() {
         return bank.toStdString();
     };
     QCOMPARE(x.flow.openBank(chosen), std::nullopt);
-    QCOMPARE(x.flow.bankFiles().size(), std::size_t(10));
+    QCOMPARE(x.flow.contents().size(), std::size_t(10));
     QCOMPARE(filesIn(elsewhere), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(readFile(elsewhere + QStringLiteral("/SND0    .wav")), mine);
     QCOMPARE(filesIn(moved).filter(QStringLiteral("SND")).size(), 10);

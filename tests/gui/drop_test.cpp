@@ -369,7 +369,8 @@ void Drop::secondBankDuringAnOpeningIsTurnedDown() {
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("FIRST   .wav")});
     QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("FIRST   .wav")});
     QCOMPARE(w.Text1->text(), QStringLiteral("first.rts"));
-    QCOMPARE(w.vars().EntryNames[0], std::string("FIRST   "));
+    QCOMPARE(w.contents().size(), std::size_t(1));
+    QCOMPARE(w.contents().front().fileName, std::string("FIRST   .wav"));
 }
 
 namespace {

@@ -117,7 +117,7 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     QCOMPARE(item->foreground().color(), ui::markColour(base));
     QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
     QVERIFY2(!item->icon().isNull(), qPrintable(where));
-    QString expected = QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason));
+    QString expected = QString::fromStdString(printable(kWontPlayPrefix + v.reason));
     if (orderList)
         expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
     if (!key.isEmpty()) expected += QLatin1Char('\n') + key;

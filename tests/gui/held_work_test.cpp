@@ -167,7 +167,8 @@ void HeldWork::openingALargeBankKeepsPainting() {
     for (const QString& f : filesIn(s.temp()))
         QVERIFY2(!f.startsWith('A'), qPrintable(f));
     QCOMPARE(QFileInfo(s.temp() + "B9      .voc").size(), qint64(kSoundBytes));
-    QCOMPARE(w.vars().EntryNames[9], std::string("B9      "));
+    QCOMPARE(w.contents().size(), std::size_t(10));
+    QCOMPARE(w.contents()[9].fileName, std::string("B9      .voc"));
 }
 
 // A close asked for while the bank is extracted waits until the opening is

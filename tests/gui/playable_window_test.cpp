@@ -45,7 +45,7 @@ std::string floatWav() {
 QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {
     w.addOrderListMenuActions(menu, row);
     for (QAction* a : menu.actions())
-        if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) return a;
+        if (a->text() == QString::fromLatin1(kMakePlayableText)) return a;
     return nullptr;
 }
 
@@ -123,8 +123,8 @@ void PlayableWindow::marksAreMadePlayable() {
         QVERIFY(c.seconds > 0);
         // The mark went; the source stayed; the old working copy went with the old name.
         QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
-        QVERIFY(!tooltipText(w.SoundNames->item(row))
-                     .contains(QString::fromLatin1(ui::kWontPlayPrefix)));
+        QVERIFY(
+            !tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
     }
@@ -171,7 +171,7 @@ void PlayableWindow::theContextMenuOffersIt() {
         if (!menu) return;
         for (QAction* a : menu->actions()) {
             offered << a->text();
-            if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) menu->setActiveAction(a);
+            if (a->text() == QString::fromLatin1(kMakePlayableText)) menu->setActiveAction(a);
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
@@ -181,7 +181,7 @@ void PlayableWindow::theContextMenuOffersIt() {
     });
     const QRect r = w.SoundNames->visualItemRect(w.SoundNames->item(0));
     emit w.SoundNames->customContextMenuRequested(r.center());
-    QVERIFY2(offered.contains(QString::fromLatin1(ui::kMakePlayableText)),
+    QVERIFY2(offered.contains(QString::fromLatin1(kMakePlayableText)),
              qPrintable(offered.join(',')));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("STEREO  .wav")});
     QVERIFY(originalGamePlays(toPath(w.Container->item(0)->text().toStdString())).plays);
