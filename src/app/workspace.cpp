@@ -43,12 +43,14 @@ std::string privateScratchRoot() {
 
 } // namespace
 
-void deriveFolders(VorlixVariables& v, const char* windir) {
+ScratchFolders deriveFolders(const char* windir) {
+    ScratchFolders f;
     if (windir && *windir)
-        v.TempFolder = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
+        f.temp = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
     else
-        v.TempFolder = privateScratchRoot() + "RTSTemp" + kSep;
-    v.WorkingFolder = v.TempFolder + "Working" + kSep;
+        f.temp = privateScratchRoot() + "RTSTemp" + kSep;
+    f.working = f.temp + "Working" + kSep;
+    return f;
 }
 
 namespace {
@@ -88,15 +90,15 @@ Status makeFolder(const std::string& folder) {
 
 } // namespace
 
-Status createTempParent(const VorlixVariables& v) {
-    const fs::path parent = bare(v.TempFolder).parent_path();
+Status createTempParent(const ScratchFolders& folders) {
+    const fs::path parent = bare(folders.temp).parent_path();
     if (parent.empty()) return Done{};
-    return createLevels(parent, v.TempFolder); // the folder the user would look for
+    return createLevels(parent, folders.temp); // the folder the user would look for
 }
 
-Status createFolders(const VorlixVariables& v) {
-    if (auto made = makeFolder(v.TempFolder); !made) return made;
-    return makeFolder(v.WorkingFolder);
+Status createFolders(const ScratchFolders& folders) {
+    if (auto made = makeFolder(folders.temp); !made) return made;
+    return makeFolder(folders.working);
 }
 
 // One folder held open. The name is kept for messages and for telling whether
@@ -360,19 +362,19 @@ std::string replacedNote(const FolderHandle& f) {
 OpenedFolders::OpenedFolders() = default;
 OpenedFolders::~OpenedFolders() = default;
 
-Status OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
+Status OpenedFolders::open(const ScratchFolders& folders, const std::string& startFolder) {
     if (startFolder.empty()) return Error{"", "The folder Vorlix was started in no longer exists"};
     auto start = openFolder(nullptr, startFolder, false);
     if (!start) return start.error();
-    if (auto scratch = reopenScratch(v); !scratch) return scratch;
+    if (auto scratch = reopenScratch(folders); !scratch) return scratch;
     start_ = std::move(*start);
     return Done{};
 }
 
-Status OpenedFolders::reopenScratch(const VorlixVariables& v) {
-    auto temp = openFolder(nullptr, v.TempFolder, true);
+Status OpenedFolders::reopenScratch(const ScratchFolders& folders) {
+    auto temp = openFolder(nullptr, folders.temp, true);
     if (!temp) return temp.error();
-    auto working = openFolder(temp->get(), v.WorkingFolder, true);
+    auto working = openFolder(temp->get(), folders.working, true);
     if (!working) return working.error();
     temp_ = std::move(*temp);
     working_ = std::move(*working);

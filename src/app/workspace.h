@@ -1,6 +1,6 @@
 #pragma once
-// The shared state of the program and the folders it works in: start-up and
-// shut-down steps that touch the disk, and opening a bank into the temp folder.
+// The folders the program works in: start-up and shut-down steps that touch
+// the disk.
 
 #include <array>
 #include <cstdint>
@@ -15,33 +15,24 @@
 
 namespace vorlix {
 
-struct VorlixVariables {
-    std::string TempFolder;    // ends in the separator
-    std::string WorkingFolder; // TempFolder + "Working" + separator
-    std::string RtsPath;
-    std::string SoundPath;
-    std::string SoundName;
-    std::string LocatedPath;
-    std::string SndRecMode;      // "0" or "1"
-    std::string Voc2WavMode;     // "0" or "1"
-    std::string LastSoundFolder; // ends in the separator
-    std::string LastRtsFolder;   // ends in the separator
-    float DragMouseX = 0;
-    float DragMouseY = 0;
+// The two scratch folders, each ending in the separator.
+struct ScratchFolders {
+    std::string temp;    // the opened bank's sounds
+    std::string working; // temp + "Working" + separator: the order list's copies
 };
 
 // The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
 // platform; otherwise <private root>RTSTemp\. Working folder beneath it.
-void deriveFolders(VorlixVariables& v, const char* windir);
+ScratchFolders deriveFolders(const char* windir);
 
 // At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which
 // folder and why.
-Status createFolders(const VorlixVariables& v);
+Status createFolders(const ScratchFolders& folders);
 
 // The folder the temp folder lies in, where the instance lock goes: made like
 // the scratch folders when missing, before anything else is made.
-Status createTempParent(const VorlixVariables& v);
+Status createTempParent(const ScratchFolders& folders);
 
 struct FolderHandle;
 
@@ -58,9 +49,9 @@ class OpenedFolders {
 
     // Opens startFolder and both scratch folders (createFolders made them); a
     // scratch folder that is a link or no folder at all is refused.
-    Status open(const VorlixVariables& v, const std::string& startFolder);
+    Status open(const ScratchFolders& folders, const std::string& startFolder);
     // The scratch folders only, once they were made anew.
-    Status reopenScratch(const VorlixVariables& v);
+    Status reopenScratch(const ScratchFolders& folders);
     // The scratch folder, temp folder first, whose name no longer leads to the
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.

@@ -108,15 +108,19 @@ CommandFlow::CommandFlow(Platform platform, std::string startFolder)
 CommandFlow::~CommandFlow() = default;
 
 LoadedSettings CommandFlow::loadSettings() {
+    StoredState kept;
     LoadedSettings stored = platform_.settings
-                                ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
+                                ? vorlix::loadSettings(*platform_.settings, kept, startFolder_)
                                 : LoadedSettings{};
     // The scratch folders follow windir.
-    deriveFolders(v_, std::getenv("windir"));
+    v_.folders = deriveFolders(std::getenv("windir"));
     if (!platform_.settings) {
-        v_.SndRecMode = v_.Voc2WavMode = "1";
-        v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
+        kept.SndRecMode = kept.Voc2WavMode = "1";
+        kept.LastSoundFolder = kept.LastRtsFolder = withSep(startFolder_);
     }
+    v_.modes = PreviewModes{kept.SndRecMode, kept.Voc2WavMode};
+    v_.lastSoundFolder = kept.LastSoundFolder;
+    v_.lastBankFolder = kept.LastRtsFolder;
     if (stored.bankName.empty()) stored.bankName = kDefaultRtsName;
     return stored;
 }
@@ -129,22 +133,22 @@ std::optional<Message> CommandFlow::start() {
     // beside it comes first.
     Status ready = startFolder_.empty()
                        ? Status(Error{"", "The folder Vorlix was started in no longer exists."})
-                       : createTempParent(v_);
+                       : createTempParent(v_.folders);
     if (!ready) return refusedStart(ready.error());
-    lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
+    lock_ = std::make_unique<InstanceLock>(v_.folders.temp);
     if (const auto got = lock_->acquire(); !got || *got != InstanceLock::State::Held) {
         const std::string why = got ? std::string() : got.error().message();
         lock_.reset();
         if (got)
-            return Message{"Vorlix is already running and using " + v_.TempFolder +
+            return Message{"Vorlix is already running and using " + v_.folders.temp +
                                "\n\nClose it first; this copy will close now.",
                            kProgramTitle};
-        return Message{"Vorlix cannot make sure that no other copy of it uses " + v_.TempFolder +
+        return Message{"Vorlix cannot make sure that no other copy of it uses " + v_.folders.temp +
                            ":\n" + why + "\n\nThis copy will close now.",
                        kProgramTitle};
     }
-    ready = createFolders(v_);
-    if (ready) ready = folders_.open(v_, startFolder_);
+    ready = createFolders(v_.folders);
+    if (ready) ready = folders_.open(v_.folders, startFolder_);
     if (!ready) {
         lock_.reset();
         return refusedStart(ready.error());
@@ -160,9 +164,9 @@ std::optional<Message> CommandFlow::start() {
 }
 
 void CommandFlow::listContents() {
-    std::vector<std::string> names = listMatchingFiles(v_.TempFolder, "*.VOC;*.WAV");
+    std::vector<std::string> names = listMatchingFiles(v_.folders.temp, "*.VOC;*.WAV");
     std::vector<GameVerdict> verdicts;
-    runLong_([&verdicts, &names, folder = v_.TempFolder] {
+    runLong_([&verdicts, &names, folder = v_.folders.temp] {
         std::vector<std::string> files;
         for (const std::string& n : names)
             files.push_back(withSep(folder) + n);
@@ -182,8 +186,10 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
     // The settings first; a store that cannot be written must not keep the
     // scratch files from being deleted.
     if (platform_.settings) {
+        const StoredState kept{v_.modes.soundRecorder, v_.modes.converter, v_.lastSoundFolder,
+                               v_.lastBankFolder};
         if (const Status saved =
-                vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop);
+                vorlix::saveSettings(*platform_.settings, kept, bankName, formLeft, formTop);
             !saved)
             qWarning("vorlix: %s; the settings of this run are lost", saved.error().reason.c_str());
     }
@@ -194,7 +200,7 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
     };
     if (lock_ && !lock_->stillHeld() && heldByAnother(lock_->retake())) {
         qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
-                 lock_->fileName().c_str(), v_.TempFolder.c_str());
+                 lock_->fileName().c_str(), v_.folders.temp.c_str());
         return;
     }
     // The folders stay, empty, for the next run.
@@ -210,16 +216,16 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
         std::optional<Error> failure;
         remakeScratchFolders(failure);
         if (failure) return Message{printableMessage(*failure), kDamn};
-        v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
+        v_.lastBankFolder = usableFolder(v_.lastBankFolder, currentFolderText());
         runLong_([this] { clearBankSounds(folders_); });
         contents_.clear();
         const std::optional<std::string> chosen = choose();
         if (!chosen) return std::nullopt; // the previous bank's sounds are gone already
-        v_.RtsPath = *chosen;
+        v_.bankPath = *chosen;
 
         const ExtractResult r = extractChosenBank();
         if (r.status || r.status.error().code == ErrorCode::NotABank)
-            v_.LastRtsFolder = folderOf(v_.RtsPath);
+            v_.lastBankFolder = folderOf(v_.bankPath);
         return openingMessage(r);
     } catch (const std::exception& e) {
         return Message{e.what(), kDamn};
@@ -232,12 +238,13 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
 ExtractResult CommandFlow::extractChosenBank() {
     ExtractResult r;
     std::vector<ContentsFile> shown;
-    runLong_([&r, &shown, bank = v_.RtsPath, into = folders_.heldTemp(), folder = v_.TempFolder] {
-        r = extractBank(toPath(bank), into);
-        shown = extractedContents(r.written);
-        for (ContentsFile& f : shown)
-            f.verdict = judgeForGame(withSep(folder) + f.fileName);
-    });
+    runLong_(
+        [&r, &shown, bank = v_.bankPath, into = folders_.heldTemp(), folder = v_.folders.temp] {
+            r = extractBank(toPath(bank), into);
+            shown = extractedContents(r.written);
+            for (ContentsFile& f : shown)
+                f.verdict = judgeForGame(withSep(folder) + f.fileName);
+        });
     contents_ = std::move(shown);
     return r;
 }
@@ -245,18 +252,18 @@ ExtractResult CommandFlow::extractChosenBank() {
 std::optional<Message> CommandFlow::listen(const std::string& folder, const std::string& fileName) {
     if (fileName.empty())
         return Message{"What sound file do you want to hear?", "This really pisses me off!"};
-    v_.SoundPath = withSep(folder) + fileName;
+    v_.sound.path = withSep(folder) + fileName;
     if (const Status played = play(); !played)
         return Message{played.error().message(), kPreviewFailedTitle};
     return std::nullopt;
 }
 
 SwitchState CommandFlow::toggleSoundRecorderMode(bool offShown) {
-    return toggleMode(v_.SndRecMode, offShown);
+    return toggleMode(v_.modes.soundRecorder, offShown);
 }
 
 SwitchState CommandFlow::toggleConverterMode(bool offShown) {
-    return toggleMode(v_.Voc2WavMode, offShown);
+    return toggleMode(v_.modes.converter, offShown);
 }
 
 Status CommandFlow::play() {
@@ -268,7 +275,7 @@ Status CommandFlow::play() {
     o.playerSetting =
         platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
     preview_->setOptions(o);
-    Status played = preview_->play(v_, startFolder_);
+    Status played = preview_->play(v_.sound.path, v_.modes, startFolder_);
     // Shut-down began while the sound was converted: nothing more to say.
     if (ended_) return Done{};
     return played;
@@ -286,17 +293,18 @@ std::string CommandFlow::remakeScratchFolders(std::optional<Error>& failure) {
     const auto note = [&](const Status& step) {
         if (!step) failure = step.error();
     };
-    note(createTempParent(v_));
+    note(createTempParent(v_.folders));
     if (!failure && lock_ && !lock_->stillHeld()) {
         const auto got = lock_->retake();
         if (!got)
             failure = got.error();
         else if (*got == InstanceLock::State::HeldByAnother)
-            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
-                                           "of Vorlix uses it now: quit this copy"};
+            failure =
+                Error{v_.folders.temp, "was removed while Vorlix was running, and another copy "
+                                       "of Vorlix uses it now: quit this copy"};
     }
-    if (!failure) note(createFolders(v_));
-    if (!failure) note(folders_.reopenScratch(v_));
+    if (!failure) note(createFolders(v_.folders));
+    if (!failure) note(folders_.reopenScratch(v_.folders));
     return gone;
 }
 
@@ -310,7 +318,7 @@ Sending CommandFlow::sendFromBank(const std::string& folder, const std::string& 
 // sound whose send failed.
 Sending CommandFlow::addLocated(const std::string& shownName) {
     if (isListed(order_, shownName)) return refused(duplicateMessage(shownName), kDuplicateTitle);
-    return add(v_.LocatedPath, shownName);
+    return add(v_.locatedPath, shownName);
 }
 
 // The current sound becomes path and name only once the copy is made.
@@ -327,20 +335,20 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
                     " already listed went with it, so no bank can be made of them: quit and start "
                     "Vorlix again to list them anew.";
         Sending s = refused(std::move(text), kDamn);
-        s.bankSoundsGone = gone == v_.TempFolder;
+        s.bankSoundsGone = gone == v_.folders.temp;
         if (s.bankSoundsGone) listContents();
         return s;
     }
     // The copy and its verdict are made away from the window, on copies of
     // what the window reads meanwhile.
-    VorlixVariables v = v_;
     OrderList order = order_;
     OrderButtons buttons = buttons_;
+    CurrentSound sound = v_.sound;
     Status added = Done{};
     GameVerdict verdict;
     try {
         runLong_([&] {
-            added = addSound(v, order, buttons, path, name);
+            added = addSound(v_.folders.working, order, buttons, sound, path, name);
             if (added) verdict = judgeForGame(order.workingCopies.back(), true);
         });
     } catch (const std::exception& e) {
@@ -348,8 +356,7 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
                        kDamn);
     }
     if (!added) return refused(printableMessage(added.error()), kDamn);
-    v_.SoundPath = v.SoundPath;
-    v_.SoundName = v.SoundName;
+    v_.sound = std::move(sound);
     order_ = std::move(order);
     buttons_ = buttons;
     orderVerdicts_.push_back(std::move(verdict));
@@ -398,7 +405,7 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
     GameVerdict verdict;
     try {
         runLong_([&] {
-            if (Status made = makeListedSoundPlayable(v_, order, row); !made)
+            if (Status made = makeListedSoundPlayable(v_.folders.working, order, row); !made)
                 err = made.error();
             else
                 verdict = judgeForGame(order.workingCopies[at], true);

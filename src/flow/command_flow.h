@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "base/error.h"
+#include "flow/flow_state.h"
 #include "flow/game_verdict.h"
 #include "flow/locate.h"
 #include "flow/message.h"
@@ -60,8 +61,10 @@ class CommandFlow {
     CommandFlow(const CommandFlow&) = delete;
     CommandFlow& operator=(const CommandFlow&) = delete;
 
-    VorlixVariables& vars() { return v_; }
-    const VorlixVariables& vars() const { return v_; }
+    // What the commands hand each other; the window only reads it.
+    const FlowState& session() const { return v_; }
+    // Tests start from a state of their own through it.
+    FlowState& sessionToSetUp() { return v_; }
     const OrderList& orderList() const { return order_; }
     // The verdict on each working copy of the order list, row by row.
     const std::vector<GameVerdict>& orderVerdicts() const { return orderVerdicts_; }
@@ -71,7 +74,7 @@ class CommandFlow {
     static std::string orderKeyLine(int row) { return orderKeyText(row); }
     // What the contents list shows, in its order, and the folder it lies in.
     const std::vector<ContentsFile>& contents() const { return contents_; }
-    const std::string& contentsFolder() const { return v_.TempFolder; }
+    const std::string& contentsFolder() const { return v_.folders.temp; }
     // How the long steps (deleting, extracting, judging, copying, writing)
     // run: by default in the caller; the window runs them as held work. The
     // step touches only data of its own while it runs.
@@ -113,8 +116,8 @@ class CommandFlow {
     // whether it showed OFF: which of its pictures shows now.
     SwitchState toggleSoundRecorderMode(bool offShown);
     SwitchState toggleConverterMode(bool offShown);
-    // Plays the current sound (v.SoundPath) with the preview commands the
-    // store holds now. Once shut-down began there is nothing to report.
+    // Plays the current sound with the preview commands the store holds now. Once shut-down began
+    // there is nothing to report.
     Status play();
 
     // The contents list's file fileName in folder, to the end of the order list.
@@ -149,7 +152,7 @@ class CommandFlow {
     std::optional<Message> readBank();
 
     Platform platform_;
-    VorlixVariables v_;
+    FlowState v_;
     OrderList order_;
     OrderButtons buttons_;
     std::string startFolder_;

@@ -21,7 +21,7 @@ std::string playableName(std::string_view name) {
     return n;
 }
 
-Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row) {
+Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list, int row) {
     if (row < 0 || row >= list.count() || list.names.size() != list.workingCopies.size())
         return Error{"", "there is no such sound in the order list"};
     const auto at = static_cast<std::size_t>(row);
@@ -32,7 +32,7 @@ Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int ro
                                              ": a sound of that name is listed already"};
 
     const std::string old = list.workingCopies[at];
-    const std::string copy = name == list.names[at] ? old : v.WorkingFolder + name;
+    const std::string copy = name == list.names[at] ? old : workingFolder + name;
     if (const auto r = makePlayable(toPath(old), toPath(copy)); !r) return r.error();
     if (copy != old) {
         // Left behind, it would only wait for the folder to be emptied at exit.

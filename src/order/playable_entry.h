@@ -18,10 +18,10 @@ namespace vorlix {
 std::string playableName(std::string_view name);
 
 // Replaces the working copy of the sound at row by its playable form, under
-// playableName in the working folder. Refused, with nothing changed, when that
+// playableName in workingFolder. Refused, with nothing changed, when that
 // name is another sound's or the conversion fails; the old working copy goes
 // only once the new one is in place. The sound's source file is never read.
-Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
+Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list, int row);
 
 // The report of a bank written, followed by the names of its sounds the
 // original game would not play, when there are any.

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "app/workspace.h"
 #include "base/fileio.h"
 #include "base/held_work.h"
 #include "base/printable.h"
@@ -130,38 +131,39 @@ void SoundPreview::shutDown() {
     launcher_.shutDown();
 }
 
-Status SoundPreview::play(const VorlixVariables& v, const std::string& startFolder) {
+Status SoundPreview::play(const std::string& soundPath, const PreviewModes& modes,
+                          const std::string& startFolder) {
     if (closing_) return Done{};
-    if (!isVocPath(v.SoundPath)) return startPlayer(qs(v.SoundPath), v, startFolder);
+    if (!isVocPath(soundPath)) return startPlayer(qs(soundPath), modes, startFolder);
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;
-    Status played = vocRoute(v, startFolder, done);
+    Status played = vocRoute(soundPath, modes, startFolder, done);
     setProgramPointer(Qt::ArrowCursor);
     if (played && done == Converted::Cut && !closing_)
-        emit notice(previewCutText(v.SoundPath, wavSeconds(samplePath(startFolder, kSampleWav))),
+        emit notice(previewCutText(soundPath, wavSeconds(samplePath(startFolder, kSampleWav))),
                     QString::fromLatin1(kPreviewCutTitle));
     return played;
 }
 
-Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& startFolder,
-                              Converted& done) {
+Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& modes,
+                              const std::string& startFolder, Converted& done) {
     const std::string wav = samplePath(startFolder, kSampleWav);
     const std::string voc = samplePath(startFolder, kSampleVoc);
     if (Status removed = removeScratch(wav); !removed) return removed;
     if (Status removed = removeScratch(voc); !removed) return removed;
-    const Status copied = runHeld(
-        [from = toPath(v.SoundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
+    const Status copied =
+        runHeld([from = toPath(soundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
     if (!copied)
         return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
-                           .arg(qs(v.SoundPath), qs(voc), qs(copied.error().reason)));
+                           .arg(qs(soundPath), qs(voc), qs(copied.error().reason)));
 
     const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);
     if (!converter.command) return failure(converter.missing);
     const ProgramCommand& cmd = *converter.command;
-    const int mode = v.Voc2WavMode == "0" ? 0 : 1;
+    const int mode = modes.converter == "0" ? 0 : 1;
     const ProgramEnding end =
         launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
-    const QString sound = fileNameOf(v.SoundPath);
+    const QString sound = fileNameOf(soundPath);
     const bool cut = converter.ownConverter && end.kind == ProgramEnding::Kind::Finished &&
                      end.exitCode == kConverterCutExit;
     if (end.kind != ProgramEnding::Kind::FailedToStart && !end.succeeded() && !cut)
@@ -188,18 +190,18 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
     if (!fs::is_regular_file(toPath(wav), ec))
         return failure(QStringLiteral("The VOC converter %1 ended without writing %2.")
                            .arg(programName(cmd), qs(wav)));
-    if (Status started = startPlayer(QString::fromLatin1(kSampleWav), v, startFolder); !started)
+    if (Status started = startPlayer(QString::fromLatin1(kSampleWav), modes, startFolder); !started)
         return started;
     done = cut ? Converted::Cut : Converted::Yes;
     return Done{};
 }
 
-Status SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
+Status SoundPreview::startPlayer(const QString& file, const PreviewModes& modes,
                                  const std::string& startFolder) {
     const ProgramChoice player = playerCommand(options_.playerSetting, file);
     if (!player.command) return failure(player.missing);
     const ProgramCommand cmd = *player.command;
-    const int mode = v.SndRecMode == "0" ? 0 : 1;
+    const int mode = modes.soundRecorder == "0" ? 0 : 1;
     QPointer<SoundPreview> self(this);
     const QString shown = fileNameOf(file);
     const Status started = launcher_.start(

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 
-#include "app/workspace.h"
 #include "base/error.h"
 #include "preview/process.h"
 
@@ -20,6 +19,13 @@ namespace vorlix {
 // not a stack. Setting the arrow makes it an explicit arrow over every
 // control, text boxes included, until the pointer is set again.
 void setProgramPointer(Qt::CursorShape shape);
+
+// The window modes the two outside programs start with: "0" hidden, "1"
+// shown; also which picture of each switch shows (0 OFF, 1 ON).
+struct PreviewModes {
+    std::string soundRecorder = "1"; // the player's
+    std::string converter = "1";     // the VOC converter's
+};
 
 struct PreviewOptions {
     QString converterSetting; // "Converter", empty when unset
@@ -37,12 +43,13 @@ class SoundPreview : public QObject {
     void setOptions(const PreviewOptions& o) { options_ = o; }
     const PreviewOptions& options() const { return options_; }
 
-    // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder. On a
+    // Plays soundPath, with Sample.voc and Sample.wav in startFolder. On a
     // failure the remaining steps are skipped and the Error's reason is the
     // whole text for the user; the pointer is then the arrow again. A
     // conversion that had to be stopped leaves no Sample.wav, nor any
     // temporary file of it.
-    Status play(const VorlixVariables& v, const std::string& startFolder);
+    Status play(const std::string& soundPath, const PreviewModes& modes,
+                const std::string& startFolder);
 
     // Shut-down has begun: a conversion still running is ended (its preview
     // then returns no failure and plays nothing), and nothing more is
@@ -57,9 +64,10 @@ class SoundPreview : public QObject {
 
   private:
     enum class Converted { Yes, Cut, No };
-    Status startPlayer(const QString& file, const VorlixVariables& v,
+    Status startPlayer(const QString& file, const PreviewModes& modes,
                        const std::string& startFolder);
-    Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done);
+    Status vocRoute(const std::string& soundPath, const PreviewModes& modes,
+                    const std::string& startFolder, Converted& done);
 
     ProcessLauncher& launcher_;
     PreviewOptions options_;
@@ -89,8 +97,8 @@ struct SwitchState {
     bool onVisible;
     std::string mode; // "0" off, "1" on
 };
-// Flips mode (v.SndRecMode or v.Voc2WavMode), given whether the switch showed
-// off before the click.
+// Flips mode (one of PreviewModes), given whether the switch showed off
+// before the click.
 SwitchState toggleMode(std::string& mode, bool offShown);
 
 } // namespace vorlix

@@ -225,8 +225,8 @@ void Vorlix::showModeImages() {
         images[visible]->show();
         images[1 - visible]->hide();
     };
-    show(ImageSndRec, flow_.vars().SndRecMode);
-    show(ImageVoc2Wav, flow_.vars().Voc2WavMode);
+    show(ImageSndRec, flow_.session().modes.soundRecorder);
+    show(ImageVoc2Wav, flow_.session().modes.converter);
 }
 
 // Shut-down, however the window closes; runs once, and never after a start-up
@@ -248,7 +248,7 @@ void Vorlix::Quit_Click() {
 
 void Vorlix::Command1_Click() {
     locateRts([this](QString& path, QString& title) {
-        cdLocateRTS.FileName = qt(flow_.vars().LastRtsFolder + "*.rts");
+        cdLocateRTS.FileName = qt(flow_.session().lastBankFolder + "*.rts");
         if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
         path = cdLocateRTS.FileName;
         title = cdLocateRTS.FileTitle;
@@ -418,15 +418,14 @@ void Vorlix::BackGround_MouseMove() {
 }
 
 void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
-    flow_.vars().DragMouseX = X;
-    flow_.vars().DragMouseY = Y;
+    dragFrom_ = {X, Y};
     // Where a program cannot place its window, the system moves it.
     if (!programPlacesWindows() && windowHandle()) windowHandle()->startSystemMove();
 }
 
 void Vorlix::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     if (!programPlacesWindows()) return;
-    dropWindow(*this, {flow_.vars().DragMouseX, flow_.vars().DragMouseY}, {X, Y});
+    dropWindow(*this, dragFrom_, {X, Y});
 }
 
 // The control a mouse movement was reported for: the lists report it on their

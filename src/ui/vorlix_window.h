@@ -17,6 +17,7 @@
 #include "flow/locate.h"
 #include "ui/drop.h"
 #include "ui/platform.h"
+#include "ui/window_place.h"
 
 class QLabel;
 class QLineEdit;
@@ -41,7 +42,12 @@ class Vorlix : public QWidget {
     // was shown and nothing was touched; the program should end.
     bool loaded() const { return flow_.started(); }
 
-    VorlixVariables& vars() { return flow_.vars(); }
+    // What the commands hand each other, as the flow keeps it.
+    const FlowState& session() const { return flow_.session(); }
+    // Tests start from a state of their own through it.
+    FlowState& sessionToSetUp() { return flow_.sessionToSetUp(); }
+    // Where the pointer went down on the background, in twips.
+    TwipsPoint dragFrom() const { return dragFrom_; }
     const OrderList& orderList() const { return flow_.orderList(); }
     // What the contents list shows, with each file's entry and verdict.
     const std::vector<ContentsFile>& contents() const { return flow_.contents(); }
@@ -180,6 +186,7 @@ class Vorlix : public QWidget {
     Platform platform_;
     CommandFlow flow_;
     bool shownOnce_ = false;
+    TwipsPoint dragFrom_;
     DropTarget* drops_ = nullptr;
 };
 

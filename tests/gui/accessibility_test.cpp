@@ -158,7 +158,7 @@ void Accessibility::descriptionsFollowWhatTheyName() {
 void Accessibility::switchesAreCheckBoxes() {
     Session s;
     ui::Vorlix& w = shown(s);
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QAccessibleInterface* on = iface(w.ImageSndRec[1]);
     QVERIFY(on->state().checkable);
     QVERIFY(on->state().checked);
@@ -170,19 +170,19 @@ void Accessibility::switchesAreCheckBoxes() {
     QVERIFY(act);
     QVERIFY(act->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     act->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QAccessibleInterface* off = iface(w.ImageSndRec[0]);
     QVERIFY(!off->state().invisible);
     QVERIFY(!off->state().checked);
     QCOMPARE(off->text(QAccessible::Name), QStringLiteral("Sound Recorder window: OFF"));
     QCOMPARE(off->text(QAccessible::Description),
              QStringLiteral("Sound Recorder is in 'Invisible' Mode."));
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1")); // the other switch stays
+    QCOMPARE(w.session().modes.converter, std::string("1")); // the other switch stays
 
     iface(w.ImageVoc2Wav[1])
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(w.vars().Voc2WavMode, std::string("0"));
+    QCOMPARE(w.session().modes.converter, std::string("0"));
     QCOMPARE(iface(w.ImageVoc2Wav[0])->text(QAccessible::Name),
              QStringLiteral("Voc2Wav.exe window: OFF"));
 }
@@ -221,36 +221,36 @@ void Accessibility::switchesTakeFocusAndToggleWithKeys() {
 
     // Space: OFF, and the focus stays on the switch, now its OFF picture.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[0]));
     QCOMPARE(w.Label1->text(), QStringLiteral("Sound Recorder is in 'Invisible' Mode."));
 
     // Enter: ON again, and the default button is not pressed.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[1]));
     QCOMPARE(w.Label1->text(), QStringLiteral("Sound Recorder is in 'Visible' Mode."));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QVERIFY(s.script.dialogs.empty());
 
     // A held key toggles once.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QApplication::sendEvent(QApplication::focusWidget(), &repeat);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
 
     // On to the other switch, which keeps its own state.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageVoc2Wav[1]));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(w.vars().Voc2WavMode, std::string("0"));
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.converter, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageVoc2Wav[0]));
 
     // The mouse still works a switch without taking the focus.
     w.Command2->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(w.ImageVoc2Wav[0], Qt::LeftButton);
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+    QCOMPARE(w.session().modes.converter, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Command2));
 }
 

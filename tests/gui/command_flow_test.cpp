@@ -41,8 +41,9 @@ struct Started {
     }
     Sending send(int i) {
         const std::vector<std::string> files =
-            listMatchingFiles(flow.vars().TempFolder, "*.VOC;*.WAV");
-        return flow.sendFromBank(flow.vars().TempFolder, files.at(static_cast<std::size_t>(i)));
+            listMatchingFiles(flow.session().folders.temp, "*.VOC;*.WAV");
+        return flow.sendFromBank(flow.session().folders.temp,
+                                 files.at(static_cast<std::size_t>(i)));
     }
 };
 
@@ -117,7 +118,7 @@ void CommandFlowTest::refusals() {
     std::optional<Message> told;
     bool changed = false;
     if (what == "send none") {
-        const Sending r = x.flow.sendFromBank(x.flow.vars().TempFolder, "");
+        const Sending r = x.flow.sendFromBank(x.flow.session().folders.temp, "");
         told = r.message;
         changed = r.added;
     } else if (what == "send twice") {
@@ -129,7 +130,7 @@ void CommandFlowTest::refusals() {
         told = x.open(QStringLiteral("junk.rts"), "not a bank at all");
         // The old bank's sounds went before the new file was read.
         changed = !x.flow.contents().empty() ||
-                  !listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").empty();
+                  !listMatchingFiles(x.flow.session().folders.temp, "*.VOC;*.WAV").empty();
     } else if (what == "create nine") {
         for (int i = 0; i < 9; ++i)
             QVERIFY(x.send(i).added);
@@ -137,16 +138,17 @@ void CommandFlowTest::refusals() {
         told = r.message;
         changed = r.written || QFile::exists(x.s.start() + QStringLiteral("/Nine.rts"));
     } else if (what == "send after removal") {
-        const std::string first = listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").at(0);
+        const std::string first =
+            listMatchingFiles(x.flow.session().folders.temp, "*.VOC;*.WAV").at(0);
         QVERIFY(QDir(x.s.temp()).removeRecursively());
         text = text.arg(x.s.temp());
-        const Sending r = x.flow.sendFromBank(x.flow.vars().TempFolder, first);
+        const Sending r = x.flow.sendFromBank(x.flow.session().folders.temp, first);
         QVERIFY2(r.bankSoundsGone, "the contents list must be read again");
         QVERIFY2(QDir(x.s.working()).exists(), "the folders are made again");
         told = r.message;
         changed = r.added;
     } else if (what == "listen none") {
-        told = x.flow.listen(x.flow.vars().TempFolder, "");
+        told = x.flow.listen(x.flow.session().folders.temp, "");
     }
     QVERIFY(told);
     QCOMPARE(QString::fromStdString(told->text), text);
@@ -163,7 +165,7 @@ void CommandFlowTest::secondCopyOnTheSameFoldersIsRefused() {
     QVERIFY(refusal);
     QCOMPARE(QString::fromStdString(refusal->title), QStringLiteral("Vorlix BETA"));
     QVERIFY2(refusal->text.starts_with("Vorlix is already running and using " +
-                                       first.flow.vars().TempFolder),
+                                       first.flow.session().folders.temp),
              refusal->text.c_str());
     QVERIFY(!second.started());
 }

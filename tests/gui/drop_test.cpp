@@ -107,8 +107,8 @@ BankState stateOf(Session& s) {
     QStringList boxes;
     for (const ShownBox& b : s.script.boxes)
         boxes << b.title + QLatin1Char('|') + b.text;
-    return {itemsOf(w.File1),           w.Text1->text(),         w.vars().RtsPath,
-            w.vars().LastRtsFolder,     w.Command4->isEnabled(), boxes,
+    return {itemsOf(w.File1),           w.Text1->text(),         w.session().bankPath,
+            w.session().lastBankFolder, w.Command4->isEnabled(), boxes,
             filesBesidesLock(s.temp()), currentFolderText()};
 }
 
@@ -201,7 +201,7 @@ void Drop::dropOnAControlCountsForTheWindow() {
     }
     QCOMPARE(w.Text2->text(), QStringLiteral("MyCool.rts")); // the path is not typed into it
     QVERIFY(s.script.dialogs.empty());
-    QCOMPARE(w.vars().LastRtsFolder, (droppedFolder(s) + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (droppedFolder(s) + QLatin1Char(kSep)).toStdString());
 }
 
 void Drop::refused_data() {
@@ -417,10 +417,10 @@ SoundState soundStateOf(World& x) {
     // arguments matter here.
     return {x.w->WVFilename->text(),
             x.w->AddVocWav->isEnabled(),
-            strip(x.w->vars().LocatedPath),
-            strip(x.w->vars().SoundPath),
-            x.w->vars().SoundName,
-            strip(x.w->vars().LastSoundFolder),
+            strip(x.w->session().locatedPath),
+            strip(x.w->session().sound.path),
+            x.w->session().sound.name,
+            strip(x.w->session().lastSoundFolder),
             x.w->cdLocateSound.FilterIndex,
             boxes,
             calls,
@@ -462,7 +462,7 @@ void Drop::soundDropMatchesTheDialog() {
         const QString path = x.s.root.path() + QLatin1Char('/') + file;
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeFile(path, bytes.toStdString());
-        x.w->vars().LastSoundFolder =
+        x.w->sessionToSetUp().lastSoundFolder =
             lastFolderGone ? (x.s.root.path() + QStringLiteral("/gone/")).toStdString()
                            : (x.s.banks() + QLatin1Char(kSep)).toStdString();
         x.w->cdLocateSound.FilterIndex = 1;
@@ -500,14 +500,14 @@ void Drop::noSoundWhenTheOrderListIsFull() {
     QVERIFY(!x.w->LocateVocWav->isEnabled());
     const QString path = droppedFolder(x.s) + QStringLiteral("/late.wav");
     writeFile(path, wavBytes(1, 8));
-    const VorlixVariables before = x.w->vars();
+    const FlowState before = x.w->session();
     const DropOutcome d = dropFile(x.w, path);
     QVERIFY(!d.entered);
     QVERIFY(x.w->WVFilename->text().isEmpty());
     QVERIFY(!x.w->AddVocWav->isEnabled());
-    QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
-    QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
-    QCOMPARE(x.w->vars().LastSoundFolder, before.LastSoundFolder);
+    QCOMPARE(x.w->session().sound.path, before.sound.path);
+    QCOMPARE(x.w->session().locatedPath, before.locatedPath);
+    QCOMPARE(x.w->session().lastSoundFolder, before.lastSoundFolder);
     QVERIFY(x.launcher.calls.empty());
     QVERIFY(x.s.script.boxes.empty());
     QCOMPARE(x.w->SoundNames->count(), 10);

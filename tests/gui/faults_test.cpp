@@ -96,10 +96,10 @@ Buttons buttonsOf(const ui::Vorlix& w) {
 
 // What "Locate voc or wav file..." leaves behind for ">>".
 void locate(ui::Vorlix& w, const QString& path) {
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QFileInfo(path).fileName());
-    w.vars().SoundName = w.WVFilename->text().toStdString();
+    w.sessionToSetUp().sound.name = w.WVFilename->text().toStdString();
 }
 
 bool isLink(const QString& path) {

@@ -113,7 +113,7 @@ class FileDialogTest : public QObject {
             dialog.reject();
         });
         s.window->LocateVocWav_Click();
-        QCOMPARE(s.window->vars().LastSoundFolder, natStd(second_) + kSep);
+        QCOMPARE(s.window->session().lastSoundFolder, natStd(second_) + kSep);
         QString openedIn;
         whenDialogShows([&](QFileDialog& dialog) {
             openedIn = dialog.directory().absolutePath();

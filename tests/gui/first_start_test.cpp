@@ -169,8 +169,8 @@ void FirstStart::switchesShowTheDefaultModes() {
     ui::Vorlix& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
+    QCOMPARE(w.session().modes.converter, std::string("1"));
     const struct {
         std::array<ui::ImageControl*, 2> images;
         const char* name;
@@ -202,11 +202,11 @@ void FirstStart::foldersAndDialogsAtStart() {
     Session s;
     ui::Vorlix& w = s.open();
     const std::string start = s.start().toStdString() + kSep;
-    QCOMPARE(w.vars().TempFolder, s.temp().toStdString());
-    QCOMPARE(w.vars().WorkingFolder, s.working().toStdString());
+    QCOMPARE(w.session().folders.temp, s.temp().toStdString());
+    QCOMPARE(w.session().folders.working, s.working().toStdString());
     QVERIFY(QDir(s.working()).exists());
-    QCOMPARE(w.vars().LastRtsFolder, start);
-    QCOMPARE(w.vars().LastSoundFolder, start);
+    QCOMPARE(w.session().lastBankFolder, start);
+    QCOMPARE(w.session().lastSoundFolder, start);
     QCOMPARE(w.File1->path(), s.temp().toStdString());
     QCOMPARE(w.File1->pattern(), std::string("*.VOC;*.WAV"));
 

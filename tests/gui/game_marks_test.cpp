@@ -170,10 +170,10 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
     ui::Vorlix& w = s.open();
     const QString path = s.banks() + QStringLiteral("/Talk.wav");
     writeFile(path, wavBytes(1, 16, listChunk()));
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QStringLiteral("Talk.wav"));
-    w.vars().SoundName = "Talk.wav";
+    w.sessionToSetUp().sound.name = "Talk.wav";
     w.AddVocWav_Click();
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});

@@ -155,7 +155,7 @@ void HeldWork::openingALargeBankKeepsPainting() {
     QCOMPARE(pointer, Qt::WaitCursor);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr); // as before the opening
     // None of the input reached a control.
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(s.script.dialogs.size(), std::size_t(2));
     QCOMPARE(w.Text2->text(), QStringLiteral("MyCool.rts"));
     // What any opening shows.

@@ -55,8 +55,8 @@ void OpenBank::opensTenSounds() {
                  tenSounds()[static_cast<std::size_t>(i)].second);
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
-    QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().bankPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
+    QCOMPARE(w.session().lastBankFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 
     // The next opening starts in that folder and replaces the sounds.
@@ -128,7 +128,7 @@ void OpenBank::refusals() {
     QCOMPARE(w.Text1->text(), QStringLiteral("broken.rts"));
     const std::string folder = folderKept ? natStd(s.root.path() + QStringLiteral("/other/"))
                                           : (s.banks() + QLatin1Char(kSep)).toStdString();
-    QCOMPARE(w.vars().LastRtsFolder, folder);
+    QCOMPARE(w.session().lastBankFolder, folder);
     QCOMPARE(currentFolderText(), s.start().toStdString());
 }
 
@@ -137,7 +137,7 @@ void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     ui::Vorlix& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     writeFile(s.temp() + QStringLiteral("keep.txt"), "not a sound");
-    const std::string path = w.vars().RtsPath;
+    const std::string path = w.session().bankPath;
 
     s.script.cancel();
     w.Command1_Click();
@@ -147,19 +147,19 @@ void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("good.rts"));
-    QCOMPARE(w.vars().RtsPath, path);
+    QCOMPARE(w.session().bankPath, path);
     QCOMPARE(w.cdLocateRTS.FileName, s.banks() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
 }
 
 void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     Session s;
     ui::Vorlix& w = s.open();
-    w.vars().LastRtsFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
+    w.sessionToSetUp().lastBankFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
     s.script.cancel();
     w.Command1_Click();
     QCOMPARE(s.script.dialogs.at(0).FileName,
              s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
-    QCOMPARE(w.vars().LastRtsFolder, (s.start() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (s.start() + QLatin1Char(kSep)).toStdString());
 }
 
 // Every sound extracted is listed, also when its name begins with ".".
@@ -192,9 +192,9 @@ void OpenBank::bankNamedAtStart() {
     QCOMPARE(itemsOf(w.File1), slotFiles(10));
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath,
+    QCOMPARE(w.session().bankPath,
              (s.banks() + QLatin1Char(kSep) + QStringLiteral("Taunts.rts")).toStdString());
-    QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 
     writeFile(s.banks() + QStringLiteral("/Not.rts"), "RIFF, not a bank");

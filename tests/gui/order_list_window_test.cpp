@@ -52,10 +52,10 @@ Buttons buttonsOf(const ui::Vorlix& w) {
 // What locating a loose file leaves behind: the located path, the current
 // sound and the name in WVFilename.
 void locate(ui::Vorlix& w, const QString& path) {
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QFileInfo(path).fileName());
-    w.vars().SoundName = w.WVFilename->text().toStdString();
+    w.sessionToSetUp().sound.name = w.WVFilename->text().toStdString();
 }
 
 // A tooltip's text as shown: Qt takes the program's tooltips for rich text.
@@ -220,7 +220,7 @@ void OrderListWindow::locatedFileGoesThroughSend() {
     QVERIFY(w.AddVocWav->isEnabled());
 
     // A contents-list preview in between does not change what ">>" sends.
-    w.vars().SoundPath = "/elsewhere/other.wav";
+    w.sessionToSetUp().sound.path = "/elsewhere/other.wav";
     w.AddVocWav_Click();
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Loose One.voc")});
@@ -237,7 +237,7 @@ void OrderListWindow::locatedFileGoesThroughSend() {
     QCOMPARE(w.SoundNames->count(), 2);
     QCOMPARE(w.WVFilename->text(), QString());
     QVERIFY(!w.AddVocWav->isEnabled());
-    QCOMPARE(w.vars().SoundPath, (s.temp() + QStringLiteral("SND3    .voc")).toStdString());
+    QCOMPARE(w.session().sound.path, (s.temp() + QStringLiteral("SND3    .voc")).toStdString());
 }
 
 void OrderListWindow::failedCopyChangesNothing() {
@@ -289,7 +289,7 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     w.LocateVocWav_Click();
     QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
     QVERIFY(w.AddVocWav->isEnabled());
-    const std::string pathBefore = w.vars().SoundPath, nameBefore = w.vars().SoundName;
+    const std::string pathBefore = w.session().sound.path, nameBefore = w.session().sound.name;
 
     w.File1->setCurrentRow(1);
     if (removeWorkingFolder)
@@ -299,8 +299,8 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     w.Command2_Click();
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-    QCOMPARE(w.vars().SoundPath, pathBefore);
-    QCOMPARE(w.vars().SoundName, nameBefore);
+    QCOMPARE(w.session().sound.path, pathBefore);
+    QCOMPARE(w.session().sound.name, nameBefore);
     QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
     QVERIFY(w.AddVocWav->isEnabled());
 

@@ -135,7 +135,7 @@ class PlainText : public QObject {
         Session s;
         ui::Vorlix& w = s.open();
         w.openBankAtStart(s.banks() + QStringLiteral("/a\nb.rts"));
-        w.vars().LocatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
+        w.sessionToSetUp().locatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
         w.WVFilename->setText(QStringLiteral("x\ny.wav"));
         w.AddVocWav_Click();
         QCOMPARE(s.script.boxes.size(), std::size_t(2));

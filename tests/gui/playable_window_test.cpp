@@ -192,7 +192,7 @@ void PlayableWindow::refusalsChangeNothing() {
     ui::Vorlix& w = s.open();
     const QString loose = s.banks() + QStringLiteral("/TAUNT.wav");
     writeFile(loose, wavBytes(1, 8));
-    w.vars().LocatedPath = loose.toStdString();
+    w.sessionToSetUp().locatedPath = loose.toStdString();
     w.WVFilename->setText(QStringLiteral("TAUNT.wav"));
     w.AddVocWav_Click();
     s.openBank(QStringLiteral("two.rts"), bankOf({{"FLOAT", floatWav()}, {"TAUNT", vocBytes(1)}}));
@@ -216,7 +216,7 @@ void PlayableWindow::refusalsChangeNothing() {
     // A name that would clash is refused with nothing changed.
     const QString loose2 = s.banks() + QStringLiteral("/TAUNT   .wav");
     writeFile(loose2, wavBytes(1, 8));
-    w.vars().LocatedPath = loose2.toStdString();
+    w.sessionToSetUp().locatedPath = loose2.toStdString();
     w.WVFilename->setText(QStringLiteral("TAUNT   .WAV"));
     w.AddVocWav_Click();
     QCOMPARE(w.SoundNames->count(), 4);

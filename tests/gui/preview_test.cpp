@@ -92,13 +92,8 @@ class PreviewTest : public QObject {
 
     std::string startText() const { return start_.toStdString(); }
 
-    VorlixVariables vars(const QString& soundPath) const {
-        VorlixVariables v;
-        v.SoundPath = soundPath.toStdString();
-        v.SndRecMode = "1";
-        v.Voc2WavMode = "0";
-        return v;
-    }
+    // The player shown, the converter hidden.
+    const PreviewModes modes_{"1", "0"};
 
     QString converter(const QString& body) {
         return standin::write(bin_, QStringLiteral("conv"), log_, body);
@@ -166,7 +161,7 @@ class PreviewTest : public QObject {
         l.onRun = [&] { writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF"); };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(path), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(path.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(isVocPath(path.toStdString()), voc);
         if (voc) {
             QCOMPARE(l.calls.size(), 2);
@@ -200,7 +195,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
         settle();
@@ -231,7 +226,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 1, 5000);
         settle();
         QCOMPARE(standin::read(log_)[0].args, QStringList{sound});
@@ -364,7 +359,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         setProgramPointer(Qt::IBeamCursor);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure);
         QVERIFY2(failure->contains(expected), qPrintable(*failure));
         QCOMPARE(pointer(), Qt::ArrowCursor);
@@ -402,7 +397,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(o);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure);
         QCOMPARE(failure->section(QLatin1Char('\n'), 1), expected);
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
@@ -430,7 +425,7 @@ class PreviewTest : public QObject {
         p.setOptions(o);
         QElapsedTimer took;
         took.start();
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure && failure->contains("did not finish"));
         QVERIFY2(took.elapsed() < 6000, "the converter was not stopped in time");
         const qint64 child = standin::numberIn(childPid);
@@ -457,7 +452,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy notices(&p, &SoundPreview::notice);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(),
                  QStringLiteral("Only the first ten minutes of Long One.voc are played."));
@@ -499,7 +494,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())),
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())),
                  std::nullopt); // returns before the player ends
         if (expected.isEmpty()) {
             QTest::qWait(2500);
@@ -525,9 +520,9 @@ class PreviewTest : public QObject {
         };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(during, Qt::WaitCursor);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QGuiApplication::restoreOverrideCursor();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -548,15 +543,14 @@ class PreviewTest : public QObject {
         QFETCH(bool, image0Visible);
         QFETCH(bool, image0After);
         QFETCH(QString, mode);
-        VorlixVariables v;
-        v.SndRecMode = v.Voc2WavMode = "x";
+        PreviewModes v{"x", "x"};
         const SwitchState s =
-            toggleMode(soundRecorder ? v.SndRecMode : v.Voc2WavMode, image0Visible);
+            toggleMode(soundRecorder ? v.soundRecorder : v.converter, image0Visible);
         QCOMPARE(s.offVisible, image0After);
         QCOMPARE(s.onVisible, !image0After);
         QCOMPARE(QString::fromStdString(s.mode), mode);
-        QCOMPARE(QString::fromStdString(soundRecorder ? v.SndRecMode : v.Voc2WavMode), mode);
-        QCOMPARE(soundRecorder ? v.Voc2WavMode : v.SndRecMode, std::string("x"));
+        QCOMPARE(QString::fromStdString(soundRecorder ? v.soundRecorder : v.converter), mode);
+        QCOMPARE(soundRecorder ? v.converter : v.soundRecorder, std::string("x"));
     }
 
     // Our converter and a real player, end to end.
@@ -580,7 +574,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         const QByteArray wav = readAll(QDir(start_).filePath("Sample.wav"));
         QVERIFY(wav.startsWith("RIFF"));
@@ -591,7 +585,7 @@ class PreviewTest : public QObject {
         // Its refusal reaches the user as its own line.
         const QString junk = QDir(tmp_->path()).filePath("junk.voc");
         QVERIFY(writeBytes(junk, "not a voice file"));
-        const auto refused = failureOf(p.play(vars(junk), startText()));
+        const auto refused = failureOf(p.play(junk.toStdString(), modes_, startText()));
         QVERIFY(refused);
         QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
@@ -612,7 +606,7 @@ class PreviewTest : public QObject {
         const QString fastSound = QDir(tmp_->path()).filePath("Fast.voc");
         QVERIFY(writeBytes(fastSound, fast));
         QSignalSpy notices(&p, &SoundPreview::notice);
-        const auto capped = failureOf(p.play(vars(fastSound), startText()));
+        const auto capped = failureOf(p.play(fastSound.toStdString(), modes_, startText()));
         QVERIFY2(!capped, capped ? qPrintable(*capped) : "");
         QCOMPARE(QFileInfo(QDir(start_).filePath("Sample.wav")).size(), 44 + kPreviewMaxBytes);
         QCOMPARE(notices.size(), 1);

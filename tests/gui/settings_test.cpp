@@ -53,7 +53,7 @@ class SettingsTest : public QObject {
 
     void firstRunGivesDefaults() {
         SettingsStore store(ini("none.ini"));
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/start/here");
         QVERIFY(!s.formLeft);
         QVERIFY(!s.formTop);
@@ -67,7 +67,7 @@ class SettingsTest : public QObject {
 
     void saveThenLoadRestoresEverything() {
         const QString path = ini("full.ini");
-        VorlixVariables out;
+        StoredState out;
         out.LastSoundFolder = "/home/u/Sounds/";
         out.LastRtsFolder = "/home/u/Duke Nukem/";
         out.SndRecMode = "0";
@@ -80,7 +80,7 @@ class SettingsTest : public QObject {
         // Read a copy under a new name, so the file itself is parsed, not a cache.
         QVERIFY(QFile::copy(path, path + ".read"));
         SettingsStore again(path + ".read");
-        VorlixVariables in;
+        StoredState in;
         LoadedSettings s = loadSettings(again, in, "/elsewhere");
         QCOMPARE(s.bankName, name);
         QCOMPARE(in.LastSoundFolder, out.LastSoundFolder);
@@ -94,7 +94,7 @@ class SettingsTest : public QObject {
     // Application (folder), section and every key can be read in the file.
     void fileShowsSectionAndKeysPlainly() {
         const QString path = ini("plain.ini");
-        VorlixVariables v;
+        StoredState v;
         v.LastSoundFolder = "/a/";
         v.LastRtsFolder = "/b/";
         v.SndRecMode = "0";
@@ -176,7 +176,7 @@ class SettingsTest : public QObject {
                         "Player=aplay -q {}\n"
                         "Converter=my-conv {in} {out}\n");
         SettingsStore store(path);
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         QVERIFY(!s.formLeft);
         QCOMPARE(s.formTop, std::optional<float>(2655.0f));
@@ -270,7 +270,7 @@ class SettingsTest : public QObject {
         }
         QVERIFY(QFile::copy(path, path + ".read"));
         SettingsStore store(path + ".read");
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         std::string got;
         if (k == "Text2.text")
@@ -347,7 +347,7 @@ class SettingsTest : public QObject {
     void valuesSurviveAFreshRead() {
         QFETCH(QString, text2);
         const QString written = ini(QTest::currentDataTag()), copy = written + ".copy";
-        VorlixVariables v;
+        StoredState v;
         v.LastSoundFolder = "/a/";
         v.LastRtsFolder = "/b/";
         v.SndRecMode = v.Voc2WavMode = "1";
@@ -357,7 +357,7 @@ class SettingsTest : public QObject {
         }
         QVERIFY(QFile::copy(written, copy));
         SettingsStore store(copy);
-        VorlixVariables in;
+        StoredState in;
         QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").bankName), text2);
     }
 
@@ -366,7 +366,7 @@ class SettingsTest : public QObject {
         // involved, so this fails for root too.
         writeText(ini("blocker"), "x");
         SettingsStore store(ini("blocker") + "/sub/settings.ini");
-        VorlixVariables v;
+        StoredState v;
         v.SndRecMode = v.Voc2WavMode = "1";
         const Status saved = saveSettings(store, v, "a.rts", 0, 0);
         QVERIFY(!saved);

@@ -66,14 +66,14 @@ class WindowPrefs : public QObject {
         QCOMPARE(w.size(), QSize(573, 367));
         QCOMPARE(w.BackGround->geometry(), QRect(0, 0, 573, 367));
         QCOMPARE(w.pos(), QPoint(114, 217));
-        QCOMPARE(w.vars().SndRecMode, std::string("1"));
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageSndRec[0]->isHidden() && !w.ImageSndRec[1]->isHidden());
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
         const std::string start = p.s.start().toStdString() + kSep;
-        QCOMPARE(w.vars().LastSoundFolder, start);
-        QCOMPARE(w.vars().LastRtsFolder, start);
+        QCOMPARE(w.session().lastSoundFolder, start);
+        QCOMPARE(w.session().lastBankFolder, start);
     }
 
     void restartRestoresEverything() {
@@ -84,9 +84,9 @@ class WindowPrefs : public QObject {
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.Text2->setText("Mine.rts");
             // What the switch's click and the two dialogs leave behind.
-            w.vars().SndRecMode = "0";
-            w.vars().LastSoundFolder = p.s.banks().toStdString() + kSep;
-            w.vars().LastRtsFolder = "/no/longer/there/";
+            w.sessionToSetUp().modes.soundRecorder = "0";
+            w.sessionToSetUp().lastSoundFolder = p.s.banks().toStdString() + kSep;
+            w.sessionToSetUp().lastBankFolder = "/no/longer/there/";
             w.move(300, 50);
             QTRY_COMPARE(w.pos(), QPoint(300, 50));
             p.closeWindow();
@@ -100,12 +100,12 @@ class WindowPrefs : public QObject {
         ui::Vorlix& w = p.open();
         QCOMPARE(w.pos(), QPoint(300, 50));
         QCOMPARE(w.Text2->text(), QString("Mine.rts"));
-        QCOMPARE(w.vars().SndRecMode, std::string("0"));
+        QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
         QVERIFY(!w.ImageSndRec[0]->isHidden() && w.ImageSndRec[1]->isHidden());
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
-        QCOMPARE(w.vars().LastRtsFolder, std::string("/no/longer/there/"));
+        QCOMPARE(w.session().lastSoundFolder, p.s.banks().toStdString() + kSep);
+        QCOMPARE(w.session().lastBankFolder, std::string("/no/longer/there/"));
     }
 
     void storedPosition_data() {
@@ -145,7 +145,7 @@ class WindowPrefs : public QObject {
         p.preset("ImageVoc2Wav Visiblity", "7"); // unusable: the ON picture shows
         ui::Vorlix& w = p.open();
         QCOMPARE(w.pos(), pos);
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
     }
 
@@ -155,7 +155,7 @@ class WindowPrefs : public QObject {
         p.preset("LastOpened", p.s.banks()); // no trailing separator
         ui::Vorlix& w = p.open();
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
+        QCOMPARE(w.session().lastSoundFolder, p.s.banks().toStdString() + kSep);
     }
 
     void unwritableStoreStillClearsTheScratchFiles() {
@@ -222,8 +222,8 @@ class WindowPrefs : public QObject {
         QCOMPARE(w.childAt(press), w.BackGround);
         QTest::mousePress(w.BackGround, button, {}, press);
         QCOMPARE(w.pos(), start); // nothing moves before the release
-        QCOMPARE(w.vars().DragMouseX, press.x() * 15.0f);
-        QCOMPARE(w.vars().DragMouseY, press.y() * 15.0f);
+        QCOMPARE(w.dragFrom().x, press.x() * 15.0f);
+        QCOMPARE(w.dragFrom().y, press.y() * 15.0f);
         QTest::mouseRelease(w.BackGround, button, {}, release);
         QTRY_COMPARE(w.pos(), end);
     }

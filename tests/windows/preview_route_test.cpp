@@ -114,10 +114,9 @@ class WindowsPreviewRoute : public QObject {
         f.close();
         QtProcessLauncher launcher;
         SoundPreview preview(launcher);
-        VorlixVariables v;
-        v.SoundPath = native(wav).toStdString();
-        v.SndRecMode = v.Voc2WavMode = "1";
-        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
+        const auto failure =
+            failureOf(preview.play(native(wav).toStdString(), PreviewModes{"1", "1"},
+                                   native(start_).toStdString() + "\\"));
         QVERIFY(failure);
         QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec),
                  qPrintable(*failure));
@@ -162,11 +161,9 @@ class WindowsPreviewRoute : public QObject {
         PreviewOptions o;
         o.appDir = appDir_;
         preview.setOptions(o);
-        VorlixVariables v;
-        v.SoundPath = native(sound).toStdString();
-        v.SndRecMode = sndRecMode.toStdString();
-        v.Voc2WavMode = voc2wavMode.toStdString();
-        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
+        const PreviewModes modes{sndRecMode.toStdString(), voc2wavMode.toStdString()};
+        const auto failure = failureOf(
+            preview.play(native(sound).toStdString(), modes, native(start_).toStdString() + "\\"));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
 
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
