@@ -387,7 +387,7 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
-fs::path OpenedFolders::heldTemp() const {
+fs::path OpenedFolders::pinnedTemp() const {
     if (!temp_) return {};
 #ifdef __linux__
     const fs::path held = "/proc/self/fd/" + std::to_string(temp_->fd);

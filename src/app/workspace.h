@@ -36,10 +36,12 @@ Status createTempParent(const ScratchFolders& folders);
 
 struct FolderHandle;
 
-// The start folder and the two scratch folders as opened at start-up. Every
-// deletion in them goes through these handles, relative to the folder itself:
-// a folder removed or swapped for a link meanwhile can never redirect it to
-// the files of another folder.
+// The start folder and the two scratch folders as opened at start-up. The
+// sweeps (the bank's sounds, leftovers, shut-down) and removing a working
+// copy go through these handles, relative to the folder itself: a folder
+// removed or swapped for a link meanwhile can never redirect them to the
+// files of another folder. Two deletions go by name: the old working copy a
+// playable one replaced, and the preview's Sample files.
 class OpenedFolders {
   public:
     OpenedFolders();
@@ -56,9 +58,9 @@ class OpenedFolders {
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
-    // The temp folder held, as a path that leads to it even once its name
-    // leads elsewhere (Linux, through /proc); otherwise its name.
-    std::filesystem::path heldTemp() const;
+    // The temp folder as opened, as a path that leads to it even once its
+    // name leads elsewhere (Linux, through /proc); otherwise its name.
+    std::filesystem::path pinnedTemp() const;
     // Deletes the working copy called name (a plain file name) in the working
     // folder held; also done when it was gone already. Fails with the reason
     // when it stays.

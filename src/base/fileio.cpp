@@ -269,7 +269,7 @@ Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode
 }
 
 Status OutFile::createReplacing(const fs::path& final) {
-    const auto old = checkReplace(final);
+    const auto old = replaceableMode(final);
     if (!old) {
         Error e = old.error();
         e.reason = "cannot be replaced: " + e.reason;
@@ -400,7 +400,7 @@ Status OutFile::commit() {
     return Done{};
 }
 
-Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
+Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
     const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
         return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
     };
@@ -446,7 +446,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
 #endif
 }
 
-HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
+PinnedFolder::PinnedFolder(const fs::path& folder) : where_(folder) {
 #ifdef __linux__
     fd_ = openPath(folder, O_RDONLY | O_DIRECTORY);
     if (fd_ < 0) return;
@@ -456,7 +456,7 @@ HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
 #endif
 }
 
-HeldFolder::~HeldFolder() {
+PinnedFolder::~PinnedFolder() {
     if (fd_ >= 0) closeFd(fd_);
 }
 

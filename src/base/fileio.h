@@ -55,7 +55,7 @@ class OutFile {
     Status createBeside(const std::filesystem::path& final,
                         std::optional<unsigned> mode = std::nullopt);
     // createBeside for a file of the user's: refused, naming final, with
-    // "cannot be replaced: " and the reason where checkReplace refuses, and
+    // "cannot be replaced: " and the reason where replaceableMode refuses, and
     // with "cannot be created: " when the new file cannot be made. It gets
     // the mode of the file it replaces.
     Status createReplacing(const std::filesystem::path& final);
@@ -88,16 +88,16 @@ class OutFile {
     std::filesystem::path final_;
 };
 
-// A folder held open while many files are written into it: where(), used in
-// place of the folder's name, always reaches the folder that was opened,
+// A folder pinned (kept open) while many files are written into it: where(),
+// used in place of the folder's name, always reaches the folder that was opened,
 // even when that name is swapped for a link meanwhile (Linux). Elsewhere, or
 // when it cannot be held, where() is the name itself.
-class HeldFolder {
+class PinnedFolder {
   public:
-    explicit HeldFolder(const std::filesystem::path& folder);
-    ~HeldFolder();
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
+    explicit PinnedFolder(const std::filesystem::path& folder);
+    ~PinnedFolder();
+    PinnedFolder(const PinnedFolder&) = delete;
+    PinnedFolder& operator=(const PinnedFolder&) = delete;
     const std::filesystem::path& where() const { return where_; }
 
   private:
@@ -117,7 +117,7 @@ bool isTemporaryName(std::string_view fileName);
 // read-only"...) when the user could not write over what is there: a
 // read-only file, one they may not write, a folder, a pipe or a device.
 // Otherwise the permission bits of a file there, for the new one.
-Result<std::optional<unsigned>> checkReplace(const std::filesystem::path& p);
+Result<std::optional<unsigned>> replaceableMode(const std::filesystem::path& p);
 
 // The copy a working copy is made with: byte-exact, never through a link at
 // to, written under a temporary name and renamed over to when complete.

@@ -239,7 +239,7 @@ ExtractResult CommandFlow::extractChosenBank() {
     ExtractResult r;
     std::vector<ContentsFile> shown;
     runLong_(
-        [&r, &shown, bank = v_.bankPath, into = folders_.heldTemp(), folder = v_.folders.temp] {
+        [&r, &shown, bank = v_.bankPath, into = folders_.pinnedTemp(), folder = v_.folders.temp] {
             r = extractBank(toPath(bank), into);
             shown = extractedContents(r.written);
             for (ContentsFile& f : shown)
@@ -436,7 +436,7 @@ BankCreation CommandFlow::createBank(const std::string& typedName) {
         if (!orderVerdicts_[i].plays()) silent.push_back(order_.names[i]);
     try {
         runLong_([&] {
-            if (const Status written = writeOrderList(order_, r.name, folder); !written)
+            if (const Status written = writeBankFromOrderList(order_, r.name, folder); !written)
                 err = written.error();
         });
     } catch (const std::exception& e) {

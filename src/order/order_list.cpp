@@ -131,8 +131,8 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
     return -1;
 }
 
-Status writeOrderList(const OrderList& list, const std::string& fileName,
-                      const std::string& folder) {
+Status writeBankFromOrderList(const OrderList& list, const std::string& fileName,
+                              const std::string& folder) {
     if (list.count() != kOrderCapacity || list.names.size() != list.workingCopies.size())
         return Error{fileName, "cannot be created: a bank needs exactly " +
                                    std::to_string(kOrderCapacity) + " sounds"};

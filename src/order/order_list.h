@@ -100,7 +100,7 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
 // Writes the ten listed sounds as the bank fileName inside folder. The name
 // must already carry its suffix and be a plain file name; a failure leaves no
 // file behind and an older file of that name untouched.
-Status writeOrderList(const OrderList& list, const std::string& fileName,
-                      const std::string& folder);
+Status writeBankFromOrderList(const OrderList& list, const std::string& fileName,
+                              const std::string& folder);
 
 } // namespace vorlix

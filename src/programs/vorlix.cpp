@@ -23,10 +23,10 @@
 #include "base/text.h"
 #include "ui/desktop.h"
 #include "ui/first_frame.h"
+#include "ui/main_window.h"
 #include "ui/plain_text.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
-#include "ui/vorlix_window.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     StderrMessages stderrMessages;
     if (envFlag("VORLIX_MESSAGES_TO_STDERR")) platform.messages = &stderrMessages;
 
-    vorlix::ui::Vorlix window(platform);
+    vorlix::ui::MainWindow window(platform);
     if (!window.loaded()) return 1;
 
     // Every way out runs shut-down: Quit!, the window manager's close, the
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     QObject::connect(&notice, &vorlix::ui::TerminationNotice::requested, &app,
                      &QApplication::closeAllWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
-                     &vorlix::ui::Vorlix::Form_Unload);
+                     &vorlix::ui::MainWindow::Form_Unload);
 
     vorlix::FirstFrameQuit firstFrame;
     if (envFlag("VORLIX_EXIT_AFTER_FIRST_FRAME")) window.installEventFilter(&firstFrame);

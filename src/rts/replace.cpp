@@ -8,7 +8,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "rts/bank.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 #include "rts/reader.h"
 
 namespace vorlix {

@@ -6,7 +6,7 @@
 #include "base/copy.h"
 #include "base/fileio.h"
 #include "base/text.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 namespace vorlix {
 
@@ -80,7 +80,7 @@ Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& soun
     std::vector<PlacedSound> placed;
     for (int i = 0; i < kSounds; ++i)
         placed.push_back(
-            PlacedSound{i + 1, sounds[i].path, sounds[i].entryName, sounds[i].ownCopy});
+            PlacedSound{i + 1, sounds[i].path, sounds[i].entryName, sounds[i].refuseLinks});
     return writePlacedBank(out, std::move(placed));
 }
 
@@ -151,7 +151,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
-        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !opened)
+        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].refuseLinks); !opened)
             return Error{srcName, "cannot be read: " + opened.error().reason};
         sizes[i] = inputs[i].size();
         total += sizes[i];

@@ -7,7 +7,7 @@
 
 #include "base/held_work.h"
 #include "ui/layout.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 

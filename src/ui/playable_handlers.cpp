@@ -6,7 +6,7 @@
 #include <QMenu>
 
 #include "ui/game_marks.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -18,7 +18,7 @@ QString qt(const std::string& s) {
 
 } // namespace
 
-void Vorlix::addOrderListMenuActions(QMenu& menu, int row) {
+void MainWindow::addOrderListMenuActions(QMenu& menu, int row) {
     const OrderList& order = flow_.orderList();
     if (row < 0 || row >= order.count()) return;
     // The verdict the mark shows, on the working copy.
@@ -30,7 +30,7 @@ void Vorlix::addOrderListMenuActions(QMenu& menu, int row) {
     connect(action, &QAction::triggered, this, [this, row] { SoundNames_MakePlayable(row); });
 }
 
-void Vorlix::SoundNames_MakePlayable(int row) {
+void MainWindow::SoundNames_MakePlayable(int row) {
     if (row < 0 || row >= flow_.orderList().count()) return;
     if (const std::optional<Message> m = flow_.makePlayable(row)) {
         showMessage(*m);

@@ -193,7 +193,7 @@ TEST(WriteOrderList, WritesTheListedSoundsInOrderWithDerivedNames) {
     Workbench w;
     fillTen(w);
     fs::create_directories(w.tmp / "out");
-    ASSERT_TRUE(writeOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")).ok());
+    ASSERT_TRUE(writeBankFromOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")).ok());
 
     std::string data;
     std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
@@ -217,17 +217,17 @@ TEST(WriteOrderList, RefusesWhatCannotBeWrittenAndLeavesNoFile) {
     const std::string out = fromPath(w.tmp / "out");
     writeFile(w.tmp / "out" / "old.rts", "old bank");
 
-    EXPECT_FALSE(writeOrderList(w.list, "../up.rts", out).ok());
-    EXPECT_FALSE(writeOrderList(w.list, "a:b.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(w.list, "../up.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(w.list, "a:b.rts", out).ok());
     EXPECT_FALSE(fs::exists(w.tmp / "up.rts"));
 
     OrderList nine = w.list;
     nine.names.pop_back();
     nine.workingCopies.pop_back();
-    EXPECT_FALSE(writeOrderList(nine, "old.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(nine, "old.rts", out).ok());
 
     fs::remove(w.list.workingCopies[7]);
-    const Status result = writeOrderList(w.list, "old.rts", out);
+    const Status result = writeBankFromOrderList(w.list, "old.rts", out);
     ASSERT_FALSE(result.ok());
     const Error& err = result.error();
     EXPECT_NE(err.message().find("d.voc"), std::string::npos) << err.message();
@@ -373,7 +373,7 @@ TEST(WriteOrderList, WritesTheEditedOrder) {
     ASSERT_TRUE(moveSound(w.list, 9, 0));
     ASSERT_TRUE(moveSound(w.list, 3, 4));
     fs::create_directories(w.tmp / "out");
-    ASSERT_TRUE(writeOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")).ok());
+    ASSERT_TRUE(writeBankFromOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")).ok());
 
     // Old positions 0..9 of fillTen, with 4 gone and "new" first.
     const int old[] = {-1, 0, 1, 3, 2, 5, 6, 7, 8, 9};

@@ -32,7 +32,7 @@ namespace {
 
 // What the help line shows when the pointer moves over the control, enabled
 // for the moment if need be (a disabled button lets the background speak).
-QString hoverText(ui::Vorlix& w, QWidget* control) {
+QString hoverText(ui::MainWindow& w, QWidget* control) {
     const QString before = w.Label1->text();
     const bool enabled = control->isEnabled();
     control->setEnabled(true);
@@ -69,8 +69,8 @@ bool tabTo(QWidget* target) {
     return QApplication::focusWidget() == target;
 }
 
-ui::Vorlix& shown(Session& s) {
-    ui::Vorlix& w = s.open();
+ui::MainWindow& shown(Session& s) {
+    ui::MainWindow& w = s.open();
     w.show();
     if (!QTest::qWaitForWindowActive(&w)) qWarning("the window did not become active");
     return w;
@@ -80,7 +80,7 @@ ui::Vorlix& shown(Session& s) {
 
 void Accessibility::everyControlInTheTree() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     struct Expected {
         QWidget* control;
         QString name;
@@ -138,7 +138,7 @@ void Accessibility::everyControlInTheTree() {
 // current folder: the descriptions change with them.
 void Accessibility::descriptionsFollowWhatTheyName() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     s.openBank(QStringLiteral("Taunts.rts"), bankOf(tenSounds()));
     QVERIFY(iface(w.File1)
                 ->text(QAccessible::Description)
@@ -157,7 +157,7 @@ void Accessibility::descriptionsFollowWhatTheyName() {
 
 void Accessibility::switchesAreCheckBoxes() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QAccessibleInterface* on = iface(w.ImageSndRec[1]);
     QVERIFY(on->state().checkable);
@@ -189,7 +189,7 @@ void Accessibility::switchesAreCheckBoxes() {
 
 void Accessibility::helpLineFollowsKeyboardFocus() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     // The focus starts on the contents list; the line keeps its first text.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
     QCOMPARE(w.Label1->text(), QStringLiteral("Vorlix BETA Release"));
@@ -216,7 +216,7 @@ void Accessibility::helpLineFollowsKeyboardFocus() {
 
 void Accessibility::switchesTakeFocusAndToggleWithKeys() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     QVERIFY(tabTo(w.ImageSndRec[1]));
 
     // Space: OFF, and the focus stays on the switch, now its OFF picture.
@@ -259,7 +259,7 @@ void Accessibility::switchesTakeFocusAndToggleWithKeys() {
 // change when the focus comes.
 void Accessibility::focusIsVisibleOnEveryControl() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     w.CreateRTS->setEnabled(true);
     w.Command4->setEnabled(true);
     w.AddVocWav->setEnabled(true);
@@ -304,7 +304,7 @@ void Accessibility::focusIsVisibleOnEveryControl() {
 // within the contents list, the only way a list moves from one item to the next.
 void Accessibility::wholeJobWithTheKeyboard() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     writeFile(s.banks() + QStringLiteral("/ten.rts"), bankOf(tenSounds()));
     s.script.choose(s.banks() + QStringLiteral("/ten.rts"));
 

@@ -45,7 +45,7 @@ QString silent(const QStringList& names) {
 
 void CreateBank::writesTheExactBankAndCanRepeat() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(w.CreateRTS->isEnabled());
     const QStringList names = itemsOf(w.SoundNames);
@@ -125,7 +125,7 @@ void CreateBank::failures() {
     QFETCH(QString, copy);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QDir(s.start()).mkdir(QStringLiteral("taken.rts"));
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");

@@ -45,7 +45,7 @@ namespace {
 struct World {
     Session s;
     RecordingLauncher launcher;
-    ui::Vorlix* w = nullptr;
+    ui::MainWindow* w = nullptr;
     World() : w(&s.open(launcher)) {}
     ~World() {
         s.window.reset();
@@ -103,7 +103,7 @@ struct BankState {
 };
 
 BankState stateOf(Session& s) {
-    ui::Vorlix& w = *s.window;
+    ui::MainWindow& w = *s.window;
     QStringList boxes;
     for (const ShownBox& b : s.script.boxes)
         boxes << b.title + QLatin1Char('|') + b.text;
@@ -151,7 +151,7 @@ void Drop::bankDropMatchesTheDialog() {
 
     auto run = [&](bool byDrop) {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         s.openBank(QStringLiteral("old.rts"), bankOf(tenSounds()));
         const QString path = droppedFolder(s) + QStringLiteral("/New Bank.RTS");
         writeFile(path, file);
@@ -189,7 +189,7 @@ void Drop::bankDropMatchesTheDialog() {
 
 void Drop::dropOnAControlCountsForTheWindow() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
     for (QWidget* target :
@@ -228,7 +228,7 @@ void Drop::refused() {
     QFETCH(QStringList, files);
     QFETCH(int, offered);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("old.rts"), bankOf(tenSounds()));
     const QString folder = droppedFolder(s);
     QList<QUrl> urls;
@@ -256,7 +256,7 @@ void Drop::refused() {
 
 void Drop::plainTextStaysWithTheTextBox() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QMimeData data;
     data.setText(QStringLiteral("Other.rts"));
     QDragEnterEvent enter(w.Text2->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
@@ -270,7 +270,7 @@ void Drop::plainTextStaysWithTheTextBox() {
 void Drop::nothingWhileAModalBoxIsOpen() {
     World x;
     Session& s = x.s;
-    ui::Vorlix& w = *x.w;
+    ui::MainWindow& w = *x.w;
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
     const QString sound = droppedFolder(s) + QStringLiteral("/one.wav");
@@ -339,7 +339,7 @@ void Drop::nothingWhileAModalBoxIsOpen() {
 // Opening a bank takes nothing from the order list, so it stays possible.
 void Drop::aBankStillOpensWhenTheOrderListIsFull() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(!w.LocateVocWav->isEnabled());
     const QStringList listed = itemsOf(w.SoundNames);
@@ -357,7 +357,7 @@ void Drop::aBankStillOpensWhenTheOrderListIsFull() {
 void Drop::secondBankDuringAnOpeningIsTurnedDown() {
     World x;
     Session& s = x.s;
-    ui::Vorlix& w = *x.w;
+    ui::MainWindow& w = *x.w;
     const QString first = droppedFolder(s) + QStringLiteral("/first.rts");
     const QString second = droppedFolder(s) + QStringLiteral("/second.rts");
     writeFile(first, bankOf({{"FIRST", wavBytes(1, 8)}}));

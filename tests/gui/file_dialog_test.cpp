@@ -107,7 +107,7 @@ class FileDialogTest : public QObject {
         Session s;
         ui::Platform p = s.script.platform();
         p.fileDialogs = ui::desktopPlatform().fileDialogs;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         whenDialogShows([&](QFileDialog& dialog) {
             dialog.setDirectory(second_);
             dialog.reject();

@@ -78,7 +78,7 @@ void FirstStart::controls() {
     QFETCH(bool, readOnly);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QVERIFY(w.loaded());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -145,7 +145,7 @@ void FirstStart::controls() {
 
 void FirstStart::window() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -166,7 +166,7 @@ void FirstStart::window() {
 
 void FirstStart::switchesShowTheDefaultModes() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
@@ -200,7 +200,7 @@ void FirstStart::switchesShowTheDefaultModes() {
 
 void FirstStart::foldersAndDialogsAtStart() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const std::string start = s.start().toStdString() + kSep;
     QCOMPARE(w.session().folders.temp, s.temp().toStdString());
     QCOMPARE(w.session().folders.working, s.working().toStdString());
@@ -230,7 +230,7 @@ void FirstStart::leftOverSoundsAreListed() {
     writeFile(s.temp() + QStringLiteral("notes.txt"), "n");
     writeFile(s.temp() + QStringLiteral(".dot.wav"), "d"); // a name from a bank, not a hidden file
     writeFile(s.temp() + QString::fromStdString(temporaryName("z.wav", 7)), "half written");
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral(".dot.wav"), QStringLiteral("x.wav"),
                                             QStringLiteral("Y.VOC")}));
     QVERIFY(w.Command4->isEnabled());
@@ -242,7 +242,7 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     writeFile(s.windir(), "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("RTSTemp")),
@@ -257,10 +257,10 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
 
 void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
     Session s;
-    ui::Vorlix& first = s.open();
+    ui::MainWindow& first = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     {
-        ui::Vorlix second(s.script.platform());
+        ui::MainWindow second(s.script.platform());
         QVERIFY(!second.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("already running")));
@@ -273,7 +273,7 @@ void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
 
 void FirstStart::tabOrder() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
@@ -327,7 +327,7 @@ void FirstStart::enterAndEsc() {
     QFETCH(QString, clicked);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.LocateVocWav->setEnabled(locateEnabled);

@@ -19,7 +19,7 @@
 #include "base/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::test {
 
@@ -89,7 +89,7 @@ class Session {
   public:
     SessionRoot root;
     ScriptedPlatform script;
-    std::unique_ptr<ui::Vorlix> window;
+    std::unique_ptr<ui::MainWindow> window;
 
     Session() : savedCwd_(std::filesystem::current_path()) {
         QDir(root.path()).mkpath(QStringLiteral("start"));
@@ -111,16 +111,16 @@ class Session {
     QString temp() const { return windir() + nat(QStringLiteral("/Temp/RTSTemp/")); }
     QString working() const { return temp() + nat(QStringLiteral("Working/")); }
 
-    ui::Vorlix& open() {
-        window = std::make_unique<ui::Vorlix>(script.platform());
+    ui::MainWindow& open() {
+        window = std::make_unique<ui::MainWindow>(script.platform());
         return *window;
     }
 
     // The window with this launcher in place of the outside programs.
-    ui::Vorlix& open(ProcessLauncher& processes) {
+    ui::MainWindow& open(ProcessLauncher& processes) {
         ui::Platform p = script.platform();
         p.processes = &processes;
-        window = std::make_unique<ui::Vorlix>(p);
+        window = std::make_unique<ui::MainWindow>(p);
         return *window;
     }
 

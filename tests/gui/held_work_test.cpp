@@ -104,7 +104,7 @@ class HeldWork : public QObject {
 // window shows at the end is what opening a bank always shows.
 void HeldWork::openingALargeBankKeepsPainting() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QString first = writeLargeBank(s.banks() + "/First.rts", "A");
@@ -176,7 +176,7 @@ void HeldWork::openingALargeBankKeepsPainting() {
 // runs as always and empties the temp folder.
 void HeldWork::closeDuringExtractionWaitsForIt() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     s.script.choose(writeLargeBank(s.banks() + "/Big.rts", "C"));
@@ -205,7 +205,7 @@ void HeldWork::closeDuringExtractionWaitsForIt() {
 // hourglass; shorter work shows none. Both go when the work ends.
 void HeldWork::progressSignAfterASecond() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto bar = [&w] { return w.findChild<QProgressBar*>(QStringLiteral("ProgressSign")); };
@@ -229,7 +229,7 @@ void HeldWork::progressSignAfterASecond() {
 // be answered: otherwise the work could never end.
 void HeldWork::boxOpenedMeanwhileTakesInput() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     int answer = -1;

@@ -40,7 +40,7 @@ void NotRegular::chosenAsABank() {
     QFETCH(QString, path);
     QFETCH(QString, reason);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     QCOMPARE(w.File1->count(), 10);
     if (fifo) {
@@ -63,7 +63,7 @@ void NotRegular::chosenAsABank() {
 
 void NotRegular::locatedAndSentAsASound() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString pipe = s.banks() + QStringLiteral("/pipe.voc");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     const QString reason = QStringLiteral("it is a named pipe, not a regular file");

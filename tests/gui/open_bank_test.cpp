@@ -38,7 +38,7 @@ QStringList slotFiles(int n) {
 
 void OpenBank::opensTenSounds() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("Taunts.rts"), bankOf(tenSounds()));
 
     QVERIFY(s.script.boxes.empty());
@@ -102,7 +102,7 @@ void OpenBank::refusals() {
     QFETCH(QStringList, left);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     QVERIFY(w.Command4->isEnabled());
     QDir().mkpath(s.root.path() + QStringLiteral("/other"));
@@ -134,7 +134,7 @@ void OpenBank::refusals() {
 
 void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     writeFile(s.temp() + QStringLiteral("keep.txt"), "not a sound");
     const std::string path = w.session().bankPath;
@@ -153,7 +153,7 @@ void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
 
 void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.sessionToSetUp().lastBankFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
     s.script.cancel();
     w.Command1_Click();
@@ -165,7 +165,7 @@ void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
 // Every sound extracted is listed, also when its name begins with ".".
 void OpenBank::dotNamedSoundsAreListed() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("dots.rts"),
                bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}}));
     QVERIFY(s.script.boxes.empty());
@@ -184,7 +184,7 @@ void OpenBank::dotNamedSoundsAreListed() {
 // relative name taken from the start folder, and no dialog.
 void OpenBank::bankNamedAtStart() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     writeFile(s.banks() + QStringLiteral("/Taunts.rts"), bankOf(tenSounds()));
     w.openBankAtStart(QStringLiteral("../banks/Taunts.rts"));
     QVERIFY(s.script.dialogs.empty());

@@ -91,7 +91,7 @@ class PlainText : public QObject {
         DesktopBoxRecorder boxes(*desktopBoxes_);
         ui::Platform p = s.script.platform();
         p.messages = &boxes;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         s.openBank(QStringLiteral("markup.rts"), bankOf({{"<h1>BIG", "RIFF"}}));
         QCOMPARE(boxes.seen.size(), std::size_t(1));
         QCOMPARE(boxes.seen[0].format, Qt::PlainText);
@@ -133,7 +133,7 @@ class PlainText : public QObject {
     // A failure's first line names the file whole, whatever its name holds.
     void lineBreakInAFileNameStaysOnItsLine() {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         w.openBankAtStart(s.banks() + QStringLiteral("/a\nb.rts"));
         w.sessionToSetUp().locatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
         w.WVFilename->setText(QStringLiteral("x\ny.wav"));
@@ -158,7 +158,7 @@ class PlainText : public QObject {
     // The help line names the opened bank as its file is named.
     void helpLineShowsNamesAsTheyStand() {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
 #ifdef _WIN32 // no "<" or ">" in a Windows file name; an entity is markup too
         const QString name = QStringLiteral("&lt;h1&gt;BIG.rts");
 #else

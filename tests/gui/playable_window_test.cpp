@@ -42,14 +42,14 @@ std::string floatWav() {
 }
 
 // The menu's "Make playable" action for the sound at row, or none.
-QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {
+QAction* makePlayableAction(ui::MainWindow& w, QMenu& menu, int row) {
     w.addOrderListMenuActions(menu, row);
     for (QAction* a : menu.actions())
         if (a->text() == QString::fromLatin1(kMakePlayableText)) return a;
     return nullptr;
 }
 
-void sendAll(ui::Vorlix& w) {
+void sendAll(ui::MainWindow& w) {
     for (int i = 0; i < w.File1->count(); ++i) {
         w.File1->setCurrentRow(i);
         w.Command2_Click();
@@ -71,7 +71,7 @@ QString markLine(const QListWidgetItem* item) {
 
 void PlayableWindow::marksAreMadePlayable() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("fix.rts"), bankOf({{"STEREO", wavBytes(2, 16)},
                                                   {"ADPCM16", adpcm16Voc()},
                                                   {"ADPCM4", vocBytes(1)},
@@ -160,7 +160,7 @@ void PlayableWindow::marksAreMadePlayable() {
 // The real menu, as a right-click opens it.
 void PlayableWindow::theContextMenuOffersIt() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("one.rts"), bankOf({{"STEREO", wavBytes(2, 8)}}));
     sendAll(w);
     w.show();
@@ -189,7 +189,7 @@ void PlayableWindow::theContextMenuOffersIt() {
 
 void PlayableWindow::refusalsChangeNothing() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString loose = s.banks() + QStringLiteral("/TAUNT.wav");
     writeFile(loose, wavBytes(1, 8));
     w.sessionToSetUp().locatedPath = loose.toStdString();
@@ -251,7 +251,7 @@ void PlayableWindow::refusalsChangeNothing() {
 
 void PlayableWindow::theReportNamesSilentSounds() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     std::vector<std::pair<std::string, std::string>> sounds;
     for (int i = 0; i < 10; ++i)
         sounds.emplace_back("OK" + std::to_string(i), wavBytes(1, 8));

@@ -26,7 +26,7 @@ struct WithPrograms {
     Session s;
     QString bin, log, ini;
     std::unique_ptr<SettingsStore> store;
-    ui::Vorlix* w = nullptr;
+    ui::MainWindow* w = nullptr;
 
     WithPrograms(const QString& converterBody, const QString& playerBody) {
         bin = s.root.path() + "/bin";
@@ -38,7 +38,7 @@ struct WithPrograms {
         store = std::make_unique<SettingsStore>(ini);
         ui::Platform p = s.script.platform();
         p.settings = store.get();
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         w = s.window.get();
     }
     ~WithPrograms() {
@@ -97,7 +97,7 @@ class PreviewWindow : public QObject {
     struct World {
         Session s;
         RecordingLauncher launcher;
-        ui::Vorlix* w = nullptr;
+        ui::MainWindow* w = nullptr;
         World() : w(&s.open(launcher)) {}
         QString sep() const { return QString(QLatin1Char(kSep)); }
         QString loose(const QString& name, const std::string& bytes = "RIFF loose") {
@@ -333,7 +333,7 @@ class PreviewWindow : public QObject {
         SettingsStore store(ini);
         ui::Platform p = s.script.platform();
         p.settings = &store;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
 
         const QString voc = s.banks() + "/My Sounds/Big Boom.VOC";
         QVERIFY(QDir().mkpath(s.banks() + "/My Sounds"));

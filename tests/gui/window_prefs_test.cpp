@@ -25,12 +25,12 @@ struct Prefs {
     QString path = s.root.path() + QStringLiteral("/config/Zembrock/Vorlix.ini");
     std::unique_ptr<SettingsStore> store;
 
-    ui::Vorlix& open() {
+    ui::MainWindow& open() {
         s.window.reset();
         store = std::make_unique<SettingsStore>(path);
         ui::Platform p = s.script.platform();
         p.settings = store.get();
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         return *s.window;
     }
     void closeWindow() {
@@ -60,7 +60,7 @@ class WindowPrefs : public QObject {
 
     void firstRunIsCentredWithDefaults() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QVERIFY(w.loaded());
         // (12000 - 8595) / 2 and (12000 - 5505) / 2 twips, to whole pixels.
         QCOMPARE(w.size(), QSize(573, 367));
@@ -79,7 +79,7 @@ class WindowPrefs : public QObject {
     void restartRestoresEverything() {
         Prefs p;
         {
-            ui::Vorlix& w = p.open();
+            ui::MainWindow& w = p.open();
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.Text2->setText("Mine.rts");
@@ -97,7 +97,7 @@ class WindowPrefs : public QObject {
                               "LastOpened=", "RTSLastOpened=/no/longer/there/"})
             QVERIFY2(saved.contains(QLatin1String(k)), qPrintable(saved));
 
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.pos(), QPoint(300, 50));
         QCOMPARE(w.Text2->text(), QString("Mine.rts"));
         QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
@@ -143,7 +143,7 @@ class WindowPrefs : public QObject {
         if (!left.isEmpty()) p.preset("Form Left", left);
         if (!top.isEmpty()) p.preset("Form Top", top);
         p.preset("ImageVoc2Wav Visiblity", "7"); // unusable: the ON picture shows
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.pos(), pos);
         QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
@@ -153,7 +153,7 @@ class WindowPrefs : public QObject {
         Prefs p;
         p.preset("Text2.text", "");
         p.preset("LastOpened", p.s.banks()); // no trailing separator
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
         QCOMPARE(w.session().lastSoundFolder, p.s.banks().toStdString() + kSep);
     }
@@ -161,7 +161,7 @@ class WindowPrefs : public QObject {
     void unwritableStoreStillClearsTheScratchFiles() {
         Prefs p;
         writeFile(p.s.root.path() + "/config", "a file where the store's folder should be");
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         writeFile(p.s.temp() + "LEFT.wav", "RIFF");
         writeFile(p.s.start() + "/Sample.wav", "w");
         QTest::ignoreMessage(
@@ -214,7 +214,7 @@ class WindowPrefs : public QObject {
         QFETCH(QPoint, release);
         QFETCH(QPoint, end);
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.move(start);
@@ -230,7 +230,7 @@ class WindowPrefs : public QObject {
 
     void pressOnAControlDoesNotDrag() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint start = w.pos();
@@ -282,7 +282,7 @@ class WindowPrefs : public QObject {
         QFETCH(QString, control);
         QFETCH(QString, text);
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.Label1->text(), QString("Vorlix BETA Release"));
@@ -309,7 +309,7 @@ class WindowPrefs : public QObject {
     // Composed texts are read when the pointer moves, not kept up to date.
     void composedTextsFollowTheirInputs() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint create = w.CreateRTS->geometry().center();

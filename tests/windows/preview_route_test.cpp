@@ -126,7 +126,9 @@ class WindowsPreviewRoute : public QObject {
         o.playerSetting = QStringLiteral("\"%1\" {file}")
                               .arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
         preview.setOptions(o);
-        QCOMPARE(failureOf(preview.play(v, native(start_).toStdString() + "\\")), std::nullopt);
+        QCOMPARE(failureOf(preview.play(native(wav).toStdString(), PreviewModes{"1", "1"},
+                                        native(start_).toStdString() + "\\")),
+                 std::nullopt);
     }
 
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
@@ -189,8 +191,8 @@ class WindowsPreviewRoute : public QObject {
         QVERIFY(allowBreakaway(false));
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
         QVERIFY(QFile::copy(sound, wav));
-        v.SoundPath = native(wav).toStdString();
-        QVERIFY(!failureOf(preview.play(v, native(start_).toStdString() + "\\")));
+        QVERIFY(!failureOf(
+            preview.play(native(wav).toStdString(), modes, native(start_).toStdString() + "\\")));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
         QCOMPARE(readLog(kSndRec)[1].cmdline,
                  kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));

@@ -1,4 +1,4 @@
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -36,7 +36,7 @@ QString qt(const std::string& s) {
 
 } // namespace
 
-Vorlix::Vorlix(Platform platform, QWidget* parent)
+MainWindow::MainWindow(Platform platform, QWidget* parent)
     : QWidget(parent), platform_(platform), flow_(platform, currentFolderText()) {
     initResources();
     buildControls();
@@ -50,7 +50,7 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
     Form_Load();
 }
 
-Vorlix::~Vorlix() = default;
+MainWindow::~MainWindow() = default;
 
 namespace {
 
@@ -120,7 +120,7 @@ void setUpDialogs(OpenFileDialog& sound, OpenFileDialog& bank) {
     bank.FilterIndex = 0;
 }
 
-void buildBankColumn(Vorlix& w) {
+void buildBankColumn(MainWindow& w) {
     w.File1 = new FileListBox(&w);
     applyLayout(*w.File1, layout::kFile1);
     w.File1->setPattern("*.voc;*.wav");
@@ -128,13 +128,13 @@ void buildBankColumn(Vorlix& w) {
     w.Text1 = makeTextBox(layout::kText1, true, &w);
 }
 
-void buildOrderColumn(Vorlix& w) {
+void buildOrderColumn(MainWindow& w) {
     w.SoundNames = makeListBox(layout::kSoundNames, &w);
     w.Text2 = makeTextBox(layout::kText2, false, &w);
     w.CreateRTS = makeButton(layout::kCreateRTS, false, &w);
 }
 
-void buildMiddle(Vorlix& w) {
+void buildMiddle(MainWindow& w) {
     w.Command4 = makeButton(layout::kCommand4, false, &w);
     w.Quit = makeButton(layout::kQuit, true, &w);
     w.Container = makeListBox(layout::kContainer, &w);
@@ -149,7 +149,7 @@ void buildMiddle(Vorlix& w) {
 
 // Created in layering order: the background beneath everything, the help
 // line and the switches beneath the controls that take input.
-void Vorlix::buildControls() {
+void MainWindow::buildControls() {
     shapeWindow(*this);
     BackGround = makeBackground(this);
     Label1 = makeHelpLine(this);
@@ -164,7 +164,7 @@ void Vorlix::buildControls() {
         w->installEventFilter(this);
 }
 
-void Vorlix::setTabOrderAsDesigned() {
+void MainWindow::setTabOrderAsDesigned() {
     // Label1 and the pictures never take the focus; hidden and disabled
     // controls are passed over by the toolkit.
     const std::array<QWidget*, 13> order{File1,      Command1,  Text1,   SoundNames, Text2,
@@ -174,23 +174,23 @@ void Vorlix::setTabOrderAsDesigned() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-void Vorlix::wireEvents() {
+void MainWindow::wireEvents() {
     // The help line follows the pointer with no button held, lists included.
     setMouseTracking(true);
     for (QWidget* w : findChildren<QWidget*>())
         w->setMouseTracking(true);
-    connect(Quit, &QPushButton::clicked, this, &Vorlix::Quit_Click);
-    connect(Command1, &QPushButton::clicked, this, &Vorlix::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Vorlix::Command2_Click);
-    connect(AddVocWav, &QPushButton::clicked, this, &Vorlix::AddVocWav_Click);
-    connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
-    connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
+    connect(Quit, &QPushButton::clicked, this, &MainWindow::Quit_Click);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
+    connect(AddVocWav, &QPushButton::clicked, this, &MainWindow::AddVocWav_Click);
+    connect(CreateRTS, &QPushButton::clicked, this, &MainWindow::CreateRTS_Click);
+    connect(WVFilename, &QLineEdit::textChanged, this, &MainWindow::WVFilename_Change);
     setUpPreview();   // Command4, File1's double-click, LocateVocWav, the switches
     setUpOrderList(); // removing and moving sounds
 }
 
 // Start-up, before the window is first shown.
-bool Vorlix::Form_Load() {
+bool MainWindow::Form_Load() {
     // Run-time size, the background stretched over all of it, centred on the
     // primary screen.
     placeCentred(*this, *BackGround);
@@ -219,7 +219,7 @@ bool Vorlix::Form_Load() {
 }
 
 // Image 0 pictures the switch OFF (mode "0"), image 1 ON (mode "1").
-void Vorlix::showModeImages() {
+void MainWindow::showModeImages() {
     auto show = [](std::array<ImageControl*, 2>& images, const std::string& mode) {
         const int visible = mode == "0" ? 0 : 1;
         images[visible]->show();
@@ -231,7 +231,7 @@ void Vorlix::showModeImages() {
 
 // Shut-down, however the window closes; runs once, and never after a start-up
 // that did not finish.
-void Vorlix::Form_Unload() {
+void MainWindow::Form_Unload() {
     if (!flow_.started() || flow_.ended()) return;
     std::optional<float> left, top; // not ours to save where the system places the window
     if (programPlacesWindows()) {
@@ -242,11 +242,11 @@ void Vorlix::Form_Unload() {
     flow_.shutDown(utf8(Text2->text()), left, top);
 }
 
-void Vorlix::Quit_Click() {
+void MainWindow::Quit_Click() {
     close();
 }
 
-void Vorlix::Command1_Click() {
+void MainWindow::Command1_Click() {
     locateRts([this](QString& path, QString& title) {
         cdLocateRTS.FileName = qt(flow_.session().lastBankFolder + "*.rts");
         if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
@@ -256,7 +256,7 @@ void Vorlix::Command1_Click() {
     });
 }
 
-void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
+void MainWindow::locateRts(const RtsChooser& choose, const std::string& rawPath) {
     const auto chosen = [&]() -> std::optional<std::string> {
         QString path, title;
         if (!choose(path, title)) return std::nullopt;
@@ -267,7 +267,7 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
     showContents();
 }
 
-void Vorlix::openBankAtStart(const QString& path) {
+void MainWindow::openBankAtStart(const QString& path) {
     const QFileInfo chosen(QDir(qt(flow_.startFolder())), path);
     locateRts([&chosen](QString& file, QString& title) {
         file = QDir::toNativeSeparators(chosen.absoluteFilePath());
@@ -277,7 +277,7 @@ void Vorlix::openBankAtStart(const QString& path) {
 }
 
 // Any bytes make a file name on Linux; a QString keeps UTF-8 ones only.
-void Vorlix::openBankAtStart(const std::string& path) {
+void MainWindow::openBankAtStart(const std::string& path) {
     const QString shown = QString::fromStdString(path);
     if (shown.toStdString() == path) {
         openBankAtStart(shown);
@@ -293,7 +293,7 @@ void Vorlix::openBankAtStart(const std::string& path) {
         raw);
 }
 
-void Vorlix::showContents() {
+void MainWindow::showContents() {
     const std::vector<ContentsFile>& files = flow_.contents();
     std::vector<std::string> names;
     for (const ContentsFile& f : files)
@@ -307,15 +307,15 @@ void Vorlix::showContents() {
     Command4->setEnabled(File1->count() > 0);
 }
 
-void Vorlix::Command2_Click() {
+void MainWindow::Command2_Click() {
     showSending(flow_.sendFromBank(File1->path(), File1->fileName()));
 }
 
-void Vorlix::AddVocWav_Click() {
+void MainWindow::AddVocWav_Click() {
     showSending(flow_.addLocated(utf8(WVFilename->text())));
 }
 
-void Vorlix::showSending(const Sending& sent) {
+void MainWindow::showSending(const Sending& sent) {
     if (sent.message) showMessage(*sent.message);
     if (sent.bankSoundsGone) showContents();
     if (!sent.added) return;
@@ -329,12 +329,12 @@ void Vorlix::showSending(const Sending& sent) {
     applyButtons();
 }
 
-void Vorlix::WVFilename_Change() {
+void MainWindow::WVFilename_Change() {
     flow_.locatedNameChanged(utf8(WVFilename->text()));
     applyButtons();
 }
 
-void Vorlix::applyButtons() {
+void MainWindow::applyButtons() {
     const OrderButtons& b = flow_.buttons();
     CreateRTS->setEnabled(b.createBank);
     Command2->setEnabled(b.sendFromBank);
@@ -342,18 +342,18 @@ void Vorlix::applyButtons() {
     AddVocWav->setEnabled(b.addLocated);
 }
 
-void Vorlix::CreateRTS_Click() {
+void MainWindow::CreateRTS_Click() {
     const BankCreation r = flow_.createBank(utf8(Text2->text()));
     if (!r.name.empty() && qt(r.name) != Text2->text()) Text2->setText(qt(r.name));
     showMessage(r.message);
 }
 
-void Vorlix::showMessage(const std::string& text, std::string_view title) {
+void MainWindow::showMessage(const std::string& text, std::string_view title) {
     platform_.messages->show(this, qt(text),
                              QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
-void Vorlix::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -361,76 +361,76 @@ void Vorlix::showEvent(QShowEvent* e) {
     }
 }
 
-void Vorlix::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
 }
 
 // The help line shows the carriage return of a text as a line break.
-void Vorlix::setHelpLine(const std::string& text) {
+void MainWindow::setHelpLine(const std::string& text) {
     Label1->setText(help::shown(text));
 }
 
-void Vorlix::Command1_MouseMove() {
+void MainWindow::Command1_MouseMove() {
     setHelpLine(help::kCommand1);
 }
-void Vorlix::Text1_MouseMove() {
+void MainWindow::Text1_MouseMove() {
     setHelpLine(help::kText1);
 }
-void Vorlix::File1_MouseMove() {
+void MainWindow::File1_MouseMove() {
     setHelpLine(help::file1(utf8(Text1->text())));
 }
-void Vorlix::LocateVocWav_MouseMove() {
+void MainWindow::LocateVocWav_MouseMove() {
     setHelpLine(help::kLocateVocWav);
 }
-void Vorlix::WVFilename_MouseMove() {
+void MainWindow::WVFilename_MouseMove() {
     setHelpLine(help::kWVFilename);
 }
-void Vorlix::AddVocWav_MouseMove() {
+void MainWindow::AddVocWav_MouseMove() {
     setHelpLine(help::kAddVocWav);
 }
-void Vorlix::Command4_MouseMove() {
+void MainWindow::Command4_MouseMove() {
     setHelpLine(help::kCommand4);
 }
-void Vorlix::Command2_MouseMove() {
+void MainWindow::Command2_MouseMove() {
     setHelpLine(help::kCommand2);
 }
-void Vorlix::ImageSndRec_MouseMove(int) {
+void MainWindow::ImageSndRec_MouseMove(int) {
     setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden()));
 }
-void Vorlix::ImageVoc2Wav_MouseMove(int) {
+void MainWindow::ImageVoc2Wav_MouseMove(int) {
     setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden()));
 }
-void Vorlix::Quit_MouseMove() {
+void MainWindow::Quit_MouseMove() {
     setHelpLine(help::kQuit);
 }
-void Vorlix::CreateRTS_MouseMove() {
+void MainWindow::CreateRTS_MouseMove() {
     setHelpLine(help::createRts(utf8(Text2->text())));
 }
-void Vorlix::Text2_MouseMove() {
+void MainWindow::Text2_MouseMove() {
     setHelpLine(help::text2(currentFolderText(), utf8(Text2->text())));
 }
-void Vorlix::SoundNames_MouseMove() {
+void MainWindow::SoundNames_MouseMove() {
     setHelpLine(help::kSoundNames);
 }
-void Vorlix::BackGround_MouseMove() {
+void MainWindow::BackGround_MouseMove() {
     setHelpLine(help::kBackGround);
 }
 
-void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+void MainWindow::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     dragFrom_ = {X, Y};
     // Where a program cannot place its window, the system moves it.
     if (!programPlacesWindows() && windowHandle()) windowHandle()->startSystemMove();
 }
 
-void Vorlix::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+void MainWindow::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     if (!programPlacesWindows()) return;
     dropWindow(*this, dragFrom_, {X, Y});
 }
 
 // The control a mouse movement was reported for: the lists report it on their
 // viewports.
-void Vorlix::hover(QObject* watched) {
+void MainWindow::hover(QObject* watched) {
     QObject* c = watched;
     if (c && (c->parent() == File1 || c->parent() == SoundNames)) c = c->parent();
     // A disabled button has no handler of its own: the movement counts as the
@@ -474,7 +474,7 @@ void Vorlix::hover(QObject* watched) {
 
 // Enter clicks the focused button, or else the default button LocateVocWav
 // while it is enabled; Esc does nothing.
-bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         hover(watched);

@@ -30,13 +30,13 @@ namespace vorlix::ui {
 class FileListBox;
 class ImageControl;
 
-class Vorlix : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
   public:
     // Builds the controls in their designed state, then starts up. Check
     // loaded() before showing the window.
-    explicit Vorlix(Platform platform, QWidget* parent = nullptr);
-    ~Vorlix() override;
+    explicit MainWindow(Platform platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // False when start-up could not prepare the scratch folders: the reason
     // was shown and nothing was touched; the program should end.
