@@ -64,7 +64,7 @@ for mb in "${sizes[@]}"; do
   "$rts" create "$work/bank.rts" "${sounds[@]}" >/dev/null
   # A new order each round, so that no program always follows the same.
   for r in $(seq "$rounds"); do
-    for step in $(shuf -e extract best_extract kernel_extract cp_bank create best_create kernel_create cp_sounds); do
+    for step in $(shuf -e extract best_extract kernel_extract cp_bank cp_bank_sync create best_create kernel_create cp_sounds cp_sounds_sync); do
       case $step in
         extract) run extract 'rm -rf "$work/x"' "$rts" extract "$work/bank.rts" "$work/x" ;;
         best_extract) run best_extract 'rm -rf "$work/x"' "$best" extract "$work/bank.rts" "$work/x" ;;
@@ -74,6 +74,9 @@ for mb in "${sizes[@]}"; do
         best_create) run best_create 'rm -f "$work/new.rts"' "$best" create "$work/new.rts" "${sounds[@]}" ;;
         kernel_create) run kernel_create 'rm -f "$work/new.rts"' env VORLIX_BENCH_KERNEL=1 "$best" create "$work/new.rts" "${sounds[@]}" ;;
         cp_sounds) run cp_sounds 'rm -rf "$work/x"; mkdir "$work/x"' cp "${sounds[@]}" "$work/x/" ;;
+        # The copies flushed to disk (sync FILE: fsync of each), for a writer that flushes.
+        cp_bank_sync) run cp_bank_sync 'rm -rf "$work/x"; mkdir "$work/x"' sh -c 'cp "$1" "$2/" && sync "$2"/*' sh "$work/bank.rts" "$work/x" ;;
+        cp_sounds_sync) run cp_sounds_sync 'rm -rf "$work/x"; mkdir "$work/x"' sh -c 'd=$1; shift; cp "$@" "$d/" && sync "$d"/*' sh "$work/x" "${sounds[@]}" ;;
       esac
     done
   done
@@ -84,10 +87,14 @@ for mb in "${sizes[@]}"; do
   row "best copy, extract" best_extract cp_bank
   row "copy_file_range, extract" kernel_extract cp_bank
   row "cp of the bank" cp_bank cp_bank
+  row "cp + sync of the bank" cp_bank_sync cp_bank
+  row "extract vs cp + sync" extract cp_bank_sync
   row "vorlix-rts create" create cp_sounds best_create
   row "best copy, create" best_create cp_sounds
   row "copy_file_range, create" kernel_create cp_sounds
   row "cp of the ten sounds" cp_sounds cp_sounds
+  row "cp + sync, ten sounds" cp_sounds_sync cp_sounds
+  row "create vs cp + sync" create cp_sounds_sync
 done
 echo
 echo "aims: extract and create within 1.1x of cp for 60 MB sounds, 1.2x for 10 MB; peak memory at most 8 MB"

@@ -6,17 +6,25 @@
 # frame" runs from just before the launch to that moment; "whole process" runs
 # to the exit and so also holds vorlix's shut-down (settings written, scratch
 # folders emptied). Prints medians, the fastest runs, peak memory and ratios.
-#   bench/startup.sh [BUILD_DIR] [RUNS]
+# OTHER_BUILD_DIR (another tree's build, e.g. before a change) adds its vorlix
+# as a third program in the same turns. With valgrind installed (INSTR=1
+# installs it), each program's instructions over its whole process are
+# counted as well (callgrind, one run each): steadier than wall time on a
+# busy machine.
+#   bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_BUILD_DIR]
 set -euo pipefail
 build=$(cd "${1:-build/dev}" && pwd)
 runs=${2:-40}
+other=${3:+$(cd "$3" && pwd)}
 cmake --build "$build" --target vorlix vorlix-bench-bare >/dev/null
+[ -z "$other" ] || cmake --build "$other" --target vorlix >/dev/null
+[ "${INSTR:-0}" != 1 ] || command -v valgrind >/dev/null || apt-get install -y -q valgrind >/dev/null
 [ -x /usr/bin/time ] || apt-get install -y -q time >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorlix-startup.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/home" && mkdir -m 700 "$work/run"
-export QT_QPA_PLATFORM=offscreen VORLIX_EXIT_AFTER_FIRST_FRAME=1 windir="$work/WINDOWS"
+export QT_QPA_PLATFORM=offscreen VORLIX_EXIT_AFTER_FIRST_FRAME=1 XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 cd "$work/start"
 
@@ -37,6 +45,7 @@ for _ in 1 2 3; do one warm "$build/vorlix"; one warm "$build/vorlix-bench-bare"
 for _ in $(seq "$runs"); do
   one vorlix "$build/vorlix"
   one bare "$build/vorlix-bench-bare"
+  [ -z "$other" ] || one other "$other/vorlix"
 done
 
 col() { cut -d' ' -f"$2" "$work/$1"; }
@@ -54,4 +63,21 @@ printf '%-20s %11s ms %5s ms %8s %11s ms %8s %9s\n' vorlix "$(ms "$fv")" "$(ms "
   "$(ms "$wv")" "$(ratio "$wv" "$wb")" "$(awk -v k="$kv" 'BEGIN {printf "%.1f", k / 1024}')"
 printf '%-20s %11s ms %5s ms %8s %11s ms %8s %9s\n' "bare Qt, one button" "$(ms "$fb")" "$(ms "$bb")" 1.00x \
   "$(ms "$wb")" 1.00x "$(awk -v k="$kb" 'BEGIN {printf "%.1f", k / 1024}')"
-echo "aim: vorlix within 1.5x of the bare window to the first frame"
+if [ -n "$other" ]; then
+  fo=$(col other 1 | median); wo=$(col other 2 | median)
+  ko=$(col other 3 | sort -n | tail -1)
+  printf '%-20s %11s ms %5s ms %8s %11s ms %8s %9s\n' "vorlix, other build" \
+    "$(ms "$fo")" "$(ms "$(col other 1 | best)")" "$(ratio "$fo" "$fb")" "$(ms "$wo")" "$(ratio "$wo" "$wb")" \
+    "$(awk -v k="$ko" 'BEGIN {printf "%.1f", k / 1024}')"
+fi
+if command -v valgrind >/dev/null; then
+  # instructions LABEL CMD: the count callgrind reports for the whole process
+  instructions() {
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "${@:2}" 2>&1 >/dev/null |
+      sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+  }
+  iv=$(instructions vorlix "$build/vorlix"); ib=$(instructions bare "$build/vorlix-bench-bare")
+  echo "instructions, whole process: vorlix $iv, bare $ib ($(ratio "$iv" "$ib"))" \
+    "${other:+, other $(instructions other "$other/vorlix")}"
+fi
+echo "aims: vorlix within 1.5x of the bare window to the first frame, then 1.3x"

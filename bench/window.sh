@@ -15,7 +15,7 @@ cmake --build "$build" --target vorlix-bench-window >/dev/null
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlix-window.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/home" && mkdir -m 700 "$work/run"
-export QT_QPA_PLATFORM=offscreen windir="$work/WINDOWS"
+export QT_QPA_PLATFORM=offscreen XDG_CACHE_HOME="$work/cache"
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 
 python3 - "$work" <<'PY'

@@ -1,151 +1,23 @@
 #include "app/settings.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <system_error>
 
 #include <QByteArray>
-#include <QFile>
-#include <QIODevice>
-#include <QStringList>
+#include <QSettings>
 
+#include "app/ini_text.h"
+#include "app/workspace.h"
+#include "base/fileio.h"
+#include "base/printable.h"
 #include "base/text.h"
 
 namespace vorlix {
 
 namespace {
-
-// Qt's own INI format turns "Form Left" into "Form%20Left" and files loose
-// keys under [General]; this one writes what the user would expect to read.
-QString escaped(const QString& s, bool isKey) {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        QChar c = s[i];
-        ushort u = c.unicode();
-        // Reading trims every kind of white space (no-break and ideographic
-        // spaces too) from both ends of a line, so those are escaped there.
-        bool edge = (i == 0 || i == s.size() - 1) && c.isSpace();
-        if (c == QLatin1Char('\\')) {
-            out += QLatin1String("\\\\");
-        } else if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\\r");
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\\n");
-        } else if (c == QLatin1Char('\t')) {
-            out += QLatin1String("\\t");
-        } else if (u < 0x20 || u == 0x7F || edge ||
-                   (isKey &&
-                    (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']') ||
-                     (i == 0 && (c == QLatin1Char(';') || c == QLatin1Char('#')))))) {
-            out += u <= 0xFF ? QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'))
-                             : QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-int hexValue(QChar c) {
-    ushort u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    return -1;
-}
-
-// Unknown escapes keep their backslash, so a hand-written path survives.
-QString unescaped(QStringView s) {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        QChar c = s[i];
-        if (c != QLatin1Char('\\') || i + 1 >= s.size()) {
-            out += c;
-            continue;
-        }
-        QChar n = s[i + 1];
-        if (n == QLatin1Char('\\')) {
-            out += n;
-            ++i;
-        } else if (n == QLatin1Char('r')) {
-            out += QLatin1Char('\r');
-            ++i;
-        } else if (n == QLatin1Char('n')) {
-            out += QLatin1Char('\n');
-            ++i;
-        } else if (n == QLatin1Char('t')) {
-            out += QLatin1Char('\t');
-            ++i;
-        } else if (n == QLatin1Char('x') && i + 3 < s.size() && hexValue(s[i + 2]) >= 0 &&
-                   hexValue(s[i + 3]) >= 0) {
-            out += QChar(static_cast<ushort>(hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])));
-            i += 3;
-        } else if (n == QLatin1Char('u') && i + 5 < s.size() && hexValue(s[i + 2]) >= 0 &&
-                   hexValue(s[i + 3]) >= 0 && hexValue(s[i + 4]) >= 0 && hexValue(s[i + 5]) >= 0) {
-            out += QChar(static_cast<ushort>(
-                ((hexValue(s[i + 2]) * 16 + hexValue(s[i + 3])) * 16 + hexValue(s[i + 4])) * 16 +
-                hexValue(s[i + 5])));
-            i += 5;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-bool readIni(QIODevice& device, QSettings::SettingsMap& map) {
-    const QString text = QString::fromUtf8(device.readAll());
-    QString section;
-    const auto lines = QStringView(text).split(QLatin1Char('\n'));
-    for (QStringView line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
-            line.startsWith(QLatin1Char('#')))
-            continue;
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            section = unescaped(line.sliced(1, line.size() - 2).trimmed());
-            continue;
-        }
-        qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0) continue; // not a setting: ignored rather than failing the whole file
-        QString k = unescaped(line.first(eq).trimmed());
-        QString value = unescaped(line.sliced(eq + 1).trimmed());
-        if (k.isEmpty()) continue;
-        map.insert(section.isEmpty() ? k : section + QLatin1Char('/') + k, value);
-    }
-    return true;
-}
-
-bool writeIni(QIODevice& device, const QSettings::SettingsMap& map) {
-    QString out;
-    QString current;
-    bool first = true;
-    // Loose keys first, then one block per section; the map is sorted.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            qsizetype slash = it.key().indexOf(QLatin1Char('/'));
-            if ((slash < 0) != (pass == 0)) continue;
-            QString section = slash < 0 ? QString() : it.key().first(slash);
-            QString k = slash < 0 ? it.key() : it.key().sliced(slash + 1);
-            if (pass == 1 && (first || section != current)) {
-                if (!out.isEmpty()) out += QLatin1Char('\n');
-                out += QLatin1Char('[') + escaped(section, true) + QLatin1String("]\n");
-                current = section;
-                first = false;
-            }
-            out += escaped(k, true) + QLatin1Char('=') + escaped(it.value().toString(), false) +
-                   QLatin1Char('\n');
-        }
-    }
-    QByteArray bytes = out.toUtf8();
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format plainIni() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
-    return format;
-}
 
 std::string modeOrDefault(const QString& stored) {
     // The mode is also a window style and an image index: only "0" and "1" work.
@@ -160,68 +32,211 @@ std::string folderOrCurrent(const QString& stored, const std::string& currentFol
 
 } // namespace
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a link leads to in the end, so that the file is written there and the
+// link stays; a name that is no link is itself.
+fs::path throughLinks(fs::path p) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
+}
+
+struct FileRead {
+    bool present = false;
+    QByteArray bytes;
+    std::optional<Error> refused; // there, but not a file that can be read
+};
+
+// Never blocks: a pipe or a device in the file's place is refused before it
+// is opened, or opened without waiting.
+FileRead readSettingsFile(const QString& path) {
+    FileRead r;
+    const fs::path p = toPath(path.toStdString());
+    std::error_code ec;
+    const auto st = fs::symlink_status(p, ec);
+    if (ec || !fs::exists(st)) return r;
+    r.present = true;
+    InFile in;
+    if (Status opened = in.open(p); !opened) {
+        // A link to nowhere is a file yet to be made.
+        if (fs::is_symlink(st) && !fs::exists(fs::status(p, ec))) {
+            r.present = false;
+            return r;
+        }
+        r.refused = opened.error();
+        return r;
+    }
+    r.bytes.resize(static_cast<qsizetype>(in.size()));
+    std::uint64_t done = 0;
+    while (done < in.size()) {
+        const Result<std::size_t> n = in.readAt(
+            done, std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(r.bytes.data()) + done,
+                                          static_cast<std::size_t>(in.size() - done)));
+        if (!n) {
+            r.refused = n.error();
+            return r;
+        }
+        if (*n == 0) break;
+        done += *n;
+    }
+    r.bytes.truncate(static_cast<qsizetype>(done));
+    return r;
+}
+
+} // namespace
+
+QString settingsFilePath() {
+#ifdef _WIN32
+    return {};
+#else
+    // The XDG rules: a relative value is ignored.
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+        base = xdg;
+    else if (const std::string home = userHome(); !home.empty())
+        base = withSep(home) + ".config";
+    else
+        return {};
+    return QString::fromStdString(withSep(base) + kSettingsApplication + "/" + kSettingsSection +
+                                  ".ini");
+#endif
+}
+
 SettingsStore::SettingsStore()
 #ifdef _WIN32
-    : settings_(QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\%1\\%2")
-                    .arg(QLatin1String(kSettingsApplication), QLatin1String(kSettingsSection)),
-                QSettings::NativeFormat),
-      sectioned_(false)
-#else
-    : settings_(plainIni(), QSettings::UserScope, QLatin1String(kSettingsApplication),
-                QLatin1String(kSettingsSection))
+    : registry_(std::make_unique<QSettings>(
+          QStringLiteral("HKEY_CURRENT_USER\\Software\\VB and VBA Program Settings\\%1\\%2")
+              .arg(QLatin1String(kSettingsApplication), QLatin1String(kSettingsSection)),
+          QSettings::NativeFormat))
 #endif
 {
-    settings_.setFallbacksEnabled(false);
+    if (registry_) {
+        registry_->setFallbacksEnabled(false);
+        return;
+    }
+    path_ = settingsFilePath();
+    if (path_.isEmpty()) {
+        refusal_ = "no home folder to keep the settings in";
+        qWarning("vorlix: %s: Vorlix starts with its defaults and keeps nothing", refusal_.c_str());
+        return;
+    }
+    load();
 }
 
-SettingsStore::SettingsStore(const QString& iniFile) : settings_(iniFile, plainIni()) {
-    settings_.setFallbacksEnabled(false);
+SettingsStore::SettingsStore(const QString& iniFile) : path_(iniFile) {
+    load();
 }
 
-QString SettingsStore::group(const QString& k) const {
-    return sectioned_ ? QLatin1String(kSettingsSection) + QLatin1Char('/') + k : k;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::load() {
+    const FileRead r = readSettingsFile(path_);
+    if (r.refused) {
+        refusal_ = printable(r.refused->message());
+        qWarning("vorlix: the settings file %s: Vorlix starts with its defaults and leaves the "
+                 "file as it is",
+                 refusal_.c_str());
+        return;
+    }
+    const IniText text(r.bytes);
+    for (const char* k :
+         {key::FormLeft, key::FormTop, key::SndRecMode, key::Voc2WavMode, key::BankName,
+          key::LastSoundFolder, key::LastRtsFolder, key::Converter, key::Player}) {
+        const QString name = QLatin1String(k);
+        if (auto v = text.value(QLatin1String(kSettingsSection), name)) stored_[name] = *v;
+    }
+    values_ = stored_;
 }
 
 QString SettingsStore::read(const QString& k) const {
-    QVariant v = settings_.value(group(k));
-    return v.isValid() ? v.toString() : QString();
+    if (registry_) {
+        const QVariant v = registry_->value(k);
+        return v.isValid() ? v.toString() : QString();
+    }
+    const auto it = values_.find(k);
+    return it == values_.end() ? QString() : it->second;
 }
 
 QString SettingsStore::readFresh(const QString& k) const {
-    // The registry is read anew at every value; a file is read once.
-    if (settings_.format() == QSettings::NativeFormat) return read(k);
-    QFile file(settings_.fileName());
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QSettings::SettingsMap map;
-    if (!readIni(file, map)) return {};
-    const QVariant v = map.value(group(k));
-    return v.isValid() ? v.toString() : QString();
+    // The registry is read anew at every value; the file is read again here.
+    if (registry_) return read(k);
+    if (!refusal_.empty()) return {};
+    const FileRead r = readSettingsFile(path_);
+    if (r.refused) return {};
+    return IniText(r.bytes).value(QLatin1String(kSettingsSection), k).value_or(QString());
 }
 
 void SettingsStore::write(const QString& k, const QString& text) {
-    settings_.setValue(group(k), text);
+    if (registry_) {
+        // Only what changed.
+        const QVariant old = registry_->value(k);
+        if (!old.isValid() || old.toString() != text) registry_->setValue(k, text);
+        return;
+    }
+    values_[k] = text;
 }
 
 Status SettingsStore::sync() {
-    settings_.sync();
-    const auto failed = [&](const QString& why) -> Status {
-        return Error{"", why.arg(location()).toStdString()};
+    const auto failed = [&](const std::string& why) -> Status {
+        return Error{"", "cannot write the settings to " + location().toStdString() + ": " + why};
     };
-    switch (settings_.status()) {
-    case QSettings::NoError:
-        return Done{};
-    case QSettings::AccessError:
-        return failed(QStringLiteral("cannot write the settings to %1"));
-    case QSettings::FormatError:
-        return failed(QStringLiteral("cannot read the settings in %1"));
+    if (registry_) {
+        registry_->sync();
+        if (registry_->status() == QSettings::NoError) return Done{};
+        return failed("the registry refused them");
     }
-    return failed(QStringLiteral("settings error in %1"));
+    // Refused at start-up, and said so then.
+    if (!refusal_.empty()) return Done{};
+    std::map<QString, QString> changed;
+    for (const auto& [k, v] : values_)
+        if (auto it = stored_.find(k); it == stored_.end() || it->second != v) changed[k] = v;
+    if (changed.empty()) return Done{};
+
+    // The file as it is now: what the user changed in it meanwhile stays.
+    const FileRead now = readSettingsFile(path_);
+    if (now.refused) return failed(now.refused->reason);
+    IniText text(now.bytes);
+    for (const auto& [k, v] : changed)
+        if (text.value(QLatin1String(kSettingsSection), k) != v)
+            text.set(QLatin1String(kSettingsSection), k, v);
+    const QByteArray bytes = text.bytes();
+    if (now.present && bytes == now.bytes) {
+        stored_ = values_;
+        return Done{};
+    }
+
+    const fs::path target = throughLinks(toPath(path_.toStdString()));
+    std::error_code ec;
+    if (const fs::path folder = target.parent_path(); !folder.empty()) {
+        fs::create_directories(folder, ec);
+        if (ec) return failed(fromPath(folder) + ": cannot be created: " + ec.message());
+    }
+    OutFile out;
+    Status written = out.createReplacing(target);
+    if (written)
+        written = out.write(
+            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                          static_cast<std::size_t>(bytes.size())));
+    if (written) written = out.commit();
+    if (!written) {
+        out.discard();
+        return failed(written.error().reason);
+    }
+    stored_ = values_;
+    return Done{};
 }
 
 QString SettingsStore::location() const {
-    return settings_.fileName();
+    return registry_ ? registry_->fileName() : path_;
 }
-
 QString numberText(float twips, const QLocale& locale) {
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);

@@ -7,20 +7,21 @@
 //    HKEY_CURRENT_USER\Software\VB and VBA Program Settings\Zembrock\Vorlix,
 //    one string value per key, so settings of earlier versions carry over.
 //  - elsewhere: the file Zembrock/Vorlix.ini under the user's configuration
-//    folder ($XDG_CONFIG_HOME, normally ~/.config), a plain UTF-8 INI file:
+//    folder ($XDG_CONFIG_HOME, normally ~/.config), a plain UTF-8 INI file
+//    kept as the user edits it (app/ini_text.h):
 //        [Vorlix]
 //        Form Left=3420
 //        Text2.text=MyCool.rts
-//    Keys and values are written as they are; only a backslash, control
-//    characters and white space at either end are escaped (\\, \r, \n, \t,
-//    \xHH, \uHHHH).
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QLocale>
-#include <QSettings>
 #include <QString>
+
+class QSettings;
 
 #include "base/error.h"
 
@@ -46,11 +47,14 @@ inline constexpr char kDefaultRtsName[] = "MyCool.rts";
 
 class SettingsStore {
   public:
-    // The user's own store (see above).
+    // The user's own store (see above). A file that cannot be read (a pipe, a
+    // device, a folder, an unreadable file) gives the defaults, one line on
+    // standard error, and is never written.
     SettingsStore();
     // A plain INI file at this path, in the same layout; for tests and for
     // pointing the program elsewhere.
     explicit SettingsStore(const QString& iniFile);
+    ~SettingsStore();
 
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
@@ -58,22 +62,34 @@ class SettingsStore {
     // "" when the key is absent.
     QString read(const QString& key) const;
     // The same, as the store holds it now, changed by someone else meanwhile
-    // or not (QSettings keeps what it read once).
+    // or not.
     QString readFresh(const QString& key) const;
     void write(const QString& key, const QString& text);
 
-    // Writes pending changes out. Fails when the store could not be written
-    // (or its file could not be read back).
+    // Writes the keys whose value changed since they were read, into the
+    // file as it is now: every other line stays as it is, and nothing is
+    // written when nothing changed. A link is written through to the file it
+    // leads to. Fails when the store could not be written (a read-only file
+    // is left as it is).
     Status sync();
 
     // File path, or registry path, for messages.
     QString location() const;
 
   private:
-    QString group(const QString& key) const;
-    QSettings settings_;
-    bool sectioned_ = true; // the INI layout keeps keys in [Vorlix]
+    void load();
+
+    std::unique_ptr<QSettings> registry_; // Windows' own store
+    QString path_;                        // otherwise the file
+    std::string refusal_;                 // why the file is not used
+    std::map<QString, QString> stored_;   // as the file held them
+    std::map<QString, QString> values_;   // as they are now
 };
+
+// Where the user's settings file lies: under $XDG_CONFIG_HOME when that is an
+// absolute path, else under the home folder's .config; "" on Windows, or with
+// no home at all.
+QString settingsFilePath();
 
 // The number text of a window coordinate: the locale's general format with up
 // to seven significant digits, no group separators, a decimal separator only

@@ -28,24 +28,45 @@ std::string privateScratchRoot() {
         return withSep(local) + "Vorlix\\";
     return withSep(fromPath(fs::temp_directory_path())) + "Vorlix\\";
 #else
+    // The XDG rules: a relative value is ignored.
     std::string base;
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
+    else if (const std::string home = userHome(); !home.empty())
         base = withSep(home) + ".cache";
-    else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir)
-        base = withSep(pw->pw_dir) + ".cache";
     else
-        base = ".";
+        // No home at all: a folder of the user's own in the system's.
+        base =
+            withSep(fromPath(fs::temp_directory_path())) + "vorlix-" + std::to_string(::getuid());
     return withSep(base) + "vorlix/";
 #endif
 }
 
 } // namespace
 
+std::string userHome() {
+#ifdef _WIN32
+    return {};
+#else
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return {};
+#endif
+}
+
+const char* windirVariable() {
+#ifdef _WIN32
+    return std::getenv("windir");
+#else
+    return nullptr;
+#endif
+}
+
 ScratchFolders deriveFolders(const char* windir) {
     ScratchFolders f;
-    if (windir && *windir)
+    // A relative one would put the scratch folders wherever Vorlix starts.
+    if (windir && *windir && toPath(windir).is_absolute())
         f.temp = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
     else
         f.temp = privateScratchRoot() + "RTSTemp" + kSep;

@@ -21,9 +21,19 @@ struct ScratchFolders {
     std::string working; // temp + "Working" + separator: the order list's copies
 };
 
-// The scratch folders: with windir set, windir\Temp\RTSTemp\ as on the original
-// platform; otherwise <private root>RTSTemp\. Working folder beneath it.
+// The scratch folders: with windir an absolute path, windir\Temp\RTSTemp\ as on
+// the original platform; otherwise <private root>RTSTemp\ (the XDG cache
+// folder when absolute, else ~/.cache/vorlix/). Working folder beneath it.
 ScratchFolders deriveFolders(const char* windir);
+
+// The variable windir on Windows, where it is the system's own; nothing
+// elsewhere.
+const char* windirVariable();
+
+// The user's home folder, the one the settings and the scratch folders both
+// follow: $HOME when it is an absolute path, else the account's own; "" when
+// there is none (and on Windows, which keys them otherwise).
+std::string userHome();
 
 // At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which

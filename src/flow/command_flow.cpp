@@ -9,6 +9,7 @@
 
 #include "app/file_list.h"
 #include "app/instance_lock.h"
+#include "base/printable.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
 #include "preview/preview.h"
@@ -74,6 +75,38 @@ std::vector<ContentsFile> extractedContents(const std::vector<ExtractedFile>& wr
     return sorted;
 }
 
+// The scratch folder that folder is, "" when it is neither: a bank written
+// there would go with the scratch files at shut-down.
+std::string scratchFolderAt(const ScratchFolders& v, const std::string& folder) {
+    const auto spelt = [](const std::string& f) {
+        const std::string s = fromPath(toPath(withSep(f)).lexically_normal());
+        return kCaseInsensitiveFileSystem ? upperText(s) : s;
+    };
+    std::error_code ec;
+    for (const std::string* scratch : {&v.temp, &v.working})
+        if (!scratch->empty() &&
+            (spelt(folder) == spelt(*scratch) ||
+             std::filesystem::equivalent(toPath(folder), toPath(*scratch), ec)))
+            return *scratch;
+    return {};
+}
+
+// The question before a file of the user's is replaced; nothing when no file
+// is there (a folder of that name is refused by the writer itself).
+std::optional<Message> replaceQuestion(const FlowState& v, const std::string& name,
+                                       const std::string& folder) {
+    const std::filesystem::path target = toPath(withSep(folder) + name);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(target, ec)) ||
+        std::filesystem::is_directory(std::filesystem::status(target, ec)))
+        return std::nullopt;
+    std::string text = printable(name) + " already exists in " + printable(folder) + ".";
+    if (!v.bankPath.empty() && std::filesystem::equivalent(target, toPath(v.bankPath), ec))
+        text += " It is the bank that is open in Vorlix now.";
+    text += "\n\nReplace it with the new bank?";
+    return Message{std::move(text), kProgramTitle};
+}
+
 Sending refused(std::string text, std::string_view title) {
     return Sending{Message{std::move(text), std::string(title)}};
 }
@@ -113,7 +146,7 @@ LoadedSettings CommandFlow::loadSettings() {
                                 ? vorlix::loadSettings(*platform_.settings, kept, startFolder_)
                                 : LoadedSettings{};
     // The scratch folders follow windir.
-    v_.folders = deriveFolders(std::getenv("windir"));
+    v_.folders = deriveFolders(windirVariable());
     if (!platform_.settings) {
         kept.SndRecMode = kept.Voc2WavMode = "1";
         kept.LastSoundFolder = kept.LastRtsFolder = withSep(startFolder_);
@@ -419,7 +452,8 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
     return std::nullopt;
 }
 
-BankCreation CommandFlow::createBank(const std::string& typedName) {
+BankCreation CommandFlow::createBank(const std::string& typedName,
+                                     const ReplaceQuestion& mayReplace) {
     BankCreation r;
     // A removed start folder has no name any more; "" must not become the root.
     const std::string folder = currentFolderText();
@@ -430,6 +464,19 @@ BankCreation CommandFlow::createBank(const std::string& typedName) {
         return r;
     }
     r.name = withRtsSuffix(typedName);
+    if (const std::string scratch = scratchFolderAt(v_.folders, folder); !scratch.empty()) {
+        r.message = {printableMessage(Error{scratch, "is Vorlix's scratch folder, which is emptied "
+                                                     "when Vorlix closes: start Vorlix in another "
+                                                     "folder to create a bank there"}) +
+                         "\n\nNo bank was written.",
+                     kDamn};
+        return r;
+    }
+    if (const std::optional<Message> question = replaceQuestion(v_, r.name, folder);
+        question && !(mayReplace && mayReplace(*question))) {
+        r.declined = true;
+        return r;
+    }
     std::optional<Error> err;
     std::vector<std::string> silent; // what the bank holds that the original would not play
     for (std::size_t i = 0; i < orderVerdicts_.size() && i < order_.names.size(); ++i)

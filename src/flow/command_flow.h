@@ -50,6 +50,8 @@ struct BankCreation {
     std::string name;
     Message message; // what was written, or why nothing was
     bool written = false;
+    // The user answered No to replacing the file there: nothing to show.
+    bool declined = false;
 };
 
 class CommandFlow {
@@ -134,9 +136,14 @@ class CommandFlow {
     // plays.
     std::optional<Message> makePlayable(int row);
 
+    // Whether to replace the file there; the question names it. None, or a
+    // No, writes nothing.
+    using ReplaceQuestion = std::function<bool(const Message&)>;
     // The bank of the ten listed sounds, named typedName (".rts" added when
-    // missing), written into the current folder.
-    BankCreation createBank(const std::string& typedName);
+    // missing), written into the current folder; a file already there is
+    // replaced only after a Yes. Never into a scratch folder, which shut-down
+    // empties.
+    BankCreation createBank(const std::string& typedName, const ReplaceQuestion& mayReplace = {});
 
     // "Locate voc or wav file...", the window standing in for its dialog,
     // messages and located name.

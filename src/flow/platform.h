@@ -15,11 +15,20 @@ namespace vorlix {
 class ProcessLauncher;
 class SettingsStore;
 
-// A modal box with a text, a title and an OK button only.
+// A modal box with a text, a title and an OK button only; and the one
+// question the program asks, with Yes and No.
 class MessageBoxes {
   public:
     virtual ~MessageBoxes() = default;
     virtual void show(QWidget* parent, const QString& text, const QString& title) = 0;
+    // Yes and No, No the default; true for Yes. A stand-in that cannot ask
+    // answers No, which leaves the user's files as they are.
+    virtual bool ask(QWidget* parent, const QString& text, const QString& title) {
+        (void)parent;
+        (void)text;
+        (void)title;
+        return false;
+    }
 };
 
 // The settings of one file-open dialog, kept with the window between uses, and

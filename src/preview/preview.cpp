@@ -69,6 +69,19 @@ void removeConverterOutput(const std::string& startFolder) {
     }
 }
 
+// Refuses a sound that is there but no regular file, as the VOC route's copy
+// does; one that is missing or unreadable is the player's to report.
+Status playableFile(const std::string& path) {
+    std::error_code ec;
+    const auto st = fs::status(toPath(path), ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return Done{};
+    InFile in;
+    const Status opened = in.open(toPath(path));
+    return failure(QStringLiteral("Could not play %1: %2.")
+                       .arg(qs(path), opened ? QStringLiteral("it is not a regular file")
+                                             : qs(opened.error().reason)));
+}
+
 QString endingText(const ProgramEnding& e) {
     if (!e.errorLine.isEmpty()) return shownErrorLine(e.errorLine);
     if (e.kind == ProgramEnding::Kind::Crashed)
@@ -134,7 +147,11 @@ void SoundPreview::shutDown() {
 Status SoundPreview::play(const std::string& soundPath, const PreviewModes& modes,
                           const std::string& startFolder) {
     if (closing_) return Done{};
-    if (!isVocPath(soundPath)) return startPlayer(qs(soundPath), modes, startFolder);
+    if (!isVocPath(soundPath)) {
+        // A pipe or a device would hold the player, and no message would say why.
+        if (Status usable = playableFile(soundPath); !usable) return usable;
+        return startPlayer(qs(soundPath), modes, startFolder);
+    }
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;
     Status played = vocRoute(soundPath, modes, startFolder, done);

@@ -9,7 +9,8 @@
 //   VORLIX_MESSAGES_TO_STDERR=1      write each message's title and text to
 //                                    standard error instead of showing a box
 //                                    (scripts that drive the program with
-//                                    nobody at the screen).
+//                                    nobody at the screen); a question is
+//                                    answered No.
 
 #include <QApplication>
 #include <QTimer>
@@ -40,6 +41,11 @@ class StderrMessages final : public vorlix::ui::MessageBoxes {
         std::fprintf(stderr, "%s: %s\n", qPrintable(title),
                      qPrintable(vorlix::ui::messageText(text)));
         std::fflush(stderr);
+    }
+    // Nobody is there to answer: the default, No.
+    bool ask(QWidget* parent, const QString& text, const QString& title) override {
+        show(parent, text + QStringLiteral(" [No]"), title);
+        return false;
     }
 };
 

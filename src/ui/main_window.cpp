@@ -58,9 +58,7 @@ namespace {
 void shapeWindow(QWidget& w) {
     w.setObjectName(QString::fromLatin1(layout::kForm.name));
     w.setWindowTitle(QString::fromLatin1(layout::kForm.caption));
-    QIcon icon(QStringLiteral(":/vorlix.png"));
-    icon.addFile(QStringLiteral(":/vorlix-256.png")); // for task bars that show it larger
-    w.setWindowIcon(icon);
+    w.setWindowIcon(windowIconPictures());
     w.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     w.setFont(designedFont(layout::kForm.face));
     w.setFixedSize(twips(layout::kForm.width), twips(layout::kForm.height));
@@ -69,7 +67,7 @@ void shapeWindow(QWidget& w) {
 QLabel* makeBackground(QWidget* parent) {
     auto* b = new QLabel(parent);
     applyLayout(*b, layout::kBackGround);
-    b->setPixmap(QPixmap(QStringLiteral(":/background.bmp")));
+    b->setPixmap(resourcePicture(QStringLiteral(":/background.bmp"), "BMP"));
     b->setScaledContents(true);
     return b;
 }
@@ -91,8 +89,8 @@ QLabel* makeHelpLine(QWidget* parent) {
 // Both pictures of each switch, hidden until the stored modes pick one.
 void makeSwitches(QWidget* parent, std::array<ImageControl*, 2>& sndRec,
                   std::array<ImageControl*, 2>& voc2Wav) {
-    const QPixmap off(QStringLiteral(":/switch_off.bmp"));
-    const QPixmap on(QStringLiteral(":/switch_on.bmp"));
+    const QPixmap off = resourcePicture(QStringLiteral(":/switch_off.bmp"), "BMP");
+    const QPixmap on = resourcePicture(QStringLiteral(":/switch_on.bmp"), "BMP");
     for (int i = 0; i < 2; ++i) {
         const QPixmap& picture = i == 0 ? off : on;
         for (auto [images, c] : {std::pair{&sndRec, &layout::kImageSndRec},
@@ -343,9 +341,11 @@ void MainWindow::applyButtons() {
 }
 
 void MainWindow::CreateRTS_Click() {
-    const BankCreation r = flow_.createBank(utf8(Text2->text()));
+    const BankCreation r = flow_.createBank(utf8(Text2->text()), [this](const Message& question) {
+        return platform_.messages->ask(this, qt(question.text), qt(question.title));
+    });
     if (!r.name.empty() && qt(r.name) != Text2->text()) Text2->setText(qt(r.name));
-    showMessage(r.message);
+    if (!r.declined) showMessage(r.message);
 }
 
 void MainWindow::showMessage(const std::string& text, std::string_view title) {

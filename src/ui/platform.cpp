@@ -22,6 +22,15 @@ class DesktopMessageBoxes final : public MessageBoxes {
         box.setText(messageText(text));
         box.exec();
     }
+    bool ask(QWidget* parent, const QString& text, const QString& title) override {
+        QMessageBox box(QMessageBox::Question, title, QString(), QMessageBox::Yes | QMessageBox::No,
+                        parent);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(messageText(text));
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
 };
 
 class DesktopFileDialogs final : public FileDialogs {

@@ -57,7 +57,7 @@ set +e; env -u DISPLAY -u QT_QPA_PLATFORM "$bin" --version >/dev/full 2>"$t/err"
 [ $rc = 1 ] || fail "--version into /dev/full exited $rc"
 
 # A bank opened at start, with Qt's own -platform option beside it.
-export VORLIX_MESSAGES_TO_STDERR=1 VORLIX_EXIT_AFTER_FIRST_FRAME=1 windir="$t/WINDOWS"
+export VORLIX_MESSAGES_TO_STDERR=1 VORLIX_EXIT_AFTER_FIRST_FRAME=1 XDG_CACHE_HOME="$t/cache"
 export XDG_RUNTIME_DIR="$t/run" XDG_CONFIG_HOME="$t/config" HOME="$t/home"
 mkdir -m 700 "$t/run"
 mkdir -p "$t/start" "$t/good" "$t/bad" "$t/-odd" "$t/home"

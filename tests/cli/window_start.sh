@@ -16,12 +16,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; } # on standard output: standard error is muted for a moment below
 
-export QT_QPA_PLATFORM=offscreen VORLIX_MESSAGES_TO_STDERR=1 windir="$t/WINDOWS"
+export QT_QPA_PLATFORM=offscreen VORLIX_MESSAGES_TO_STDERR=1 XDG_CACHE_HOME="$t/cache"
 export XDG_RUNTIME_DIR="$t/run" XDG_CONFIG_HOME="$t/config" HOME="$t/home"
 mkdir -m 700 "$t/run"
 mkdir -p "$t/first" "$t/second" "$t/home"
-temp="$windir/Temp/RTSTemp"
-lock="$windir/Temp/vorlix.lock" # beside the temp folder, which may go while it is held
+temp="$XDG_CACHE_HOME/vorlix/RTSTemp"
+lock="$XDG_CACHE_HOME/vorlix/vorlix.lock" # beside the temp folder, which may go while it is held
 
 # start FOLDER: starts the program there in the background; its pid in $started.
 start() {

@@ -40,13 +40,14 @@ struct Range {
 // Writes header, then each range of source in turn through one buffer, and
 // returns the file written.
 std::string copyRun(const TempDir& dir, const fs::path& source, const std::string& header,
-                    const std::vector<Range>& ranges, CopyWay way) {
+                    const std::vector<Range>& ranges, CopyWay way,
+                    std::size_t bufferSize = CopyBuffer::kSize) {
     InFile in;
     EXPECT_TRUE(in.open(source));
     OutFile out;
     EXPECT_TRUE(out.createBeside(dir / "out"));
     EXPECT_TRUE(out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()}));
-    CopyBuffer buffer(way);
+    CopyBuffer buffer(way, bufferSize);
     for (const Range& r : ranges)
         EXPECT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
     EXPECT_TRUE(out.commit());
@@ -96,6 +97,13 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
             EXPECT_TRUE(got == want);
         }
     }
+    // The bank writer's larger buffer, around its own size.
+    constexpr std::size_t big = CopyBuffer::kBankSize;
+    const std::vector<Range> run = {{0, big - 1}, {1, big}, {4096, big + 1}, {12, 4084}};
+    const std::string header = randomBytes(12, 4);
+    const std::string got =
+        copyRun(dir, dir / "source", header, run, CopyWay::Buffer, CopyBuffer::kBankSize);
+    EXPECT_TRUE(got == expected(source, header, run));
 }
 
 TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {

@@ -29,10 +29,20 @@ ScratchFolders foldersUnder(const TempDir& tmp) {
 } // namespace
 
 TEST(Workspace, FoldersFollowWindirWithTrailingSeparators) {
-    ScratchFolders v;
-    v = deriveFolders("/x/WINDOWS");
-    EXPECT_EQ(v.temp, std::string("/x/WINDOWS") + kSep + "Temp" + kSep + "RTSTemp" + kSep);
+#ifdef _WIN32
+    const std::string windir = "C:\\x\\WINDOWS";
+#else
+    const std::string windir = "/x/WINDOWS";
+#endif
+    ScratchFolders v = deriveFolders(windir.c_str());
+    EXPECT_EQ(v.temp, windir + kSep + "Temp" + kSep + "RTSTemp" + kSep);
     EXPECT_EQ(v.working, v.temp + "Working" + kSep);
+    // A relative one would put them wherever Vorlix starts, and a player
+    // would take a path beginning with "-" for an option.
+    for (const char* relative : {"WINDOWS", "-x"}) {
+        v = deriveFolders(relative);
+        EXPECT_TRUE(toPath(v.temp).is_absolute()) << v.temp;
+    }
 }
 
 #ifndef _WIN32

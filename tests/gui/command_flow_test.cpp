@@ -180,8 +180,8 @@ void CommandFlowTest::bankGoesIntoTheTempFolderHeld() {
     Started x;
     const QString bank = x.s.banks() + QStringLiteral("/ten.rts");
     writeFile(bank, bankOf(tenSounds()));
-    const QString moved = x.s.windir() + QStringLiteral("/Temp/moved");
-    const QString elsewhere = x.s.windir() + QStringLiteral("/elsewhere");
+    const QString moved = x.s.scratchParent() + QStringLiteral("/moved");
+    const QString elsewhere = x.s.scratchRoot() + QStringLiteral("/elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     const std::string mine = "the user's own file";
     writeFile(elsewhere + QStringLiteral("/SND0    .wav"), mine);

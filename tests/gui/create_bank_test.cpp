@@ -1,5 +1,6 @@
 // "Create RTS...": the exact bank in the start folder, the ".rts" suffix, the
-// report, a second bank under another name, and failures that leave no file.
+// report, a second bank under another name, the question before a file there
+// is replaced, and failures that leave no file.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,10 @@ class CreateBank : public QObject {
     void writesTheExactBankAndCanRepeat();
     void failures_data();
     void failures();
+    void replacingAsksFirst_data();
+    void replacingAsksFirst();
+    void neverIntoAScratchFolder_data();
+    void neverIntoAScratchFolder();
 };
 
 namespace {
@@ -139,12 +144,14 @@ void CreateBank::failures() {
     const QStringList names = itemsOf(w.SoundNames);
 
     w.Text2->setText(text2);
+    s.script.answer(true); // MyCool.rts may be replaced
     w.CreateRTS_Click();
     QCOMPARE(w.Text2->text(), shownAs);
-    QCOMPARE(s.script.boxes.size(), std::size_t(1));
-    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-    QVERIFY2(s.script.boxes[0].text.contains(mentions), qPrintable(s.script.boxes[0].text));
-    QVERIFY(!s.script.boxes[0].text.startsWith(QStringLiteral("Finished")));
+    const std::size_t asked = shownAs == QLatin1String("MyCool.rts") ? 1 : 0;
+    QCOMPARE(s.script.boxes.size(), asked + 1);
+    QCOMPARE(s.script.boxes.back().title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes.back().text.contains(mentions), qPrintable(s.script.boxes.back().text));
+    QVERIFY(!s.script.boxes.back().text.startsWith(QStringLiteral("Finished")));
 
     // No partial file, the older bank untouched, nothing written outside.
     QCOMPARE(filesIn(s.start()), before);
@@ -153,6 +160,90 @@ void CreateBank::failures() {
     QCOMPARE(itemsOf(w.SoundNames), names);
     QVERIFY(w.CreateRTS->isEnabled());
     QVERIFY(!w.Command2->isEnabled());
+}
+
+// A file already there is replaced only after a Yes, the question naming it
+// (and saying so when it is the bank open now); No, or no answer, writes
+// nothing and says nothing more.
+void CreateBank::replacingAsksFirst_data() {
+    QTest::addColumn<QString>("name");  // typed; "ten" is the bank opened
+    QTest::addColumn<int>("answer");    // 1 Yes, 0 No, -1 not answered
+    QTest::addColumn<bool>("openBank"); // the question says it is the open bank
+    QTest::newRow("another file, No") << "Old" << 0 << false;
+    QTest::newRow("another file, no answer") << "Old" << -1 << false;
+    QTest::newRow("another file, Yes") << "Old" << 1 << false;
+    QTest::newRow("the open bank, No") << "ten" << 0 << true;
+    QTest::newRow("the open bank, Yes") << "ten" << 1 << true;
+}
+
+void CreateBank::replacingAsksFirst() {
+    QFETCH(QString, name);
+    QFETCH(int, answer);
+    QFETCH(bool, openBank);
+    Session s;
+    ui::MainWindow& w = s.open();
+    // The bank opened from the start folder itself, so that its name is the
+    // one typed.
+    const QString opened = s.start() + QStringLiteral("/ten.rts");
+    writeFile(opened, bankOf(tenSounds()));
+    s.script.choose(opened);
+    w.Command1_Click();
+    for (int i = 0; i < 10; ++i) {
+        w.File1->setCurrentRow(i);
+        w.Command2_Click();
+    }
+    const QString target = s.start() + QLatin1Char('/') + name + QStringLiteral(".rts");
+    if (!openBank) writeFile(target, "the user's own file");
+    const std::string before = readFile(target);
+    s.script.boxes.clear();
+
+    if (answer >= 0) s.script.answer(answer == 1);
+    w.Text2->setText(name);
+    w.CreateRTS_Click();
+
+    QVERIFY(!s.script.boxes.empty());
+    const ShownBox& q = s.script.boxes.front();
+    QVERIFY(q.question);
+    QVERIFY2(q.text.contains(name + QStringLiteral(".rts already exists in ") + s.start()),
+             qPrintable(q.text));
+    QCOMPARE(q.text.contains(QStringLiteral("the bank that is open")), openBank);
+    QCOMPARE(w.Text2->text(), name + QStringLiteral(".rts"));
+    if (answer == 1) {
+        QCOMPARE(s.script.boxes.size(), std::size_t(2));
+        QCOMPARE(s.script.boxes[1].title, QStringLiteral("Groovy!"));
+        QCOMPARE(readFile(target), expectedBank());
+    } else {
+        QCOMPARE(s.script.boxes.size(), std::size_t(1));
+        QCOMPARE(readFile(target), before);
+        QCOMPARE(filesIn(s.start()).size(), openBank ? 1 : 2); // nothing half-written either
+    }
+}
+
+// Shut-down empties the scratch folders: a bank created there would be gone
+// right after "Finished Saving".
+void CreateBank::neverIntoAScratchFolder_data() {
+    QTest::addColumn<bool>("working");
+    QTest::newRow("temp folder") << false;
+    QTest::newRow("working folder") << true;
+}
+
+void CreateBank::neverIntoAScratchFolder() {
+    QFETCH(bool, working);
+    Session s;
+    ui::MainWindow& w = s.open();
+    s.fillOrderList();
+    const QString folder = working ? s.working() : s.temp();
+    const QStringList before = filesIn(folder);
+    std::filesystem::current_path(toPath(folder.toStdString()));
+    w.Text2->setText(QStringLiteral("Lost"));
+    w.CreateRTS_Click();
+    std::filesystem::current_path(toPath(s.start().toStdString()));
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("scratch folder")) &&
+                 s.script.boxes[0].text.endsWith(QStringLiteral("No bank was written.")),
+             qPrintable(s.script.boxes[0].text));
+    QCOMPARE(filesIn(folder), before);
 }
 
 QTEST_MAIN(CreateBank)

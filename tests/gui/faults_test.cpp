@@ -207,11 +207,13 @@ void Faults::diskFull() {
     fs::current_path(toPath(s.start().toStdString())); // onto the mounted disk
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
     w.Text2->setText(QStringLiteral("MyCool.rts"));
+    s.script.answer(true); // replace the older bank
     QTest::mouseClick(w.CreateRTS, Qt::LeftButton);
 
-    QCOMPARE(s.script.boxes.size(), std::size_t(1));
-    const QString text = s.script.boxes[0].text;
-    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QCOMPARE(s.script.boxes.size(), std::size_t(2));
+    QVERIFY(s.script.boxes[0].question);
+    const QString text = s.script.boxes[1].text;
+    QCOMPARE(s.script.boxes[1].title, QStringLiteral("Damn!"));
     QVERIFY2(text.contains(QStringLiteral("MyCool.rts")) &&
                  text.contains(QStringLiteral("No space left on device")) &&
                  text.contains(QStringLiteral("No bank was written")),
@@ -320,7 +322,7 @@ void Faults::lockRemovedWithTheFolders() {
     Session s;
     ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
-    QVERIFY(QDir(s.windir() + QStringLiteral("/Temp")).removeRecursively());
+    QVERIFY(QDir(s.scratchParent()).removeRecursively());
     std::unique_ptr<InstanceLock> other;
     if (otherCopy) {
         QVERIFY(QDir().mkpath(s.working()));
@@ -359,7 +361,7 @@ void Faults::lockFileRemovedAlone() {
     ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     const QString lock =
-        s.windir() + QStringLiteral("/Temp/") + QLatin1String(InstanceLock::kFileName);
+        s.scratchParent() + QLatin1Char('/') + QLatin1String(InstanceLock::kFileName);
     QVERIFY(QFile::remove(lock));
     InstanceLock other(s.temp().toStdString());
     QCOMPARE(other.acquire().value(), InstanceLock::State::Held);
@@ -371,12 +373,12 @@ void Faults::lockFileRemovedAlone() {
 #endif
 
 void Faults::scratchFolderTaken_data() {
-    QTest::addColumn<QString>("taken"); // the scratch folder's name, relative to windir
+    QTest::addColumn<QString>("taken"); // the scratch folder's name, below the lock's folder
     QTest::addColumn<bool>("byLink");   // a link to a folder outside, else a plain file
-    QTest::newRow("temp folder is a file") << "Temp/RTSTemp" << false;
-    QTest::newRow("working folder is a file") << "Temp/RTSTemp/Working" << false;
-    QTest::newRow("temp folder is a link") << "Temp/RTSTemp" << true;
-    QTest::newRow("working folder is a link") << "Temp/RTSTemp/Working" << true;
+    QTest::newRow("temp folder is a file") << "RTSTemp" << false;
+    QTest::newRow("working folder is a file") << "RTSTemp/Working" << false;
+    QTest::newRow("temp folder is a link") << "RTSTemp" << true;
+    QTest::newRow("working folder is a link") << "RTSTemp/Working" << true;
 }
 
 void Faults::scratchFolderTaken() {
@@ -384,7 +386,7 @@ void Faults::scratchFolderTaken() {
     QFETCH(bool, byLink);
 
     Session s;
-    const QString path = s.windir() + QLatin1Char('/') + taken;
+    const QString path = s.scratchParent() + QLatin1Char('/') + taken;
     QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     const QString outside = s.root.path() + QStringLiteral("/outside");
     QVERIFY(QDir().mkpath(outside));

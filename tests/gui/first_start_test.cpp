@@ -239,7 +239,7 @@ void FirstStart::leftOverSoundsAreListed() {
 void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     Session s;
     // A plain file stands where the scratch folders' parent should be.
-    writeFile(s.windir(), "not a folder");
+    writeFile(s.scratchRoot(), "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
         ui::MainWindow& w = s.open();
@@ -252,7 +252,7 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     }
     s.window.reset();
     QCOMPARE(readFile(s.start() + QStringLiteral("/Sample.wav")), std::string("kept"));
-    QCOMPARE(readFile(s.windir()), std::string("not a folder"));
+    QCOMPARE(readFile(s.scratchRoot()), std::string("not a folder"));
 }
 
 void FirstStart::secondCopyOnTheSameFoldersIsRefused() {

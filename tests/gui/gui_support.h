@@ -1,5 +1,5 @@
 #pragma once
-// A throw-away world for one window: windir and the start folder in a private
+// A throw-away world for one window: the scratch folders and the start folder in a private
 // temporary folder, the process's current folder moved there for the test's
 // life; bank bytes come from the shared support.
 
@@ -94,22 +94,48 @@ class Session {
     Session() : savedCwd_(std::filesystem::current_path()) {
         QDir(root.path()).mkpath(QStringLiteral("start"));
         QDir(root.path()).mkpath(QStringLiteral("banks"));
-        qputenv("windir", QFile::encodeName(windir()));
+#ifdef _WIN32
+        qputenv("windir", QFile::encodeName(scratchRoot()));
+#else
+        // windir is Windows' own: elsewhere the scratch folders follow the
+        // cache folder.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(scratchRoot()));
+#endif
         std::filesystem::current_path(toPath(start().toStdString()));
     }
     ~Session() {
         window.reset();
         std::filesystem::current_path(savedCwd_);
         qunsetenv("windir");
+        qunsetenv("XDG_CACHE_HOME");
     }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    QString windir() const { return nat(root.path() + QStringLiteral("/WINDOWS")); }
-    QString start() const { return nat(root.path() + QStringLiteral("/start")); }
-    QString banks() const { return nat(root.path() + QStringLiteral("/banks")); }
-    QString temp() const { return windir() + nat(QStringLiteral("/Temp/RTSTemp/")); }
-    QString working() const { return temp() + nat(QStringLiteral("Working/")); }
+    // windir on Windows, the cache folder elsewhere.
+    QString scratchRoot() const {
+        return nat(root.path() + QStringLiteral("/WINDOWS"));
+    }
+    // The folder that holds the temp folder and the instance lock.
+    QString scratchParent() const {
+#ifdef _WIN32
+        return scratchRoot() + nat(QStringLiteral("/Temp"));
+#else
+        return scratchRoot() + QStringLiteral("/vorlix");
+#endif
+    }
+    QString start() const {
+        return nat(root.path() + QStringLiteral("/start"));
+    }
+    QString banks() const {
+        return nat(root.path() + QStringLiteral("/banks"));
+    }
+    QString temp() const {
+        return scratchParent() + nat(QStringLiteral("/RTSTemp/"));
+    }
+    QString working() const {
+        return temp() + nat(QStringLiteral("Working/"));
+    }
 
     ui::MainWindow& open() {
         window = std::make_unique<ui::MainWindow>(script.platform());

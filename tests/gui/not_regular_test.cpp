@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "gui_support.h"
+#include "recording_launcher.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -23,6 +24,7 @@ class NotRegular : public QObject {
     void initTestCase() { ::alarm(60); }
     void chosenAsABank_data();
     void chosenAsABank();
+    void locatedAndSentAsASound_data();
     void locatedAndSentAsASound();
 };
 
@@ -61,14 +63,22 @@ void NotRegular::chosenAsABank() {
     QCOMPARE(filesBesidesLock(s.temp()), QStringList());
 }
 
+void NotRegular::locatedAndSentAsASound_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("as a VOC") << "pipe.voc";
+    QTest::newRow("as a WAV") << "pipe.wav";
+}
+
 void NotRegular::locatedAndSentAsASound() {
+    QFETCH(QString, name);
     Session s;
-    ui::MainWindow& w = s.open();
-    const QString pipe = s.banks() + QStringLiteral("/pipe.voc");
+    RecordingLauncher programs;
+    ui::MainWindow& w = s.open(programs);
+    const QString pipe = s.banks() + QLatin1Char('/') + name;
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     const QString reason = QStringLiteral("it is a named pipe, not a regular file");
 
-    // The preview copies a VOC sound first: that copy refuses it.
+    // The preview refuses it (a VOC sound in its copy), nothing is started.
     s.script.choose(pipe, 1);
     QElapsedTimer clock;
     clock.start();
@@ -77,9 +87,10 @@ void NotRegular::locatedAndSentAsASound() {
     QVERIFY2(s.script.boxes[0].text.contains(pipe) && s.script.boxes[0].text.contains(reason),
              qPrintable(s.script.boxes[0].text));
     QCOMPARE(filesIn(s.start()), QStringList());
+    QCOMPARE(programs.lines(), QStringList());
 
     // ">>" makes the working copy: refused the same way, nothing listed.
-    QCOMPARE(w.WVFilename->text(), QStringLiteral("pipe.voc"));
+    QCOMPARE(w.WVFilename->text(), name);
     w.AddVocWav_Click();
     QVERIFY(clock.elapsed() < 5000);
     QCOMPARE(s.script.boxes.size(), std::size_t(2));

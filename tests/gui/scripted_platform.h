@@ -17,6 +17,7 @@ namespace vorlix::test {
 struct ShownBox {
     QString text;
     QString title;
+    bool question = false; // Yes and No rather than OK
 };
 
 class ScriptedPlatform final : public ui::MessageBoxes, public ui::FileDialogs {
@@ -33,11 +34,21 @@ class ScriptedPlatform final : public ui::MessageBoxes, public ui::FileDialogs {
     }
     // The next dialog is cancelled.
     void cancel() { answers_.push_back(std::nullopt); }
+    // The next question is answered Yes, or No; one not scripted gets No.
+    void answer(bool yes) { replies_.push_back(yes); }
 
     ui::Platform platform() { return ui::Platform{this, this}; }
 
     void show(QWidget*, const QString& text, const QString& title) override {
         boxes.push_back(ShownBox{text, title});
+    }
+
+    bool ask(QWidget*, const QString& text, const QString& title) override {
+        boxes.push_back(ShownBox{text, title, true});
+        if (replies_.empty()) return false;
+        const bool yes = replies_.front();
+        replies_.pop_front();
+        return yes;
     }
 
     bool showOpen(QWidget*, ui::OpenFileDialog& d) override {
@@ -62,6 +73,7 @@ class ScriptedPlatform final : public ui::MessageBoxes, public ui::FileDialogs {
         int filterIndex;
     };
     std::deque<std::optional<Answer>> answers_;
+    std::deque<bool> replies_;
 };
 
 } // namespace vorlix::test

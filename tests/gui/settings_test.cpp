@@ -7,8 +7,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/ini_text.h"
 #include "app/settings.h"
+#include "app/workspace.h"
 #include "base/text.h"
+
+#include <filesystem>
+#include <sys/stat.h>
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 #ifdef _WIN32
 #include <QSettings>
@@ -31,6 +40,49 @@ void writeText(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// The file's identity: a file written anew under its name has another.
+std::pair<std::uint64_t, std::uint64_t> identity(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {0, 0};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// One environment variable set (or unset, for a null value) for a scope.
+class EnvSet {
+  public:
+    EnvSet(const char* name, const char* value)
+        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvSet() {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+  private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+// The seven keys as saving writes them, all unchanged from what loading gave.
+Status saveAsLoaded(SettingsStore& store) {
+    StoredState v;
+    const LoadedSettings s = loadSettings(store, v, "/cur");
+    return saveSettings(store, v, s.bankName, s.formLeft, s.formTop);
 }
 
 } // namespace
@@ -360,6 +412,201 @@ class SettingsTest : public QObject {
         StoredState in;
         QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").bankName), text2);
     }
+
+    // Every line Vorlix does not own stays where it was, byte for byte; its
+    // own keys change on their own lines or join the end of their section.
+    void editKeepsEverythingElse_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QStringList>("sets"); // key=value
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("comments, other sections and keys")
+            << QByteArray("; mine\n[Other]\nText2.text=keep\n\n[Vorlix]\n# note\n"
+                          "Player=aplay {file}\n  Form Left = 10 \n\n[Later]\nx=1\n")
+            << QStringList{"Form Left=20", "Text2.text=A.rts"}
+            << QByteArray(
+                   "; mine\n[Other]\nText2.text=keep\n\n[Vorlix]\n# note\n"
+                   "Player=aplay {file}\n  Form Left = 20\nText2.text=A.rts\n\n[Later]\nx=1\n");
+        QTest::newRow("CRLF, byte order mark, no last line break")
+            << QByteArray("\xEF\xBB\xBF[Vorlix]\r\nForm Top=1")
+            << QStringList{"Form Top=2", "LastOpened=/a/"}
+            << QByteArray("\xEF\xBB\xBF[Vorlix]\r\nForm Top=2\r\nLastOpened=/a/\r\n");
+        QTest::newRow("no section yet")
+            << QByteArray("; only a comment") << QStringList{"Text2.text=A.rts"}
+            << QByteArray("; only a comment\n\n[Vorlix]\nText2.text=A.rts\n");
+        QTest::newRow("a key twice: the one read changes")
+            << QByteArray("[Vorlix]\nForm Left=1\nForm Left=2\n") << QStringList{"Form Left=3"}
+            << QByteArray("[Vorlix]\nForm Left=1\nForm Left=3\n");
+        QTest::newRow("the section twice: new keys join the last")
+            << QByteArray("[Vorlix]\na=1\n[Other]\nb=2\n[Vorlix]\nc=3\n\n; end\n")
+            << QStringList{"Text2.text=x"}
+            << QByteArray("[Vorlix]\na=1\n[Other]\nb=2\n[Vorlix]\nc=3\nText2.text=x\n\n; end\n");
+        QTest::newRow("bytes that are no UTF-8 stay")
+            << QByteArray("; caf\xe9\n[Vorlix]\nForm Left=1 ; \xff\n") << QStringList{"Form Top=2"}
+            << QByteArray("; caf\xe9\n[Vorlix]\nForm Left=1 ; \xff\nForm Top=2\n");
+    }
+    void editKeepsEverythingElse() {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, sets);
+        QFETCH(QByteArray, after);
+        IniText text(before);
+        for (const QString& kv : sets) {
+            const qsizetype eq = kv.indexOf(QLatin1Char('='));
+            text.set(QStringLiteral("Vorlix"), kv.first(eq), kv.sliced(eq + 1));
+        }
+        QCOMPARE(text.bytes(), after);
+        // What was set reads back.
+        for (const QString& kv : sets) {
+            const qsizetype eq = kv.indexOf(QLatin1Char('='));
+            QCOMPARE(text.value(QStringLiteral("Vorlix"), kv.first(eq)),
+                     std::optional<QString>(kv.sliced(eq + 1)));
+        }
+    }
+
+    // A run that changed nothing writes nothing; one that changed a key
+    // rewrites that line alone, into the file as it is by then.
+    void savesOnlyWhatChanged() {
+        const QString path = ini("changed.ini");
+        const QByteArray hand = "# by hand\n[Vorlix]\nForm Left=15\nForm Top=30\n"
+                                "ImageSndRec Visiblity=0\nImageVoc2Wav Visiblity=1\n"
+                                "Text2.text=Mine.rts\nLastOpened=/a/\nRTSLastOpened=/b/\n";
+        writeText(path, hand);
+        const auto before = identity(path);
+        {
+            SettingsStore store(path);
+            QVERIFY(saveAsLoaded(store));
+        }
+        QCOMPARE(identity(path), before);
+        QCOMPARE(fileBytes(path), hand);
+
+        SettingsStore store(path);
+        store.write(QStringLiteral("Text2.text"), QStringLiteral("Other.rts"));
+        // The user edits the file while Vorlix runs.
+        QByteArray edited = hand;
+        edited.replace("# by hand", "# by hand\nPlayer=aplay -q {file}");
+        writeText(path, edited);
+        QVERIFY(store.sync());
+        QByteArray expected = edited;
+        expected.replace("Text2.text=Mine.rts", "Text2.text=Other.rts");
+        QCOMPARE(fileBytes(path), expected);
+    }
+
+    // A read-only file stays as it is, its bits too, and the save says why.
+    void readOnlyFileIsLeftAsItIs() {
+        const QString path = ini("readonly.ini");
+        const QByteArray hand = "[Vorlix]\nText2.text=Mine.rts\n";
+        writeText(path, hand);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        SettingsStore store(path);
+        store.write(QStringLiteral("Text2.text"), QStringLiteral("Other.rts"));
+        const Status saved = store.sync();
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(!saved);
+        QVERIFY2(QString::fromStdString(saved.error().reason).contains("read-only"),
+                 saved.error().reason.c_str());
+        QCOMPARE(fileBytes(path), hand);
+    }
+
+#ifndef _WIN32
+    // A link (a dotfiles folder, say) stays a link; the file it leads to
+    // gets the change.
+    void linkIsWrittenThrough() {
+        QVERIFY(QDir(tmp_.path()).mkpath("dotfiles"));
+        const QString target = ini("dotfiles/Vorlix.ini"), link = ini("linked.ini");
+        writeText(target, "; kept\n[Vorlix]\nText2.text=Mine.rts\n");
+        QVERIFY(QFile::link("dotfiles/Vorlix.ini", link)); // relative, as ln -s makes them
+        SettingsStore store(link);
+        QCOMPARE(store.read(QStringLiteral("Text2.text")), QStringLiteral("Mine.rts"));
+        store.write(QStringLiteral("Text2.text"), QStringLiteral("Other.rts"));
+        QVERIFY(store.sync());
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(fileBytes(target), QByteArray("; kept\n[Vorlix]\nText2.text=Other.rts\n"));
+    }
+
+    // A pipe (or a device) in the file's place: the defaults at once, one
+    // line on standard error, and it is never opened for writing.
+    void pipeIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("path"); // empty: a named pipe made here
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << QString() << "it is a named pipe, not a regular file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "it is a device, not a regular file";
+    }
+    void pipeIsRefusedAtOnce() {
+        QFETCH(QString, path);
+        QFETCH(QString, reason);
+        if (path.isEmpty()) {
+            path = ini("pipe.ini");
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        }
+        ::alarm(30); // a blocked open would hang for good
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("vorlix: the settings file %1: %2: Vorlix "
+                                                       "starts with its defaults and leaves the "
+                                                       "file as it is")
+                                            .arg(path, reason)));
+        SettingsStore store(path);
+        StoredState v;
+        const LoadedSettings s = loadSettings(store, v, "/cur");
+        QCOMPARE(s.bankName, std::string("MyCool.rts"));
+        QCOMPARE(playerSetting(store), std::string());
+        store.write(QStringLiteral("Text2.text"), QStringLiteral("Other.rts"));
+        QVERIFY(store.sync());
+        ::alarm(0);
+        QVERIFY(!QFileInfo(path).isFile());
+    }
+
+    // The settings and the scratch folders follow one home: $HOME when it is
+    // absolute, else the account's; relative XDG folders are ignored, and
+    // windir is Windows' alone.
+    void settingsAndScratchFollowOneHome_data() {
+        QTest::addColumn<QByteArray>("home"); // "-" unset
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("cache");
+        QTest::addColumn<QByteArray>("windir");
+        QTest::addColumn<QString>("settings"); // "~" the home that counts
+        QTest::addColumn<QString>("temp");
+        QTest::newRow("HOME") << QByteArray("/h") << QByteArray("-") << QByteArray("-")
+                              << QByteArray("-") << "/h/.config/Zembrock/Vorlix.ini"
+                              << "/h/.cache/vorlix/RTSTemp/";
+        QTest::newRow("HOME unset") << QByteArray("-") << QByteArray("-") << QByteArray("-")
+                                    << QByteArray("-") << "~/.config/Zembrock/Vorlix.ini"
+                                    << "~/.cache/vorlix/RTSTemp/";
+        QTest::newRow("HOME empty") << QByteArray("") << QByteArray("-") << QByteArray("-")
+                                    << QByteArray("-") << "~/.config/Zembrock/Vorlix.ini"
+                                    << "~/.cache/vorlix/RTSTemp/";
+        QTest::newRow("HOME relative") << QByteArray("here") << QByteArray("-") << QByteArray("-")
+                                       << QByteArray("-") << "~/.config/Zembrock/Vorlix.ini"
+                                       << "~/.cache/vorlix/RTSTemp/";
+        QTest::newRow("XDG absolute") << QByteArray("/h") << QByteArray("/c") << QByteArray("/k")
+                                      << QByteArray("-") << "/c/Zembrock/Vorlix.ini"
+                                      << "/k/vorlix/RTSTemp/";
+        QTest::newRow("XDG relative") << QByteArray("/h") << QByteArray("c") << QByteArray("k")
+                                      << QByteArray("-") << "/h/.config/Zembrock/Vorlix.ini"
+                                      << "/h/.cache/vorlix/RTSTemp/";
+        QTest::newRow("windir") << QByteArray("/h") << QByteArray("-") << QByteArray("-")
+                                << QByteArray("-x") << "/h/.config/Zembrock/Vorlix.ini"
+                                << "/h/.cache/vorlix/RTSTemp/";
+    }
+    void settingsAndScratchFollowOneHome() {
+        QFETCH(QByteArray, home);
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, cache);
+        QFETCH(QByteArray, windir);
+        QFETCH(QString, settings);
+        QFETCH(QString, temp);
+        const auto value = [](const QByteArray& b) { return b == "-" ? nullptr : b.constData(); };
+        const EnvSet h("HOME", value(home)), c("XDG_CONFIG_HOME", value(config)),
+            k("XDG_CACHE_HOME", value(cache)), w("windir", value(windir));
+        const passwd* pw = ::getpwuid(::getuid());
+        QVERIFY(pw && pw->pw_dir);
+        const QString account = QString::fromLocal8Bit(pw->pw_dir);
+        settings.replace(QLatin1Char('~'), account);
+        temp.replace(QLatin1Char('~'), account);
+        QCOMPARE(settingsFilePath(), settings);
+        const ScratchFolders v = deriveFolders(windirVariable());
+        QCOMPARE(QString::fromStdString(v.temp), temp);
+    }
+#endif
 
     void unwritableStoreIsReported() {
         // A plain file where the store's folder should be: no permission bit

@@ -3,7 +3,7 @@
 # private folder that goes at exit together with the server and the program.
 #   xvfb_need TOOL...   the tools the test needs besides Xvfb, xdotool, xwininfo
 #   xvfb_start          the server; DISPLAY points at it
-#   xvfb_private_home   HOME, the settings and windir in $work; $ini holds the
+#   xvfb_private_home   HOME, the settings and the scratch folders in $work; $ini holds the
 #                       window's stored place, 1500, 3000 twips (100, 200 pixels)
 #   xvfb_launch ARG...  the program $prog in the current folder, its output in
 #                       $work/app.log; $wid is its window once shown
@@ -46,7 +46,7 @@ xvfb_start() {
 # Everything the program touches lies in $work.
 xvfb_private_home() {
   export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-  export XDG_RUNTIME_DIR="$work/run" windir="$work/WINDOWS"
+  export XDG_RUNTIME_DIR="$work/run"
   mkdir -p "$HOME" "$XDG_CONFIG_HOME/Zembrock" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
   unset WAYLAND_DISPLAY QT_QPA_PLATFORM
