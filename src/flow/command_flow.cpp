@@ -1,4 +1,5 @@
 #include "flow/command_flow.h"
+#include "order/bank_report.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>

@@ -44,12 +44,4 @@ Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list
     return Done{};
 }
 
-std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names) {
-    if (names.empty()) return report;
-    report += "\n\nThe original game will not play: ";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        report += (i == 0 ? "" : ", ") + printable(names[i]);
-    return report + ".";
-}
-
 } // namespace vorlix

@@ -1,6 +1,5 @@
 #pragma once
-// Making one sound of the order list playable for the original game, and the
-// sounds the game would not play named before a bank is written.
+// Making one sound of the order list playable for the original game.
 
 #include <string>
 #include <string_view>
@@ -22,9 +21,5 @@ std::string playableName(std::string_view name);
 // name is another sound's or the conversion fails; the old working copy goes
 // only once the new one is in place. The sound's source file is never read.
 Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list, int row);
-
-// The report of a bank written, followed by the names of its sounds the
-// original game would not play, when there are any.
-std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names);
 
 } // namespace vorlix

@@ -193,13 +193,4 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     return Done{};
 }
 
-std::string savedReport(std::string_view fileName, std::string_view folder) {
-    std::string name(fileName), where(folder);
-    if (kCaseInsensitiveFileSystem) {
-        name = upperText(name);
-        where = upperText(where);
-    }
-    return "Finished Saving " + name + "!  This file was saved in " + where;
-}
-
 } // namespace vorlix

@@ -69,8 +69,4 @@ Status checkEntryName(std::string_view name8);
 // Refused with the reason when it cannot be one.
 Result<std::string> entryNameFromText(std::string_view utf8);
 
-// The "Groovy!" report. Names are upper-cased only where the file system
-// ignores case; elsewhere that would name a different file.
-std::string savedReport(std::string_view fileName, std::string_view folder);
-
 } // namespace vorlix

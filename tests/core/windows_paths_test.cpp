@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "order/bank_report.h"
 
 #ifdef _WIN32
 

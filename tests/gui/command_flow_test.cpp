@@ -7,6 +7,7 @@
 #include "app/file_list.h"
 #include "flow/command_flow.h"
 #include "gui_support.h"
+#include "order/bank_report.h"
 #include "rts/writer.h"
 
 using namespace vorlix;

@@ -12,6 +12,7 @@
 
 #include "base/fileio.h"
 #include "gui_support.h"
+#include "order/bank_report.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "sound/sound_check.h"
