@@ -59,7 +59,15 @@ foreach(t ${_qt_dlls})
   install(FILES $<TARGET_FILE:${t}> DESTINATION .)
 endforeach()
 install(FILES ${_runtime_dlls} DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . RENAME README.txt)
+# The Windows read-me and the licence, as Notepad shows them: CRLF line ends.
+foreach(doc "packaging/windows/README.txt|README.txt" "LICENSE|LICENSE.txt")
+  string(REPLACE "|" ";" doc "${doc}")
+  list(GET doc 0 from)
+  list(GET doc 1 to)
+  configure_file(${PROJECT_SOURCE_DIR}/${from} ${CMAKE_BINARY_DIR}/windows-docs/${to} @ONLY
+                 NEWLINE_STYLE CRLF)
+  install(FILES ${CMAKE_BINARY_DIR}/windows-docs/${to} DESTINATION .)
+endforeach()
 # Qt's licence texts, which tools/build-qt-mingw.sh puts into its prefix.
 if(EXISTS "${VORLIX_QT_PREFIX}/licenses")
   install(DIRECTORY ${VORLIX_QT_PREFIX}/licenses/ DESTINATION licenses/Qt)
@@ -83,3 +91,23 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_FILE_NAME vorlix-${PROJECT_VERSION}-windows-x64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer, beside the zip: `cmake --build . --target vorlix_installer`
+# makes vorlix-<version>-setup.exe from what the zip holds (the install tree),
+# with Debian's nsis.
+find_program(VORLIX_MAKENSIS makensis)
+if(VORLIX_MAKENSIS)
+  set(_stage ${CMAKE_BINARY_DIR}/installer/stage)
+  set(_files ${CMAKE_BINARY_DIR}/installer/files.nsh)
+  set(_setup ${CMAKE_BINARY_DIR}/vorlix-${PROJECT_VERSION}-setup.exe)
+  add_custom_target(vorlix_installer
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${_stage}
+    COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${_stage}
+    COMMAND ${CMAKE_COMMAND} -DSTAGE=${_stage} -DOUT=${_files}
+            -P ${PROJECT_SOURCE_DIR}/cmake/nsis-files.cmake
+    COMMAND ${VORLIX_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${_stage}
+            -DFILES=${_files} -DICON=${PROJECT_SOURCE_DIR}/assets/vorlix.ico -DOUTFILE=${_setup}
+            ${PROJECT_SOURCE_DIR}/packaging/windows/vorlix.nsi
+    COMMENT "vorlix-${PROJECT_VERSION}-setup.exe" VERBATIM)
+  add_dependencies(vorlix_installer vorlix vorlix-rts vorlix-voc2wav vorlix_windows_runtime)
+endif()

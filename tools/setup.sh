@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   fonts-liberation fonts-dejavu-core
-  alsa-utils sox
+  alsa-utils sox strace
   xvfb xauth x11-utils xdotool imagemagick
   clang libclang-rt-14-dev clang-format
   desktop-file-utils appstream file dpkg-dev man-db groff-base

@@ -16,7 +16,7 @@ src=$PWD
 build=${1:-build/mingw}
 start=$SECONDS
 
-packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest
+packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest nsis python3 bsdutils
   xvfb xauth x11-utils xdotool unzip fonts-liberation fonts-dejavu-core qt6-translations-l10n)
 
 bash tools/setup.sh "${packages[@]}"
@@ -55,6 +55,13 @@ if ! grep -q QT_QPA_FONTDIR "$WINEPREFIX/user.reg" 2>/dev/null || [ ! -d "$fonts
   "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")" /f >/dev/null 2>&1
   "$wineserver" -w
 fi
+
+# The user's folders of a new prefix are links into the real home: the
+# installer's Documents\Vorlix must stay inside the prefix.
+for d in Desktop Documents; do
+  link=$WINEPREFIX/drive_c/users/$(id -un)/$d
+  if [ -L "$link" ]; then rm "$link" && mkdir "$link"; fi
+done
 
 # wine marks a file whose name begins with "." hidden, which Windows never
 # does by itself: a bank's ".NAME" sound would vanish from the lists.
@@ -116,6 +123,60 @@ run "$build/vorlix-rts.exe" extract "$(winpath "$scratch/missing.rts")" "$(winpa
 rc=0; run "$build/vorlix-rts.exe" bogus >/dev/null 2>&1 || rc=$?
 [ $rc -eq 2 ] || cli_fail "a usage error exits $rc, not 2"
 
+# Each program's header and resources: the window is a windowed program (no
+# console of its own), the command-line ones console programs; all three carry
+# the icon, the version and the manifest.
+objdump=x86_64-w64-mingw32-objdump
+windres=x86_64-w64-mingw32-windres
+for p in vorlix:2 vorlix-rts:3 Voc2wav:3; do
+  exe=$build/${p%:*}.exe want=${p#*:}
+  [ -f "$exe" ] || continue
+  subsystem=$("$objdump" -p "$exe" | awk '$1 == "Subsystem" {print $2 + 0}')
+  [ "$subsystem" = "$want" ] || cli_fail "${p%:*}.exe has subsystem $subsystem, not $want"
+  rc=$("$windres" -i "$exe" -O rc 2>&1)
+  for want_rc in 'RT_GROUP_ICON' 'VERSIONINFO' 'RT_MANIFEST' '"ProductName", "Vorlix"' \
+    '"CompanyName", "The Vorlix developers"' '"LegalCopyright", "Copyright' \
+    '"FileDescription", "' "\"ProductVersion\", \"${version#* }\"" 'true/pm' 'PerMonitorV2' \
+    '<longPathAware' '>UTF-8</activeCodePage>' 'Microsoft.Windows.Common-Controls'; do
+    grep -qF "$want_rc" <<<"$rc" || cli_fail "${p%:*}.exe lacks $want_rc in its resources"
+  done
+done
+
+# In a console (a pseudo-terminal of script's), as a user at a command prompt
+# sees them: the window's --help printed in the console it was started from,
+# and bank names of bytes 0x80-0xFF under the console's own code page 437, as
+# they read redirected to a file (UTF-8).
+console() { # command line for cmd /c: what the console showed, escapes dropped
+  LC_ALL=C.UTF-8 SHELL=/bin/bash script -qc "$(printf '%q cmd /c %q' "$wine" "$1")" /dev/null </dev/null |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' | tr -d '\r'
+}
+help=$(console "$(winpath "$build/vorlix.exe") --help")
+grep -q '^usage: vorlix ' <<<"$help" || cli_fail "vorlix.exe --help showed in the console: $help"
+for h in "$help" "$(run "$build/vorlix-rts.exe" list --help)" "$(run "$build/vorlix-rts.exe" check --help)"; do
+  grep -qE '\(1\)|man page' <<<"$h" && cli_fail "a --help names a man page: $h"
+done
+python3 - "$scratch/names.rts" <<'PY'
+import struct, sys
+names = [b"\x80EURO", b"\xe9t\xe9", b"\xc4\xd6\xdc\xdf", b"na\xefve", b"\xa3\xa5\xa9\xae",
+         b"\xf1\xf2\xf3\xff", b"\x8a\x9a\x8e\x9e", b"\xe6\xf8\xe5", b"\xbfqu\xe9", b"\xb0\xb1\xb2\xb5"]
+sound = b"Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01\x03\x00\x00\x83\x00\x80\x80\x00"
+entries = b"".join(struct.pack("<ii", 12 + i * len(sound), len(sound)) + n.ljust(8, b"\0")
+                   for i, n in enumerate(names))
+with open(sys.argv[1], "wb") as f:
+    f.write(b"IWAD" + struct.pack("<ii", len(names), 12 + len(names) * len(sound)))
+    f.write(sound * len(names) + entries)
+PY
+run "$build/vorlix-rts.exe" list "$(winpath "$scratch/names.rts")" >"$scratch/names.txt" ||
+  cli_fail "list of the bank of Windows-1252 names exits $?"
+grep -q '"€EURO   "' "$scratch/names.txt" || cli_fail "list redirected is not UTF-8: $(head -2 "$scratch/names.txt")"
+shown=$(console "chcp 437 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpath "$scratch/names.rts")")
+# The console sets tabs out as spaces: runs of blanks compare as one.
+blanks() { tr -d '\r' | tr -s ' \t' '  ' | sed 's/ $//'; }
+[ "$(blanks <<<"$shown")" = "$(blanks <"$scratch/names.txt")" ] ||
+  cli_fail "list in a console of code page 437 showed:"$'\n'"$shown"
+shown=$(console "chcp 850 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpath "$scratch/missing€.rts")" 2>&1)
+grep -q 'missing€\.rts' <<<"$shown" || cli_fail "an error in a console of code page 850 showed: $shown"
+
 # The converter, under the name the window starts it by on Windows.
 if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
   if [ ! -f "$build/Voc2wav.exe" ]; then
@@ -126,6 +187,8 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
     { printf 'Creative Voice File\032\x1a\x00\x0a\x01\x29\x11'
       printf '\x01\x0c\x00\x00\x83\x00'; printf '\x80\x90\xa0\xb0\xc0\xd0\xe0\xf0\x00\x10'
       printf '\x00'; } >"$scratch/Sons été/échantillon.voc"
+    called=$(run "$build/Voc2wav.exe" 2>&1 | tr -d '\r') && cli_fail "Voc2wav.exe without files exits 0"
+    [[ $called == Voc2wav:* ]] || cli_fail "Voc2wav.exe does not name itself so: $called"
     run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" \
       "$(winpath "$scratch/Sons été/échantillon.wav")" 2>"$scratch/voc2wav.txt" ||
       cli_fail "Voc2wav.exe exits $?: $(cat "$scratch/voc2wav.txt")"
@@ -157,6 +220,21 @@ else
   echo "windows-build: $(basename "$zip"), $(($(stat -c %s "$zip") / 1024)) KiB"
   stop_wine
   bash tools/wine-window-check.sh "$folder" "$build" || status=1
+
+  # The installer, beside the zip, of the same tree.
+  rm -f "$build"/vorlix-*-setup.exe
+  cmake --build "$build" --target vorlix_installer >"$build/installer.log" 2>&1 ||
+    { cat "$build/installer.log"; status=1; }
+  setup=$(ls "$build"/vorlix-*-setup.exe 2>/dev/null | head -1)
+  if [ -z "$setup" ]; then
+    cli_fail "no installer was made"
+  else
+    echo "windows-build: $(basename "$setup"), $(($(stat -c %s "$setup") / 1024)) KiB"
+    stop_wine
+    install_start=$SECONDS
+    bash tools/wine-install-check.sh "$setup" "$build/installer/stage" "$build" || status=1
+    echo "windows-build: the installer's check took $((SECONDS - install_start)) s"
+  fi
 fi
 
 if [ $status -eq 0 ]; then

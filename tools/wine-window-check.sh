@@ -28,11 +28,15 @@ key='HKCU\Software\VB and VBA Program Settings\Zembrock\Vorlix'
 scratch_root=$WINEPREFIX/drive_c/windows/temp/RTSTemp
 
 work=$(mktemp -d "$build/window-check.XXXXXX")
+# A drive of its own on the work folder, as `subst Y: FOLDER` makes one.
+drive=Y
+ln -sfn "$work" "$WINEPREFIX/dosdevices/${drive,,}:"
 xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   "$wineserver" -k >/dev/null 2>&1 || true
+  rm -f "$WINEPREFIX/dosdevices/${drive,,}:"
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -121,6 +125,21 @@ until_true 10 grep -q '"Player"' "$work/app.log" ||
 cmp -s "$work/Duke3D/Sample.voc" "$work/Sounds/sound0.voc" ||
   fail "Sample.voc is not a copy of the first sound"
 
+# The start folder's own Sample.voc through another drive letter (a second
+# drive on the same folder, as subst makes one) is refused all the same.
+# "Locate voc or wav file..." is at 2820, 420 twips.
+click 282 40
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Locate a Wav or Voc file' | head -1) ||
+  { fail "the sound file dialog did not appear"; dialog=""; }
+if [ -n "$dialog" ]; then
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  sleep 0.5
+  xdotool type --delay 20 "$drive:\Duke3D\Sample.voc"
+  xdotool key Return
+  until_true 10 grep -q 'perferably from another folder' "$work/app.log" ||
+    fail "Sample.voc reached through $drive: was not refused"
+fi
+
 # "Quit!" (2880, 3240 twips) ends the program.
 read -r wx wy _ _ < <(geometry)
 click 280 228
@@ -137,7 +156,7 @@ want() { # key expected
 }
 want "Text2.text" "MyCool.rts"
 want "RTSLastOpened" "$(winpath "$work/Banks/")"
-want "LastOpened" "$(winpath "$work/Duke3D/")"
+want "LastOpened" "$drive:\\Duke3D\\"
 want "ImageSndRec Visiblity" 0
 want "ImageVoc2Wav Visiblity" 1
 want "Form Left" $((wx * 15))

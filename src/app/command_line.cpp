@@ -89,8 +89,12 @@ std::string windowHelp() {
            "  --version   print the version and exit\n"
            "  --          everything after it is the bank, even if it begins with \"-\"\n"
            "\n"
+#ifdef _WIN32
+           "Qt's own options, such as -platform NAME or -style NAME, are passed on to Qt.\n"
+#else
            "Qt's own options, such as -platform NAME, -style NAME or -display HOST:SCREEN,\n"
            "are passed on to Qt.\n"
+#endif
            "\n"
            "Exit status: 0 when the window was closed, 1 when Vorlix could not start,\n"
            "2 for a usage error.\n";

@@ -109,18 +109,25 @@ std::string notRegularReason(mode_t mode) {
     }
 }
 
-// Whether the link p points into a process's table of open files, as
-// /dev/stdout does (to /proc/self/fd/1).
+// Whether the link p, or a link it leads to, points into a process's table
+// of open files, as /dev/stdout does (to /proc/self/fd/1).
 bool linksToAnOpenStream(const fs::path& p) {
 #ifdef __linux__
-    std::error_code ec;
-    fs::path target = fs::read_symlink(p, ec);
-    if (ec) return false;
-    if (target.is_relative()) target = p.parent_path() / target;
-    const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
-    if (ec) return false;
-    auto part = folder.begin();
-    return part != folder.end() && *part == "/" && ++part != folder.end() && *part == "proc";
+    fs::path at = p;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return false;
+        fs::path target = fs::read_symlink(at, ec);
+        if (ec) return false;
+        if (target.is_relative()) target = at.parent_path() / target;
+        const fs::path folder = fs::weakly_canonical(target.parent_path(), ec);
+        if (ec) return false;
+        auto part = folder.begin();
+        if (part != folder.end() && *part == "/" && ++part != folder.end() && *part == "proc")
+            return true;
+        at = target;
+    }
+    return false;
 #else
     (void)p;
     return false;
@@ -258,30 +265,77 @@ Error OutFile::failure(int err) const {
     return systemError(fromPath(final_), err, ErrorCode::WriteFailed);
 }
 
+Error OutFile::failure(Error e, const std::string& what) const {
+    e.file = fromPath(final_);
+    e.reason = what + e.reason;
+    return e;
+}
+
 Status OutFile::createBeside(const fs::path& final, std::optional<unsigned> mode) {
     fs::path folder = final.parent_path();
     if (folder.empty()) folder = ".";
     if (auto made = createTemporaryIn(folder, fromPath(final.filename())); !made) return made;
     final_ = final;
+    target_ = final;
     if (mode)
         if (auto kept = setMode(*mode); !kept) return kept;
     return Done{};
 }
 
 Status OutFile::createReplacing(const fs::path& final) {
-    const auto old = replaceableMode(final);
-    if (!old) {
-        Error e = old.error();
-        e.reason = "cannot be replaced: " + e.reason;
-        return e;
-    }
-    if (auto made = createBeside(final, *old); !made) {
-        Error e = made.error();
+    const auto cannot = [&](Error e, const char* what) {
         e.file = fromPath(final);
-        e.reason = "cannot be created: " + e.reason;
+        e.reason = what + e.reason;
         return e;
+    };
+    // Checked on the name given: a link to a device or a stream is refused
+    // as such.
+    const auto old = replaceableMode(final);
+    if (!old) return cannot(old.error(), "cannot be replaced: ");
+    const auto target = followLinks(final);
+    if (!target) return cannot(target.error(), "cannot be replaced: ");
+    if (auto made = createBeside(*target, *old); !made)
+        return cannot(made.error(), "cannot be created: ");
+    final_ = final;
+    if (*old)
+        if (auto kept = keepOwnerOf(*target); !kept) {
+            discard();
+            return cannot(kept.error(), "cannot be created: ");
+        }
+    return Done{};
+}
+
+// A new file would split a file of several names (hard links) in two, and
+// one we cannot give the old owner and group would take them from their
+// owner: such a file is written into, once the new one is complete.
+Status OutFile::keepOwnerOf(const fs::path& old) {
+#ifdef _WIN32
+    const HANDLE h = ::CreateFileW(old.c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return Error{fromPath(old), windowsReason(::GetLastError()), -1, -1, ErrorCode::Failed};
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL got = ::GetFileInformationByHandle(h, &info);
+    ::CloseHandle(h);
+    if (got && info.nNumberOfLinks > 1) inPlace_ = true;
+    return Done{};
+#else
+    struct stat was {
+    }, now{};
+    if (::stat(old.c_str(), &was) != 0 || ::fstat(fd_, &now) != 0)
+        return systemError(fromPath(old), errno, ErrorCode::Failed);
+    oldDevice_ = static_cast<std::uint64_t>(was.st_dev);
+    oldInode_ = static_cast<std::uint64_t>(was.st_ino);
+    if (was.st_nlink > 1) inPlace_ = true;
+    if (was.st_uid != now.st_uid || was.st_gid != now.st_gid) {
+        if (::fchown(fd_, was.st_uid, was.st_gid) != 0)
+            inPlace_ = true;
+        else if (auto kept = setMode(was.st_mode & 0777); !kept) // a change of owner clears bits
+            return kept;
     }
     return Done{};
+#endif
 }
 
 Status OutFile::createTemporaryIn(const fs::path& folder, const std::string& stem) {
@@ -377,25 +431,156 @@ Status OutFile::setMode(unsigned mode) {
 }
 
 namespace {
-// Renames from over to, replacing to.
+
+// Renames from over to, replacing to; on Windows through to the disk.
 Status replaceFile(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    fs::rename(from, to, ec);
-    if (ec)
-        return Error{fromPath(to), ec.message(), -1, -1, codeOf(ec.value(), ErrorCode::WriteFailed),
-                     ec.value()};
+#ifdef _WIN32
+    if (!::MoveFileExW(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD e = ::GetLastError();
+        return Error{fromPath(to), windowsReason(e), -1, -1,
+                     e == ERROR_ACCESS_DENIED ? ErrorCode::NoPermission : ErrorCode::WriteFailed};
+    }
+#else
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return systemError(fromPath(to), errno, ErrorCode::WriteFailed);
+#endif
     return Done{};
 }
+
+int flushFd(int fd) {
+#ifdef _WIN32
+    return ::_commit(fd);
+#else
+    return ::fsync(fd);
+#endif
+}
+
 } // namespace
+
+Status flushFolder(const fs::path& folder) {
+#ifdef _WIN32
+    (void)folder; // a rename with MOVEFILE_WRITE_THROUGH is flushed already
+    return Done{};
+#else
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    const int fd = openPath(where, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return systemError(fromPath(where), errno, ErrorCode::WriteFailed);
+    const int result = ::fsync(fd);
+    const int e = errno;
+    closeFd(fd);
+    // Some file systems cannot flush a folder, and say so.
+    if (result != 0 && e != EINVAL) return systemError(fromPath(where), e, ErrorCode::WriteFailed);
+    return Done{};
+#endif
+}
 
 Status OutFile::commit() {
     const fs::path temp = path_;
+    if (fd_ >= 0 && flushFd(fd_) != 0) {
+        const int e = errno;
+        discard();
+        return systemError(fromPath(final_), e, ErrorCode::WriteFailed,
+                           "cannot be flushed to disk");
+    }
     if (auto err = close(); !err) return err;
     path_.clear();
-    if (auto err = replaceFile(temp, final_); !err) {
+    if (inPlace_) return commitInPlace(temp);
+    if (auto err = replaceFile(temp, target_); !err) {
         std::error_code ec;
         fs::remove(temp, ec);
-        return err;
+        return failure(err.error(), "");
+    }
+    if (auto flushed = flushFolder(target_.parent_path()); !flushed)
+        return failure(flushed.error(), "its folder cannot be flushed to disk: ");
+    return Done{};
+}
+
+// The complete new file, flushed, is copied over the old one's bytes, which
+// keeps that file's every name, owner and group. Should the copy fail
+// midway, the new file stays where it is and the message names it.
+Status OutFile::commitInPlace(const fs::path& temp) {
+    const auto keptIn = [&](Error e) {
+        e.file = fromPath(final_);
+        e.reason = "cannot be written in place: " + e.reason + "; the new content is kept in " +
+                   fromPath(temp);
+        return e;
+    };
+    InFile in;
+    if (auto opened = in.open(temp, false); !opened) return keptIn(opened.error());
+    const int fd = openPath(target_, O_WRONLY | O_NOFOLLOW);
+    if (fd < 0) return keptIn(systemError("", errno, ErrorCode::WriteFailed));
+#ifndef _WIN32
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_dev) != oldDevice_ ||
+        static_cast<std::uint64_t>(st.st_ino) != oldInode_) {
+        closeFd(fd);
+        in.close();
+        std::error_code ec;
+        fs::remove(temp, ec);
+        return Error{fromPath(final_), "another file took its place meanwhile; nothing was written",
+                     -1, -1, ErrorCode::Refused};
+    }
+#endif
+    CopyBuffer buffer;
+    Status done = copyRange(in.fd(), 0, fd, in.size(), buffer);
+#ifdef _WIN32
+    if (done && ::_chsize_s(fd, static_cast<__int64>(in.size())) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed);
+#else
+    if (done && ::ftruncate(fd, static_cast<off_t>(in.size())) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed);
+#endif
+    if (done && flushFd(fd) != 0)
+        done = systemError("", errno, ErrorCode::WriteFailed, "cannot be flushed to disk");
+    if (closeFd(fd) != 0 && done) done = systemError("", errno, ErrorCode::WriteFailed);
+    if (!done) return keptIn(done.error());
+    in.close();
+    std::error_code ec;
+    fs::remove(temp, ec);
+    return Done{};
+}
+
+Result<fs::path> followLinks(const fs::path& p) {
+    fs::path at = p;
+    // As many as the system itself follows.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) return at;
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) return systemError(fromPath(p), ec.value(), ErrorCode::Failed);
+        if (next.is_relative()) next = at.parent_path() / next;
+        at = next;
+    }
+    return systemError(fromPath(p), ELOOP, ErrorCode::Refused);
+}
+
+bool removingLosesSomething(const fs::path& p) {
+    std::error_code ec;
+    if (fs::is_symlink(fs::symlink_status(p, ec))) return true;
+#ifdef _WIN32
+    return fs::hard_link_count(p, ec) > 1 && !ec;
+#else
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) return false;
+    return st.st_nlink > 1 || st.st_uid != ::geteuid() || st.st_gid != ::getegid();
+#endif
+}
+
+Status writeWholeFile(const fs::path& p, std::string_view bytes) {
+    OutFile file;
+    if (auto made = file.createReplacing(p); !made) return made;
+    if (auto written = file.write(
+            std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        !written) {
+        Error e = written.error();
+        e.reason = "cannot be written: " + e.reason;
+        return e;
+    }
+    if (auto committed = file.commit(); !committed) {
+        Error e = committed.error();
+        e.reason = "cannot be saved: " + e.reason;
+        return e;
     }
     return Done{};
 }
@@ -406,8 +591,11 @@ Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
     };
     const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
-    const DWORD a = ::GetFileAttributesW(p.c_str());
-    if (a == INVALID_FILE_ATTRIBUTES) return nothingThere;
+    const auto target = followLinks(p);
+    if (!target) return target.error();
+    const DWORD a = ::GetFileAttributesW(target->c_str());
+    if (a == INVALID_FILE_ATTRIBUTES)
+        return *target == p ? nothingThere : refuse("it is a link to a file that does not exist");
     if (a & FILE_ATTRIBUTE_DIRECTORY) return refuse("it is a folder");
     if (a & FILE_ATTRIBUTE_READONLY) return refuse("it is read-only");
     return nothingThere;
@@ -417,17 +605,20 @@ Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
         if (errno == ENOENT) return nothingThere;
         return systemError(fromPath(p), errno, ErrorCode::Failed);
     }
-    // A link is replaced itself, never followed: what it points to is not
-    // ours. But one that stands for a pipe, a device or an open stream of a
-    // process (/dev/stdout) is what the user meant to write to, and
-    // replacing it would break that name for everyone.
+    // A link is written through, to the file it leads to; one to a pipe, a
+    // device or an open stream of a process (/dev/stdout) would not take a
+    // file, and one to nothing would make a file the user never had.
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
-        if (::stat(p.c_str(), &target) == 0 && !S_ISREG(target.st_mode))
+        if (::stat(p.c_str(), &target) != 0) {
+            if (errno == ENOENT) return refuse("it is a link to a file that does not exist");
+            return systemError(fromPath(p), errno, ErrorCode::Failed);
+        }
+        if (!S_ISREG(target.st_mode))
             return refuse("it is a link to " + kindOf(target.st_mode) + ", not to a regular file");
         if (linksToAnOpenStream(p))
             return refuse("it is a link to an open stream of a process, not a file");
-        return nothingThere;
+        st = target;
     }
     if (!S_ISREG(st.st_mode)) return refuse(notRegularReason(st.st_mode));
     // No write bit at all is the read-only mark, which binds root too; for

@@ -56,8 +56,12 @@ class OutFile {
                         std::optional<unsigned> mode = std::nullopt);
     // createBeside for a file of the user's: refused, naming final, with
     // "cannot be replaced: " and the reason where replaceableMode refuses, and
-    // with "cannot be created: " when the new file cannot be made. It gets
-    // the mode of the file it replaces.
+    // with "cannot be created: " when the new file cannot be made. A link in
+    // final's place is written through: the new file goes beside the file it
+    // leads to and replaces that one, so the link still leads there. The new
+    // file gets the mode, owner and group of the one it replaces; where it
+    // could not keep them, or the file has more than one hard link, commit
+    // writes into the old file itself once the new one is complete.
     Status createReplacing(const std::filesystem::path& final);
     Status write(std::span<const std::uint8_t> bytes);
     // Overwrites bytes already written (a header patched once sizes are
@@ -72,20 +76,30 @@ class OutFile {
     // Closes the descriptor; the system may report a failed write here. It
     // does not flush the data to the disk.
     Status close();
-    // Closes the file and renames it over the file it was created for. On
-    // failure the file is deleted.
+    // Flushes the file to disk, closes it and renames it over the file it was
+    // created for, then flushes that folder: once it returns, the new file
+    // survives a power cut. On failure the file is deleted.
     Status commit();
+    // Whether commit writes into the existing file instead of renaming (see
+    // createReplacing).
+    bool writesInPlace() const { return inPlace_; }
     void discard(); // closes and deletes the file
     const std::filesystem::path& path() const { return path_; }
 
   private:
     Status createTemporaryIn(const std::filesystem::path& folder, const std::string& stem);
     Status setMode(unsigned mode);
+    Status keepOwnerOf(const std::filesystem::path& old);
+    Status commitInPlace(const std::filesystem::path& temp);
     Error failure(int err) const;
+    Error failure(Error e, const std::string& what) const;
 
     int fd_ = -1;
     std::filesystem::path path_;
-    std::filesystem::path final_;
+    std::filesystem::path final_;  // as the caller named it
+    std::filesystem::path target_; // where it goes: final_ with its links followed
+    bool inPlace_ = false;
+    std::uint64_t oldDevice_ = 0, oldInode_ = 0;
 };
 
 // A folder pinned (kept open) while many files are written into it: where(),
@@ -115,9 +129,28 @@ bool isTemporaryName(std::string_view fileName);
 
 // Whether a new file may be renamed over p: refused (with the reason, "it is
 // read-only"...) when the user could not write over what is there: a
-// read-only file, one they may not write, a folder, a pipe or a device.
-// Otherwise the permission bits of a file there, for the new one.
+// read-only file, one they may not write, a folder, a pipe or a device, or a
+// link to one of these or to nothing. Otherwise the permission bits of a file
+// there (the one a link leads to), for the new one.
 Result<std::optional<unsigned>> replaceableMode(const std::filesystem::path& p);
+
+// p with every symbolic link in its last part followed (a chain of them
+// too), relative targets taken from the link's folder: where a file written
+// "through" p really goes. p itself when it is no link or nothing is there.
+Result<std::filesystem::path> followLinks(const std::filesystem::path& p);
+
+// Whether removing p and writing a new file of its name would lose
+// something of it: p is a link, has another hard link, or has an owner or
+// group other than those a new file gets.
+bool removingLosesSomething(const std::filesystem::path& p);
+
+// The whole of bytes as the file p, through OutFile::createReplacing and
+// commit: for small files of the user's (a manifest, the settings).
+Status writeWholeFile(const std::filesystem::path& p, std::string_view bytes);
+
+// Flushes a folder's list of names to disk (after a rename into it); nothing
+// to do where the system has no such flush.
+Status flushFolder(const std::filesystem::path& folder);
 
 // The copy a working copy is made with: byte-exact, never through a link at
 // to, written under a temporary name and renamed over to when complete.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/file_identity.h"
 #include "base/text.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
@@ -47,18 +48,17 @@ bool isScratchFile(const QString& path, const std::string& startFolder) {
     const std::string name = chosen.fileName().toStdString();
     const std::string folder = chosen.path().toStdString();
     const std::string start = cleaned(qs(startFolder)).toStdString();
-    std::error_code ec;
     for (const char* own : {kSampleVoc, kSampleWav}) {
         // The name is ours in any letter case; the folder is the start folder
-        // as the file system sees it.
+        // as the file system sees it, by its identity: another drive letter or
+        // a subst drive leads to the same one.
         if (equalsIgnoringCase(name, own)) {
             if (kCaseInsensitiveFileSystem ? equalsIgnoringCase(folder, start) : folder == start)
                 return true;
-            if (fs::equivalent(toPath(folder), toPath(start), ec)) return true;
+            if (sameFile(folder, start)) return true;
         }
-        // The scratch file itself under another name (a link to it).
-        if (fs::equivalent(toPath(path.toStdString()), toPath(samplePath(startFolder, own)), ec))
-            return true;
+        // The scratch file itself under another name or path (a link to it).
+        if (sameFile(path.toStdString(), samplePath(startFolder, own))) return true;
     }
     return false;
 }

@@ -29,6 +29,10 @@
 #include "ui/platform.h"
 #include "ui/termination.h"
 
+#ifdef _WIN32
+#include "windows_program.h"
+#endif
+
 namespace {
 
 bool envFlag(const char* name) {
@@ -51,10 +55,14 @@ class StderrMessages final : public vorlix::ui::MessageBoxes {
 
 // --help and --version: a full standard output is a failure too.
 int printOut(const std::string& text) {
+#ifdef _WIN32
+    return vorlix::windows::showText(stdout, text, "Vorlix", false) ? 0 : 1;
+#else
     const bool ok = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     if (ok) return 0;
     std::fputs("vorlix: the output cannot be written\n", stderr);
     return 1;
+#endif
 }
 
 // Without a display Qt aborts (and leaves a core): say what is missing instead.
@@ -80,8 +88,13 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = vorlix::utf8Arguments(argc, argv);
     const auto parsed = vorlix::parseWindowCommandLine(args);
     if (!parsed) {
-        std::fprintf(stderr, "vorlix: %s\nTry 'vorlix --help' for more information.\n",
-                     vorlix::printable(parsed.error().reason).c_str());
+        const std::string text = "vorlix: " + vorlix::printable(parsed.error().reason) +
+                                 "\nTry 'vorlix --help' for more information.\n";
+#ifdef _WIN32
+        vorlix::windows::showText(stderr, text, "Vorlix", true);
+#else
+        std::fputs(text.c_str(), stderr);
+#endif
         return 2;
     }
     const vorlix::WindowCommandLine& line = *parsed;
@@ -112,6 +125,9 @@ int main(int argc, char** argv) {
     qtArgv.push_back(nullptr);
     int qtArgc = static_cast<int>(qtArgv.size()) - 1;
 
+#ifdef _WIN32
+    vorlix::windows::routeMessages();
+#endif
     QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Vorlix"));
     QApplication::setApplicationVersion(QStringLiteral(VORLIX_VERSION));
@@ -131,6 +147,11 @@ int main(int argc, char** argv) {
                      &QApplication::closeAllWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
                      &vorlix::ui::MainWindow::Form_Unload);
+#ifdef _WIN32
+    // Windows ends the process soon after the session's end is announced.
+    vorlix::windows::SessionEnd sessionEnd([&window] { window.Form_Unload(); });
+    app.installNativeEventFilter(&sessionEnd);
+#endif
 
     vorlix::FirstFrameQuit firstFrame;
     if (envFlag("VORLIX_EXIT_AFTER_FIRST_FRAME")) window.installEventFilter(&firstFrame);

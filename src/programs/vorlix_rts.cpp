@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/arguments.h"
+#include "base/console.h"
 #include "base/fileio.h"
 #include "base/printable.h"
 #include "base/text.h"
@@ -27,6 +28,13 @@ namespace fs = std::filesystem;
 using namespace vorlix;
 
 namespace {
+
+// Windows has no manual pages to point to.
+#ifdef _WIN32
+#define VORLIX_FIELDS_DESCRIBED ""
+#else
+#define VORLIX_FIELDS_DESCRIBED "vorlix-rts(1) describes each field.\n"
+#endif
 
 struct Command {
     std::string_view name;
@@ -43,8 +51,8 @@ constexpr std::array<Command, 6> kCommands{{
      "and its offset. Exit status 1 when the directory is damaged or an entry's\n"
      "data run past the end of the file; the entries read are still printed.\n"
      "--json prints one JSON object instead: {\"bank\", \"entries\": [{\"position\",\n"
-     "\"key\", \"name\", \"kind\", \"size\", \"offset\", \"past_end\"}], \"error\"};\n"
-     "vorlix-rts(1) describes each field.\n"},
+     "\"key\", \"name\", \"kind\", \"size\", \"offset\", \"past_end\"}], "
+     "\"error\"}.\n" VORLIX_FIELDS_DESCRIBED},
     {"extract", "", "BANK DIR",
      "Writes each sound of BANK into DIR (created when missing) as NAME.wav or\n"
      "NAME.voc and prints each file name. When two entries make the same file\n"
@@ -74,8 +82,8 @@ constexpr std::array<Command, 6> kCommands{{
      "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 3 when every file\n"
      "was read but some sound would not play in the original game, 1 when a file\n"
      "or a sound in it could not be read. --json prints one JSON object instead:\n"
-     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": [...]}]}; vorlix-rts(1)\n"
-     "describes each field.\n"},
+     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": "
+     "[...]}]}.\n" VORLIX_FIELDS_DESCRIBED},
     {"convert", "", "IN OUT",
      "Writes the VOC or WAV file IN as OUT in the form the original game plays:\n"
      "a mono PCM WAV, its \"fmt \" chunk right after the RIFF header and \"data\"\n"
@@ -96,7 +104,8 @@ int outputErrno = 0;
 
 void out(std::string line) {
     line += '\n';
-    if (std::fwrite(line.data(), 1, line.size(), stdout) != line.size() && !outputFailed) {
+    errno = 0;
+    if (!writeText(stdout, line) && !outputFailed) {
         outputFailed = true;
         outputErrno = errno;
     }
@@ -105,8 +114,7 @@ void out(std::string line) {
 // One whole line on standard error. Everything in it may come from a file or
 // an argument, so all of it is escaped.
 void say(std::string_view message) {
-    const std::string line = "vorlix-rts: " + printable(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    writeText(stderr, "vorlix-rts: " + printable(message) + "\n");
 }
 
 void warn(std::string_view message) {
@@ -244,19 +252,11 @@ int list(const std::string& bank, bool json) {
 
 // --- extract, and the manifest it leaves for create --from ---
 
-// Written whole under a temporary name, then renamed into place.
+// Written whole under a temporary name, then renamed into place (through a
+// link, to the file it leads to).
 Status writeManifest(const fs::path& folder, const std::string& bank,
                      const std::vector<ManifestSound>& sounds) {
-    const fs::path path = folder / toPath(kManifestName);
-    const std::string text = manifestText(bank, sounds);
-    OutFile file;
-    Status written = file.createBeside(path);
-    if (written)
-        written =
-            file.write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    if (written) written = file.commit();
-    if (written) return written;
-    return Error{fromPath(path), "cannot be written: " + written.error().reason};
+    return writeWholeFile(folder / toPath(kManifestName), manifestText(bank, sounds));
 }
 
 int extract(const std::string& bank, const std::string& dir) {
@@ -277,9 +277,12 @@ int extract(const std::string& bank, const std::string& dir) {
     if (!fs::create_directories(folder, ec) && ec)
         return fail(Error{dir, "cannot be created: " + ec.message()});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
-    // An older manifest would describe other sounds once these replace some.
+    // An older manifest would describe other sounds once these replace some;
+    // one that is a link, has other names or another owner stays, and the
+    // new one is written into it.
     const fs::path manifest = folder / toPath(kManifestName);
-    if (!fs::is_directory(fs::symlink_status(manifest, ec))) fs::remove(manifest, ec);
+    if (fs::is_regular_file(fs::symlink_status(manifest, ec)) && !removingLosesSomething(manifest))
+        fs::remove(manifest, ec);
     // Every sound goes into the folder checked here, even if its name is
     // swapped for a link to elsewhere while they are written.
     const PinnedFolder held(folder);

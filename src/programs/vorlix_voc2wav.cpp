@@ -17,6 +17,7 @@
 #endif
 
 #include "base/arguments.h"
+#include "base/console.h"
 #include "base/printable.h"
 #include "base/text.h"
 #include "sound/voc2wav.h"
@@ -25,12 +26,31 @@ using namespace vorlix;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vorlix-voc2wav [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-\n"
-    "       vorlix-voc2wav --help | --version\n";
+// The name it was called by: the window starts it as Voc2wav.exe on Windows.
+std::string program = "vorlix-voc2wav";
+
+std::string programName(std::string_view called) {
+#ifdef _WIN32
+    constexpr const char* kSeparators = "\\/:";
+#else
+    constexpr const char* kSeparators = "/";
+#endif
+    if (const auto sep = called.find_last_of(kSeparators); sep != std::string_view::npos)
+        called.remove_prefix(sep + 1);
+#ifdef _WIN32
+    if (called.size() > 4 && equalsIgnoringCase(called.substr(called.size() - 4), ".exe"))
+        called.remove_suffix(4);
+#endif
+    return called.empty() ? program : std::string(called);
+}
+
+std::string usage() {
+    return "usage: " + program + " [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-\n" +
+           "       " + program + " --help | --version\n";
+}
 
 constexpr const char* kHelp =
-    "vorlix-voc2wav converts a VOC sound file into a PCM WAV file: 8-bit unsigned\n"
+    " converts a VOC sound file into a PCM WAV file: 8-bit unsigned\n"
     "for 8-bit sources, 16-bit signed otherwise, at the first block's rate and\n"
     "channel count. An endless repeat plays once. OUT.wav is replaced only once\n"
     "it is complete, keeping its permission bits; a read-only file, a device, a\n"
@@ -46,16 +66,13 @@ constexpr const char* kHelp =
     "usage error, 3 converted but cut at either limit or at the largest size a\n"
     "WAV file can hold (a warning says so).\n";
 
-constexpr const char* kProgram = "vorlix-voc2wav";
-
 int usageError(const std::string& what) {
-    std::fprintf(stderr, "%s: %s (see \"%s --help\")\n", kProgram, printable(what).c_str(),
-                 kProgram);
+    writeText(stderr, program + ": " + printable(what) + " (see \"" + program + " --help\")\n");
     return 2;
 }
 
 int failure(const std::string& what) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, printable(what).c_str());
+    writeText(stderr, program + ": " + printable(what) + "\n");
     return 1;
 }
 
@@ -100,6 +117,7 @@ Result<voc::Converted> convertToStandardOutput(const std::string& in,
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args = utf8Arguments(argc, argv);
+    if (argc > 0 && argv[0] != nullptr) program = programName(argv[0]);
     voc::ConvertOptions options;
     std::vector<std::string> files;
     bool optionsEnd = false;
@@ -110,12 +128,11 @@ int main(int argc, char** argv) {
         } else if (a == "--") {
             optionsEnd = true;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(kHelp, stdout);
-            std::fputs(kUsage, stdout);
-            return 0;
+            return writeText(stdout, program + kHelp + usage()) && std::fflush(stdout) == 0 ? 0 : 1;
         } else if (a == "--version") {
-            std::printf("%s %s\n", kProgram, VORLIX_VERSION);
-            return 0;
+            return writeText(stdout, program + " " VORLIX_VERSION "\n") && std::fflush(stdout) == 0
+                       ? 0
+                       : 1;
         } else if (const std::string_view name = limitOption(a); !name.empty()) {
             std::string value;
             if (a == name) {
@@ -152,7 +169,6 @@ int main(int argc, char** argv) {
                                          : voc::convertToWav(toPath(in), toPath(files[1]), options);
     if (!r) return failure(r.error().message()); // one line; it says what matters
     for (const auto& w : r->warnings)
-        std::fprintf(stderr, "%s: warning: %s: %s\n", kProgram, printable(in).c_str(),
-                     printable(w).c_str());
+        writeText(stderr, program + ": warning: " + printable(in) + ": " + printable(w) + "\n");
     return r->cut == voc::Cut::None ? 0 : 3;
 }

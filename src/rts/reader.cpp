@@ -37,16 +37,16 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
     std::error_code ec;
     if (fs::is_directory(fs::symlink_status(target, ec)))
         return Error{"", "a folder has that name"};
-    std::optional<unsigned> mode;
+    OutFile out;
     if (existing == ExistingFile::KeepUnwritable) {
         const auto old = replaceableMode(target);
         if (!old)
             return Error{"", "a file of that name is there and cannot be replaced (" +
                                  old.error().reason + ")"};
-        mode = *old;
+        if (auto err = out.createReplacing(target); !err) return err;
+    } else if (auto err = out.createBeside(target); !err) {
+        return err;
     }
-    OutFile out;
-    if (auto err = out.createBeside(target, mode); !err) return err;
     if (auto err = out.copyFrom(in, start, bytes, &buffer); !err) return err;
     return out.commit();
 }

@@ -64,7 +64,8 @@ enum class SameFileName { Replace, KeepBoth };
 // only its files, so whatever is there is replaced (a planted link dropped,
 // never followed); in a folder of the user's, what they could not write over
 // (read-only, a device, a pipe, a link to one) is kept and the extraction
-// stops, and a file replaced keeps its mode.
+// stops, and a file replaced is replaced as OutFile::createReplacing does
+// (through a link, keeping its mode, owner and links).
 enum class ExistingFile { Replace, KeepUnwritable };
 
 struct ExtractResult {

@@ -8,6 +8,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "rts/bank.h"
+#include "rts/bank_lock.h"
 #include "rts/bank_numbers.h"
 #include "rts/reader.h"
 
@@ -101,6 +102,12 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
         return Error{bankName, "the entry name is not eight characters long"};
 
     InFile in;
+    if (auto opened = in.open(bank); !opened)
+        return Error{bankName, "cannot be opened: " + opened.error().reason};
+    // Read again under the lock, as another writer may have left it, and
+    // written under it: a change made meanwhile is never lost under this one.
+    auto lock = BankLock::take(bank);
+    if (!lock) return lock.error();
     if (auto opened = in.open(bank); !opened)
         return Error{bankName, "cannot be opened: " + opened.error().reason};
     DirectoryResult d = readDirectory(in, bankName);

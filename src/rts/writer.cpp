@@ -6,6 +6,7 @@
 #include "base/copy.h"
 #include "base/fileio.h"
 #include "base/text.h"
+#include "rts/bank_lock.h"
 #include "rts/bank_numbers.h"
 
 namespace vorlix {
@@ -165,6 +166,10 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     }
     OutFile file;
     if (auto made = file.createReplacing(out); !made) return made;
+    // Held until the new bank is in place: a writer that started earlier
+    // cannot rename its bank over this one afterwards.
+    auto lock = BankLock::take(out);
+    if (!lock) return lock.error();
     const auto failedWrite = [&](const Status& s) {
         return Error{outName, "cannot be written: " + s.error().reason};
     };

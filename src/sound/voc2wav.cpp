@@ -49,11 +49,10 @@ class Output {
 // complete; left unfinished, the temporary file goes with the object.
 class FileOutput final : public Output {
   public:
-    FileOutput(const fs::path& path, std::optional<unsigned> mode)
-        : Output(fromPath(path)), path_(path), mode_(mode) {}
+    explicit FileOutput(const fs::path& path) : Output(fromPath(path)), path_(path) {}
 
     Status begin(unsigned channels, std::uint32_t rate, unsigned bits, std::uint64_t) override {
-        if (Status made = out_.createBeside(path_, mode_); !made) return written(made);
+        if (Status made = out_.createReplacing(path_); !made) return written(made);
         return written(
             out_.write(wav::header(channels, rate, bits, 0))); // sizes patched at the end
     }
@@ -69,7 +68,6 @@ class FileOutput final : public Output {
 
   private:
     fs::path path_;
-    std::optional<unsigned> mode_;
     OutFile out_;
 };
 
@@ -574,7 +572,7 @@ Result<Converted> convertToWav(const fs::path& inPath, const fs::path& outPath,
     // as /dev/null, a pipe) is refused, not replaced by a regular file.
     const auto old = replaceableMode(outPath);
     if (!old) return Error{fromPath(outPath), "cannot be replaced: " + old.error().reason};
-    FileOutput out(outPath, *old);
+    FileOutput out(outPath);
     return Conversion(in, inName, out, options).run();
 }
 

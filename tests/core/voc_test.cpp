@@ -20,10 +20,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The converter names itself as it is called.
 #ifdef _WIN32
 const char* const kConverter = "Voc2wav.exe";
+const std::string kCalled = "Voc2wav";
 #else
 const char* const kConverter = "vorlix-voc2wav";
+const std::string kCalled = "vorlix-voc2wav";
 #endif
 
 // ---- WAV reading ------------------------------------------------------------
@@ -389,8 +392,7 @@ TEST_P(VocRefusal, ExitsOneWithOneLineAndLeavesTheTargetAlone) {
     ProgramRun r =
         runProgram(kConverter, (d / "in.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err,
-              "vorlix-voc2wav: " + (d / "in.voc").string() + ": " + GetParam().reason + "\n");
+    EXPECT_EQ(r.err, kCalled + ": " + (d / "in.voc").string() + ": " + GetParam().reason + "\n");
     EXPECT_EQ(readFile(d / "out.wav"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.path()), fs::directory_iterator{}), 3);
 }
@@ -431,7 +433,7 @@ TEST(VocProgram, ConvertsAndWarnsWithExitZero) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(
         r.err,
-        "vorlix-voc2wav: warning: " + (d / "in.voc").string() +
+        kCalled + ": warning: " + (d / "in.voc").string() +
             ": offset 24: the check word 0x0000 does not match version 0x010A (expected 0x1129)\n");
     EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2}));
 }
@@ -448,7 +450,7 @@ TEST(VocProgram, CannotWrite) {
     for (const auto& [out, why] : cases) {
         ProgramRun r = runProgram(kConverter, in + " " + out.string(), d / "err");
         EXPECT_EQ(r.code, 1) << out;
-        EXPECT_EQ(r.err.rfind("vorlix-voc2wav: " + out.string() + ": " + why, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(kCalled + ": " + out.string() + ": " + why, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
     // Nothing left behind: the input, the folder, the error file.
@@ -461,7 +463,7 @@ TEST(VocProgram, MissingInput) {
     ProgramRun r = runProgram(
         kConverter, (d / "none.voc").string() + " " + (d / "out.wav").string(), d / "err");
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.err, "vorlix-voc2wav: " + (d / "none.voc").string() +
+    EXPECT_EQ(r.err, kCalled + ": " + (d / "none.voc").string() +
                          ": cannot be opened: No such file or directory\n");
     EXPECT_FALSE(fs::exists(d / "out.wav"));
 }
@@ -498,7 +500,7 @@ TEST(VocProgram, UsageErrorsNameTheFaultInOneLine) {
         SCOPED_TRACE(t.args);
         ProgramRun r = runProgram(kConverter, t.args, d / "err");
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err.rfind("vorlix-voc2wav: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind(kCalled + ": ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(t.reason), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -506,7 +508,7 @@ TEST(VocProgram, UsageErrorsNameTheFaultInOneLine) {
     std::string out;
     EXPECT_EQ(runProgram(kConverter, "--help", d / "err", &out).code, 0);
     EXPECT_NE(
-        out.find("usage: vorlix-voc2wav [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-"),
+        out.find("usage: " + kCalled + " [--max-seconds N] [--max-bytes N] [--] IN.voc OUT.wav|-"),
         std::string::npos)
         << out;
     EXPECT_EQ(runProgram(kConverter, "a.voc --version", d / "err").code, 0);
@@ -652,7 +654,7 @@ TEST(VocProgram, MaxSecondsExitsThreeWithOneWarning) {
     ProgramRun r = runProgram(kConverter, "--max-seconds 2 " + in + " " + out, d / "err");
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(r.err,
-              "vorlix-voc2wav: warning: " + in +
+              kCalled + ": warning: " + in +
                   ": the sound is cut at 2 seconds, the limit asked for; the rest is left out\n");
     EXPECT_EQ(readWav(d / "out.wav").data, u8({1, 2, 3, 4, 5, 6, 7, 8}));
     r = runProgram(kConverter, in + " " + out + " --max-seconds=3", d / "err");
@@ -673,7 +675,7 @@ TEST(VocProgram, MaxBytesCutsTheDataWhicheverComesFirst) {
     EXPECT_EQ(r.code, 3);
     EXPECT_EQ(
         r.err,
-        "vorlix-voc2wav: warning: " + in +
+        kCalled + ": warning: " + in +
             ": the sound is cut at 9 bytes of data, the limit asked for; the rest is left out\n");
     EXPECT_EQ(readWav(d / "out.wav").data, s16({1, 2, 3, 4}));
     r = runProgram(kConverter, "--max-bytes=100 --max-seconds 1 " + in + " " + out, d / "err");
@@ -714,8 +716,7 @@ TEST(VocProgram, DashIsStandardOutput) {
                             "; echo $? >" + (d / "code").string() + ") | head -c 10 >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(readFile(d / "code"), "1\n");
-    EXPECT_EQ(readFile(d / "err"),
-              "vorlix-voc2wav: standard output: cannot be written: Broken pipe\n");
+    EXPECT_EQ(readFile(d / "err"), kCalled + ": standard output: cannot be written: Broken pipe\n");
 }
 
 TEST(VocProgram, RefusesATerminal) {
@@ -731,7 +732,7 @@ TEST(VocProgram, RefusesATerminal) {
     const int st = std::system(cmd.c_str());
     EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 1);
     EXPECT_EQ(readFile(d / "err"),
-              "vorlix-voc2wav: standard output is a terminal; give a file name or redirect it\n");
+              kCalled + ": standard output is a terminal; give a file name or redirect it\n");
     EXPECT_EQ(readFile(d / "tty").find("RIFF"), std::string::npos);
 }
 #endif

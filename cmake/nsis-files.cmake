@@ -1,0 +1,30 @@
+# Writes what the installer's uninstaller removes: every file of the staged
+# tree, then its folders deepest first, and the tree's size for the "Apps &
+# features" entry.
+#   cmake -DSTAGE=DIR -DOUT=FILE -P nsis-files.cmake
+file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
+list(SORT files)
+set(size 0)
+set(dirs)
+set(body "!macro RemoveInstalledFiles\n")
+foreach(f ${files})
+  file(SIZE ${STAGE}/${f} s)
+  math(EXPR size "${size} + ${s}")
+  string(REPLACE "/" "\\" w "${f}")
+  string(APPEND body "  Delete \"$INSTDIR\\${w}\"\n")
+  get_filename_component(d ${f} DIRECTORY)
+  while(d)
+    list(APPEND dirs ${d})
+    get_filename_component(d ${d} DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES dirs)
+# Longer paths first: a sub-folder goes before its parent.
+list(SORT dirs ORDER DESCENDING)
+foreach(d ${dirs})
+  string(REPLACE "/" "\\" w "${d}")
+  string(APPEND body "  RMDir \"$INSTDIR\\${w}\"\n")
+endforeach()
+string(APPEND body "!macroend\n")
+math(EXPR kb "(${size} + 1023) / 1024")
+file(WRITE ${OUT} "!define SIZE_KB ${kb}\n${body}")
