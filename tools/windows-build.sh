@@ -214,9 +214,16 @@ else
   folder=$(ls -d "$unpacked"/*/ | head -1)
   for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
     platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll \
-    translations/qtbase_de.qm; do
+    translations/qtbase_de.qm README.txt LICENSE.txt; do
     [ -f "$folder/$f" ] || cli_fail "the zip lacks $f"
   done
+  # The Windows read-me and the licence as Notepad shows them, with nothing of
+  # Linux in the read-me.
+  for f in README.txt LICENSE.txt; do
+    [ -f "$folder/$f" ] && grep -qv $'\r$' "$folder/$f" && cli_fail "$f has lines without CRLF"
+  done
+  grep -nE 'bash |sudo|\bapt(-get)?\b|~/|\.config|/usr/|man page|\(1\)' "$folder/README.txt" &&
+    cli_fail "README.txt speaks of Linux"
   echo "windows-build: $(basename "$zip"), $(($(stat -c %s "$zip") / 1024)) KiB"
   stop_wine
   bash tools/wine-window-check.sh "$folder" "$build" || status=1

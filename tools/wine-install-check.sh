@@ -2,9 +2,9 @@
 # The installer under wine, as a user and a script would use it: a silent
 # install; the programs in %LOCALAPPDATA%\Programs\Vorlix, the Start-menu
 # shortcut starting in Documents\Vorlix, the .rts file type and the "Apps &
-# features" entry; `vorlix.exe --help` with no console showing a box; a bank
-# opened by `wine start BANK.rts` (its sounds in
-# RTSTemp) with no console beside the window; the session's end running
+# features" entry; `vorlix.exe --help` with no console showing a box, and a
+# warning at shut-down too; a bank opened by `wine start BANK.rts` (its sounds
+# in RTSTemp) with no console beside the window; the session's end running
 # shut-down (settings written, scratch files gone); and a silent uninstall
 # that leaves nothing of the install behind but the user's own bank and
 # settings.
@@ -168,6 +168,27 @@ if [ -n "${box:-}" ]; then
 fi
 until_true 20 gone || fail "vorlix.exe --help did not end with its box"
 took "--help in a box"
+
+# A warning that matters comes in a box when nobody sees standard error: with
+# the settings' key taken away while Vorlix runs, Quit! (2880, 3240 twips)
+# cannot save them.
+(cd "$work" && exec "$wine" start /unix "$install_dir/vorlix.exe") >/dev/null 2>&1 ||
+  fail "wine start of vorlix.exe exits $?"
+if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1); then
+  "$wine" reg delete "$settings" /f >/dev/null 2>&1 || fail "no settings' key while Vorlix runs"
+  xdotool mousemove --window "$wid" 280 228 click 1
+  box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlix$' | head -1) ||
+    fail "no box said that the settings could not be saved"
+  if [ -n "${box:-}" ]; then
+    xdotool windowfocus --sync "$box" 2>/dev/null || true
+    xdotool key Return
+  fi
+else
+  fail "vorlix.exe started with no console showed no window"
+fi
+until_true 20 gone || fail "vorlix.exe did not end after Quit! and its box"
+"$wine" reg delete "$settings" /f >/dev/null 2>&1 || true
+took "a warning in a box"
 
 # A bank of ten sounds by the installed vorlix-rts, opened by a double-click's
 # equivalent: its sounds reach RTSTemp, and the window is the only one.

@@ -34,7 +34,11 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vorlix developers, MIT 
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\vorlix.exe"
+; Started from the finish page as from the shortcut, in Documents\Vorlix:
+; a bank created then must not land among the programs.
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "Start Vorlix"
+!define MUI_FINISHPAGE_RUN_FUNCTION StartVorlix
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
@@ -43,6 +47,12 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vorlix developers, MIT 
 
 Function .onInit
   SetShellVarContext current
+FunctionEnd
+
+Function StartVorlix
+  SetOutPath "$DOCUMENTS\Vorlix"
+  Exec '"$INSTDIR\vorlix.exe"'
+  SetOutPath "$INSTDIR"
 FunctionEnd
 
 Function un.onInit

@@ -138,7 +138,12 @@ int main(int argc, char** argv) {
     if (envFlag("VORLIX_MESSAGES_TO_STDERR")) platform.messages = &stderrMessages;
 
     vorlix::ui::MainWindow window(platform);
-    if (!window.loaded()) return 1;
+    if (!window.loaded()) {
+#ifdef _WIN32
+        vorlix::windows::showPendingMessages();
+#endif
+        return 1;
+    }
 
     // Every way out runs shut-down: Quit!, the window manager's close, the
     // session ending, and a terminating signal (which closes any open box too).
@@ -164,5 +169,9 @@ int main(int argc, char** argv) {
     }
 
     window.show();
-    return app.exec();
+    const int status = app.exec();
+#ifdef _WIN32
+    vorlix::windows::showPendingMessages();
+#endif
+    return status;
 }

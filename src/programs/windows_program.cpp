@@ -3,8 +3,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "base/console.h"
 
@@ -30,20 +33,43 @@ bool attachedToStartingConsole(std::FILE* stream) {
     return _wfreopen(L"CONOUT$", L"w", stream) != nullptr;
 }
 
+// Vorlix's own warnings wait to be shown together, in one box: at the event
+// loop's next turn, or when the program ends.
+std::mutex pendingLock;
+std::vector<std::wstring> pending;
+bool showQueued = false;
+
+void showPending() {
+    std::vector<std::wstring> texts;
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        texts.swap(pending);
+        showQueued = false;
+    }
+    // Windows may end the process at any moment then: no box may hold it up.
+    if (texts.empty() || sessionEnding) return;
+    std::wstring body;
+    for (const std::wstring& t : texts)
+        body += (body.empty() ? L"" : L"\n\n") + t;
+    MessageBoxW(nullptr, body.c_str(), L"Vorlix", MB_OK | MB_ICONWARNING);
+}
+
 void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    const std::string line = text.toStdString() + "\n";
     if (goesSomewhere(stderr)) {
-        writeText(stderr, line);
+        writeText(stderr, text.toStdString() + "\n");
         std::fflush(stderr);
         return;
     }
-    if (type != QtDebugMsg && type != QtInfoMsg && text.startsWith(QLatin1String("vorlix: ")) &&
-        !sessionEnding) {
-        const std::wstring body = text.mid(8).toStdWString();
-        MessageBoxW(nullptr, body.c_str(), L"Vorlix", MB_OK | MB_ICONWARNING);
+    if (type == QtDebugMsg || type == QtInfoMsg || !text.startsWith(QLatin1String("vorlix: "))) {
+        OutputDebugStringW(wide(text.toStdString() + "\n").c_str());
         return;
     }
-    OutputDebugStringW(wide(line).c_str());
+    const std::lock_guard<std::mutex> hold(pendingLock);
+    pending.push_back(text.mid(8).toStdWString());
+    if (!showQueued && QCoreApplication::instance()) {
+        showQueued = true;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), showPending, Qt::QueuedConnection);
+    }
 }
 
 } // namespace
@@ -58,6 +84,10 @@ bool showText(std::FILE* stream, const std::string& utf8, const std::string& tit
 
 void routeMessages() {
     qInstallMessageHandler(messageHandler);
+}
+
+void showPendingMessages() {
+    showPending();
 }
 
 bool SessionEnd::nativeEventFilter(const QByteArray&, void* message, qintptr*) {

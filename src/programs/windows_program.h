@@ -16,9 +16,12 @@ namespace vorlix::windows {
 bool showText(std::FILE* stream, const std::string& utf8, const std::string& title, bool error);
 
 // Qt's warnings and Vorlix's own: to standard error when that goes somewhere;
-// else Vorlix's own (they begin "vorlix: ") in a message box, unless the
-// session is ending, and Qt's to the debugger.
+// else Vorlix's own (they begin "vorlix: ") in one message box at the event
+// loop's next turn, unless the session is ending, and Qt's to the debugger.
 void routeMessages();
+
+// Shows the warnings not shown yet (those of shut-down, after the event loop).
+void showPendingMessages();
 
 // Calls onEnd when Windows ends the session, before it ends the process.
 class SessionEnd final : public QAbstractNativeEventFilter {
