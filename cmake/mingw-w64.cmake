@@ -22,7 +22,11 @@ if(VORLIX_QT_PREFIX)
 else()
   set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLIX_QT_PREFIX)
+# SDL2's audio, cross-built the same way (tools/build-sdl2-mingw.sh).
+if(VORLIX_SDL2_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${VORLIX_SDL2_PREFIX})
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLIX_QT_PREFIX VORLIX_SDL2_PREFIX)
 
 # Lets ctest start the programs, in a wine prefix of the build's own.
 find_program(VORLIX_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -24,7 +24,7 @@ foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
 endforeach()
 
 set(_copies)
-foreach(t ${_qt_dlls} Qt6::Test)
+foreach(t ${_qt_dlls} Qt6::Test SDL2::SDL2)
   list(APPEND _copies COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${t}> ${CMAKE_BINARY_DIR})
 endforeach()
 foreach(p ${_qt_plugins})
@@ -55,7 +55,7 @@ add_custom_target(vorlix_windows_runtime ALL
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_runtime_dlls} ${CMAKE_BINARY_DIR}
   COMMENT "Qt and runtime DLLs next to the programs" VERBATIM)
 
-foreach(t ${_qt_dlls})
+foreach(t ${_qt_dlls} SDL2::SDL2)
   install(FILES $<TARGET_FILE:${t}> DESTINATION .)
 endforeach()
 install(FILES ${_runtime_dlls} DESTINATION .)
@@ -71,6 +71,10 @@ endforeach()
 # Qt's licence texts, which tools/build-qt-mingw.sh puts into its prefix.
 if(EXISTS "${VORLIX_QT_PREFIX}/licenses")
   install(DIRECTORY ${VORLIX_QT_PREFIX}/licenses/ DESTINATION licenses/Qt)
+endif()
+# SDL2's, which tools/build-sdl2-mingw.sh puts into its own.
+if(EXISTS "${VORLIX_SDL2_PREFIX}/licenses")
+  install(DIRECTORY ${VORLIX_SDL2_PREFIX}/licenses/ DESTINATION licenses/SDL2)
 endif()
 
 # Qt's and the compiler's DLLs come with their symbols; the zip needs none.

@@ -23,6 +23,8 @@ bash tools/setup.sh "${packages[@]}"
 echo "windows-build: packages ready after $((SECONDS - start)) s"
 qt=$(bash tools/build-qt-mingw.sh)
 echo "windows-build: Qt ready after $((SECONDS - start)) s"
+sdl=$(bash tools/build-sdl2-mingw.sh)
+echo "windows-build: SDL2 ready after $((SECONDS - start)) s"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -71,12 +73,13 @@ if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" 2>/dev/null; then
 fi
 
 # A build folder from before the window was built for Windows starts afresh.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^VORLIX_QT_PREFIX:.*=$qt\$" "$build/CMakeCache.txt"; then
+if [ -f "$build/CMakeCache.txt" ] && { ! grep -q "^VORLIX_QT_PREFIX:.*=$qt\$" "$build/CMakeCache.txt" ||
+  ! grep -q "^VORLIX_SDL2_PREFIX:.*=$sdl\$" "$build/CMakeCache.txt"; }; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLIX_GUI=ON -DVORLIX_QT_PREFIX="$qt" -DQT_HOST_PATH=/usr \
+  -DVORLIX_GUI=ON -DVORLIX_QT_PREFIX="$qt" -DVORLIX_SDL2_PREFIX="$sdl" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$build/configure.log" ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${VORLIX_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
@@ -212,7 +215,8 @@ else
   unpacked=$scratch/unpacked
   mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked"
   folder=$(ls -d "$unpacked"/*/ | head -1)
-  for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
+  for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll SDL2.dll \
+    licenses/SDL2/LICENSE.txt \
     platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll \
     translations/qtbase_de.qm README.txt LICENSE.txt; do
     [ -f "$folder/$f" ] || cli_fail "the zip lacks $f"

@@ -191,7 +191,8 @@ until_true 20 gone || fail "vorlix.exe did not end after Quit! and its box"
 took "a warning in a box"
 
 # A bank of ten sounds by the installed vorlix-rts, opened by a double-click's
-# equivalent: its sounds reach RTSTemp, and the window is the only one.
+# equivalent from another folder: its sounds reach RTSTemp, and the window is
+# the only one.
 mkdir -p "$work/Banks"
 sounds=()
 for i in 0 1 2 3 4 5 6 7 8 9; do
@@ -202,7 +203,7 @@ done
 "$wine" "$install_dir/vorlix-rts.exe" create "$(winpath "$work/Banks/Double click.rts")" \
   "${sounds[@]}" >/dev/null 2>&1 || fail "the installed vorlix-rts.exe could not create a bank"
 rm -f "$work"/Banks/s*.voc
-(cd "$work/Banks" && exec "$wine" start /unix "$work/Banks/Double click.rts") >"$work/start.log" 2>&1 ||
+(cd "$work" && exec "$wine" start /unix "$work/Banks/Double click.rts") >"$work/start.log" 2>&1 ||
   fail "wine start of the bank exits $?: $(cat "$work/start.log")"
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
   fail "no window after wine start of the bank"
@@ -223,6 +224,9 @@ until_true 20 gone || fail "vorlix.exe still runs after the session's end"
 stored=$("$wine" reg query "$settings" 2>/dev/null | grep -c REG_SZ || true)
 [ "$stored" -eq 7 ] || fail "$stored settings stored at the session's end, not 7"
 want_value "$settings" RTSLastOpened "$(winpath "$work/Banks/")"
+# The first run's sound folder is its start folder: the bank's own, as
+# Explorer starts a double-clicked file's program.
+want_value "$settings" LastOpened "$(winpath "$work/Banks/")"
 left=$(find "$scratch_root" -type f ! -name vorlix.lock 2>/dev/null | wc -l)
 [ "$left" -eq 0 ] || fail "$left scratch files left after the session's end"
 "$wineserver" -w

@@ -2,8 +2,9 @@
 # The Windows window for real: vorlix.exe from an unpacked zip under wine, on
 # an X server of its own (Xvfb). It checks the window's title and size, opens
 # a bank through the real file dialog, sends a sound to the order list, flips
-# the Sound Recorder switch, previews a VOC sound (the converter runs, and
-# with no Sound Recorder the message names the "Player" setting), quits, and
+# the Sound Recorder switch, previews a VOC sound with no "Player" setting
+# (the built-in player plays it through SDL's disk driver, which writes what
+# reaches the device into a file; nothing is written beside it), quits, and
 # then reads the seven settings back from the registry and finds the scratch
 # folders under %windir%\Temp\RTSTemp\ empty.
 #
@@ -76,7 +77,10 @@ done
   >"$work/create.log" 2>&1 || { cat "$work/create.log" >&2; exit 1; }
 
 cd "$work/Duke3D"
-VORLIX_MESSAGES_TO_STDERR=1 "$wine" "$folder/vorlix.exe" >"$work/app.log" 2>&1 &
+device=$work/device.raw
+# No SDL_DISKAUDIODELAY: SDL 2.26 on Windows would read it over the file's name.
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$(winpath "$device")" \
+  VORLIX_MESSAGES_TO_STDERR=1 "$wine" "$folder/vorlix.exe" >"$work/app.log" 2>&1 &
 app_pid=$!
 wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
   { cat "$work/app.log" >&2; echo "wine-window-check: the window did not appear" >&2; exit 1; }
@@ -116,14 +120,15 @@ until_true 10 sent || fail "no working copy of the sent sound in $scratch_root/W
 # The Sound Recorder switch (3060, 2400 twips) from ON to OFF.
 click 230 180
 
-# "{ Listen }" (2880, 1440 twips) on that VOC sound: the converter writes
-# Sample.wav in the start folder, and the missing Sound Recorder is named.
+# "{ Listen }" (2880, 1440 twips) on that VOC sound: its samples reach the
+# device, and nothing is written into the start folder.
 click 280 108
-until_true 20 test -f "$work/Duke3D/Sample.wav" || fail "the converter wrote no Sample.wav in the start folder"
-until_true 10 grep -q '"Player"' "$work/app.log" ||
-  fail "no message naming the \"Player\" setting: $(tr -d '\r' <"$work/app.log")"
-cmp -s "$work/Duke3D/Sample.voc" "$work/Sounds/sound0.voc" ||
-  fail "Sample.voc is not a copy of the first sound"
+heard() { od -An -tx1 -v "$device" 2>/dev/null | tr -d ' \n' | grep -q 8090a0b0c0d0e0f00010; }
+until_true 20 heard || fail "the first sound's samples did not reach the sound device ($device)"
+for f in Sample.voc Sample.wav; do
+  [ ! -e "$work/Duke3D/$f" ] || fail "the built-in player wrote $f into the start folder"
+done
+grep -q 'won.t play' "$work/app.log" && fail "the preview failed: $(tr -d '\r' <"$work/app.log")"
 
 # The start folder's own Sample.voc through another drive letter (a second
 # drive on the same folder, as subst makes one) is refused all the same.
@@ -180,5 +185,5 @@ if [ $failures -ne 0 ]; then
   exit 1
 fi
 echo "wine-window-check: ${ww}x$wh at $wx,$wy; $(grep -c REG_SZ "$work/reg.txt") settings stored;" \
-  "the preview said: $(grep -m1 '"Player"' "$work/app.log" | tr -d '\r' | cut -c1-100)..."
+  "the preview reached the device: $(stat -c %s "$device") bytes"
 echo "wine-window-check: the window under wine passed"

@@ -13,6 +13,7 @@
 #include "base/printable.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
+#include "preview/player.h"
 #include "preview/preview.h"
 #include "preview/process.h"
 #include "rts/writer.h"
@@ -121,7 +122,7 @@ CommandFlow::CommandFlow(Platform platform, std::string startFolder)
         ownLauncher_ = std::make_unique<QtProcessLauncher>();
         launcher = ownLauncher_.get();
     }
-    preview_ = std::make_unique<SoundPreview>(*launcher);
+    preview_ = std::make_unique<SoundPreview>(*launcher, platform_.sound);
     PreviewOptions o;
     o.appDir = QCoreApplication::applicationDirPath();
     preview_->setOptions(o);
@@ -244,6 +245,10 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
 }
 
 std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
+    // The built-in player reads its sound from its file, which Windows will
+    // not let go while it is open: a sound about to be deleted or rewritten
+    // stops first.
+    preview_->stop();
     try {
         // A temp folder removed meanwhile held nothing worth a word: the old
         // bank's sounds go now anyway.
@@ -301,15 +306,61 @@ SwitchState CommandFlow::toggleConverterMode(bool offShown) {
 }
 
 Status CommandFlow::play() {
-    // Read at every preview, so a changed "Converter" or "Player" counts at once.
+    return play(v_.sound.path);
+}
+
+std::optional<Message> CommandFlow::listenTo(const std::string& path) {
+    if (const Status played = play(path); !played)
+        return Message{played.error().message(), kPreviewFailedTitle};
+    return std::nullopt;
+}
+
+std::optional<Message> CommandFlow::listenToListed(int row) {
+    if (row < 0 || row >= order_.count()) return std::nullopt;
+    return listenTo(order_.workingCopies[static_cast<std::size_t>(row)]);
+}
+
+std::optional<Message> CommandFlow::listenToLocated() {
+    if (v_.locatedPath.empty()) return std::nullopt;
+    return listenTo(v_.locatedPath);
+}
+
+void CommandFlow::setPlayerShower(PlayerShower show) {
+    Player& player = preview_->player();
+    QObject::connect(&player, &Player::started, &player,
+                     [this, f = show.started](const QString& name, double seconds) {
+                         if (f) f(name, seconds, v_.modes.soundRecorder == "1");
+                     });
+    QObject::connect(&player, &Player::positionChanged, &player, [f = show.position](double s) {
+        if (f) f(s);
+    });
+    QObject::connect(&player, &Player::stopped, &player, [f = show.stopped] {
+        if (f) f();
+    });
+}
+
+void CommandFlow::stopSound() {
+    preview_->stop();
+}
+
+// Read at every preview, so a changed "Converter" or "Player" counts at once.
+PreviewOptions CommandFlow::currentOptions() const {
     PreviewOptions o = preview_->options();
     o.converterSetting = platform_.settings
                              ? QString::fromStdString(converterSetting(*platform_.settings))
                              : QString();
     o.playerSetting =
         platform_.settings ? QString::fromStdString(playerSetting(*platform_.settings)) : QString();
-    preview_->setOptions(o);
-    Status played = preview_->play(v_.sound.path, v_.modes, startFolder_);
+    return o;
+}
+
+bool CommandFlow::playsItself() const {
+    return usesBuiltInPlayer(currentOptions());
+}
+
+Status CommandFlow::play(const std::string& soundPath) {
+    preview_->setOptions(currentOptions());
+    Status played = preview_->play(soundPath, v_.modes, startFolder_);
     // Shut-down began while the sound was converted: nothing more to say.
     if (ended_) return Done{};
     return played;
@@ -404,6 +455,7 @@ void CommandFlow::locatedNameChanged(const std::string& shownName) {
 }
 
 std::optional<Message> CommandFlow::removeSound(int row) {
+    preview_->stop();
     try {
         if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
             return Message{printableMessage(removed.error()), kDamn};
@@ -428,6 +480,7 @@ bool CommandFlow::moveSound(int from, int to) {
 
 std::optional<Message> CommandFlow::makePlayable(int row) {
     if (row < 0 || row >= order_.count()) return std::nullopt;
+    preview_->stop();
     const auto at = static_cast<std::size_t>(row);
     // A working folder swapped meanwhile is not written into.
     if (const std::string gone = folders_.replaced(); !gone.empty())

@@ -86,6 +86,15 @@ class CommandFlow {
     // after it started, a long sound cut short. Nothing once shut-down began.
     using NoticeShower = std::function<void(const Message&)>;
     void setNoticeShower(NoticeShower show) { notice_ = std::move(show); }
+    // What the built-in player does, for the window that shows it: a sound
+    // started (its name and length in seconds, and whether the Sound
+    // Recorder switch is on), its place in seconds, its end.
+    struct PlayerShower {
+        std::function<void(const QString& name, double seconds, bool shown)> started;
+        std::function<void(double seconds)> position;
+        std::function<void()> stopped;
+    };
+    void setPlayerShower(PlayerShower show);
 
     // Start-up, first part: the stored settings into the shared state (the
     // defaults without a store), and the scratch folders' names. The bank name
@@ -121,6 +130,15 @@ class CommandFlow {
     // Plays the current sound with the preview commands the store holds now. Once shut-down began
     // there is nothing to report.
     Status play();
+    // Plays the working copy of the order list's sound at row, or the located
+    // file, leaving the current sound as it is; what went wrong.
+    std::optional<Message> listenToListed(int row);
+    std::optional<Message> listenToLocated();
+    // Stops the sound the built-in player plays.
+    void stopSound();
+    // Whether a preview now goes to the built-in player rather than to
+    // outside programs (no "Converter" or "Player" named).
+    bool playsItself() const;
 
     // The contents list's file fileName in folder, to the end of the order list.
     Sending sendFromBank(const std::string& folder, const std::string& fileName);
@@ -157,6 +175,9 @@ class CommandFlow {
     std::string remakeScratchFolders(std::optional<Error>& failure);
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
+    Status play(const std::string& soundPath);
+    PreviewOptions currentOptions() const;
+    std::optional<Message> listenTo(const std::string& path);
 
     Platform platform_;
     FlowState v_;

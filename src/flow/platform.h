@@ -14,6 +14,7 @@ namespace vorlix {
 
 class ProcessLauncher;
 class SettingsStore;
+class SoundDevice;
 
 // A modal box with a text, a title and an OK button only; and the one
 // question the program asks, with Yes and No.
@@ -66,6 +67,9 @@ struct Platform {
     // Starts the preview's converter and player (preview/process.h); none:
     // the commands start them themselves, on QProcess.
     ProcessLauncher* processes = nullptr;
+    // Where the built-in player plays (preview/sound_device.h); none: the
+    // system's sound device.
+    SoundDevice* sound = nullptr;
 };
 
 } // namespace vorlix

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include <QCursor>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -102,8 +103,30 @@ bool isVocPath(const std::string& soundPath) {
     return upperText(lastChars(soundPath, 4)) == ".VOC";
 }
 
-SoundPreview::SoundPreview(ProcessLauncher& launcher, QObject* parent)
-    : QObject(parent), launcher_(launcher) {}
+bool usesBuiltInPlayer(const PreviewOptions& o) {
+    if (!o.converterSetting.trimmed().isEmpty() || !o.playerSetting.trimmed().isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    // Where Sound Recorder is still there, it plays as it always did.
+    if (QFileInfo(QString::fromLatin1(kSoundRecorder)).isFile()) return false;
+#endif
+    return true;
+}
+
+namespace {
+SoundDevice& deviceOr(SoundDevice* given, std::unique_ptr<SoundDevice>& own) {
+    if (given) return *given;
+    own = makeSystemSoundDevice();
+    return *own;
+}
+} // namespace
+
+SoundPreview::SoundPreview(ProcessLauncher& launcher, SoundDevice* device, QObject* parent)
+    : QObject(parent), launcher_(launcher), player_(deviceOr(device, ownDevice_)) {
+    connect(&player_, &Player::failed, this, [this](const QString& message) {
+        if (!closing_) emit playerFailed(message);
+    });
+}
 
 QString shownErrorLine(const QString& line) {
     constexpr qsizetype kMax = 200;
@@ -141,12 +164,34 @@ std::optional<double> wavSeconds(const std::string& path) {
 
 void SoundPreview::shutDown() {
     closing_ = true;
+    player_.stop();
     launcher_.shutDown();
+}
+
+Status SoundPreview::playBuiltIn(const std::string& path) {
+    const std::optional<PlayRefusal> refused = player_.play(path);
+    const QString sound = fileNameOf(path);
+    if (!refused) {
+        if (player_.cut())
+            emit notice(previewCutText(path, player_.seconds()),
+                        QString::fromLatin1(kPreviewCutTitle));
+        return Done{};
+    }
+    const QString why = QString::fromStdString(printable(refused->reason));
+    if (refused->kind == PlayRefusal::Sound)
+        return failure(QStringLiteral("%1 cannot be played: %2.").arg(sound, why));
+    return failure(QStringLiteral("No sound device could play %1: %2.\n\nCheck that a sound device "
+                                  "is connected and free, or name an outside player in the "
+                                  "\"Player\" setting (the README shows how).")
+                       .arg(sound, why));
 }
 
 Status SoundPreview::play(const std::string& soundPath, const PreviewModes& modes,
                           const std::string& startFolder) {
     if (closing_) return Done{};
+    if (usesBuiltInPlayer(options_)) return playBuiltIn(soundPath);
+    // An outside program takes over from the built-in player.
+    player_.stop();
     if (!isVocPath(soundPath)) {
         // A pipe or a device would hold the player, and no message would say why.
         if (Status usable = playableFile(soundPath); !usable) return usable;
@@ -215,10 +260,12 @@ Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& 
 
 Status SoundPreview::startPlayer(const QString& file, const PreviewModes& modes,
                                  const std::string& startFolder) {
+    const int mode = modes.soundRecorder == "0" ? 0 : 1;
+    if (options_.playerSetting.trimmed().isEmpty())
+        return startDefaultPlayer(defaultPlayers(file), file, mode, startFolder);
     const ProgramChoice player = playerCommand(options_.playerSetting, file);
     if (!player.command) return failure(player.missing);
     const ProgramCommand cmd = *player.command;
-    const int mode = modes.soundRecorder == "0" ? 0 : 1;
     QPointer<SoundPreview> self(this);
     const QString shown = fileNameOf(file);
     const Status started = launcher_.start(
@@ -228,22 +275,31 @@ Status SoundPreview::startPlayer(const QString& file, const PreviewModes& modes,
             emit self->playerFailed(QStringLiteral("The sound player %1 could not play %2:\n%3")
                                         .arg(programName(cmd), shown, endingText(end)));
         });
-    if (!started) {
-        const QString why = qs(started.error().reason);
-#ifdef Q_OS_WIN
-        // Windows has not shipped Sound Recorder since XP: say what to do instead.
-        if (options_.playerSetting.trimmed().isEmpty())
-            return failure(
-                QStringLiteral(
-                    "Could not start Sound Recorder, %1: %2. Windows no longer has it: name "
-                    "another sound player in the \"Player\" setting (the README shows one "
-                    "that comes with Windows).")
-                    .arg(cmd.program, why));
-#endif
-        return failure(
-            QStringLiteral("Could not start the sound player %1: %2.").arg(cmd.program, why));
-    }
+    if (!started)
+        return failure(QStringLiteral("Could not start the sound player %1: %2.")
+                           .arg(cmd.program, qs(started.error().reason)));
     return Done{};
+}
+
+// Each player of the list in turn, the next one when the last could not
+// start or failed at once (paplay without a sound server), and the built-in
+// player when none is left.
+Status SoundPreview::startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
+                                        const std::string& startFolder) {
+    while (!left.isEmpty()) {
+        const ProgramCommand cmd = left.takeFirst();
+        QPointer<SoundPreview> self(this);
+        const Status started = launcher_.start(
+            cmd, qs(startFolder), mode, options_.playerWatchMs,
+            [self, left, file, mode, startFolder](const ProgramEnding&) {
+                if (!self || self->closing_) return;
+                if (const Status next = self->startDefaultPlayer(left, file, mode, startFolder);
+                    !next)
+                    emit self->playerFailed(qs(next.error().reason));
+            });
+        if (started) return Done{};
+    }
+    return playBuiltIn(QDir(qs(startFolder)).filePath(file).toStdString());
 }
 
 SwitchState toggleMode(std::string& mode, bool offShown) {

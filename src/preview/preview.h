@@ -1,5 +1,8 @@
 #pragma once
-// Hearing a sound: a VOC sound is copied to Sample.voc in the start folder,
+// Hearing a sound. The built-in player plays it straight from its file; when
+// the user names a "Converter" or a "Player" (or, on Windows, where Sound
+// Recorder is there and neither is named), the outside programs do as they
+// always did: a VOC sound is copied to Sample.voc in the start folder,
 // converted to Sample.wav and that is played; anything else goes to the
 // player as it is. Also the two window-mode switches.
 
@@ -11,6 +14,7 @@
 #include <QString>
 
 #include "base/error.h"
+#include "preview/player.h"
 #include "preview/process.h"
 
 namespace vorlix {
@@ -35,10 +39,15 @@ struct PreviewOptions {
     int playerWatchMs = 3000; // a player that fails within this is reported
 };
 
+// Whether these options leave the preview to the built-in player.
+bool usesBuiltInPlayer(const PreviewOptions& o);
+
 class SoundPreview : public QObject {
     Q_OBJECT
   public:
-    explicit SoundPreview(ProcessLauncher& launcher, QObject* parent = nullptr);
+    // device: where the built-in player plays; none: the system's (SDL).
+    explicit SoundPreview(ProcessLauncher& launcher, SoundDevice* device = nullptr,
+                          QObject* parent = nullptr);
 
     void setOptions(const PreviewOptions& o) { options_ = o; }
     const PreviewOptions& options() const { return options_; }
@@ -51,9 +60,15 @@ class SoundPreview : public QObject {
     Status play(const std::string& soundPath, const PreviewModes& modes,
                 const std::string& startFolder);
 
-    // Shut-down has begun: a conversion still running is ended (its preview
-    // then returns no failure and plays nothing), and nothing more is
-    // reported. Players already started keep playing.
+    // Stops the sound the built-in player plays; outside players are not
+    // held and play on.
+    void stop() { player_.stop(); }
+    Player& player() { return player_; }
+
+    // Shut-down has begun: the built-in player stops, a conversion still
+    // running is ended (its preview then returns no failure and plays
+    // nothing), and nothing more is reported. Outside players already
+    // started keep playing.
     void shutDown();
 
   signals:
@@ -68,8 +83,13 @@ class SoundPreview : public QObject {
                        const std::string& startFolder);
     Status vocRoute(const std::string& soundPath, const PreviewModes& modes,
                     const std::string& startFolder, Converted& done);
+    Status playBuiltIn(const std::string& path);
+    Status startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
+                              const std::string& startFolder);
 
     ProcessLauncher& launcher_;
+    std::unique_ptr<SoundDevice> ownDevice_; // when none was given
+    Player player_;
     PreviewOptions options_;
     bool closing_ = false;
 };

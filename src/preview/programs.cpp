@@ -86,22 +86,16 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
     return choice;
 }
 
-ProgramChoice playerCommand(const QString& setting, const QString& file) {
-    ProgramChoice choice;
-    if (!setting.trimmed().isEmpty()) {
-        choice.command = fromSetting(setting, {{QStringLiteral("{file}"), file}});
-        if (!choice.command)
-            choice.missing = QStringLiteral("The \"Player\" setting names no program.");
-        return choice;
-    }
+QList<ProgramCommand> defaultPlayers(const QString& file) {
+    QList<ProgramCommand> found;
 #ifdef Q_OS_WIN
     // The file always goes in quotes, as one argument; a Windows file name
     // cannot hold a quote itself.
     ProgramCommand cmd;
-    cmd.program = QStringLiteral("C:\\WINDOWS\\SNDREC32.EXE");
+    cmd.program = QString::fromLatin1(kSoundRecorder);
     cmd.arguments = QStringList{QStringLiteral("/PLAY"), QStringLiteral("/CLOSE"), file};
     cmd.nativeArguments = QStringLiteral("/PLAY /CLOSE \"%1\"").arg(file);
-    choice.command = cmd;
+    found << cmd;
 #else
     const struct {
         const char* name;
@@ -114,9 +108,26 @@ ProgramChoice playerCommand(const QString& setting, const QString& file) {
         cmd.program = program;
         if (p.option) cmd.arguments << QString::fromLatin1(p.option);
         cmd.arguments << file;
-        choice.command = cmd;
+        found << cmd;
+    }
+#endif
+    return found;
+}
+
+ProgramChoice playerCommand(const QString& setting, const QString& file) {
+    ProgramChoice choice;
+    if (!setting.trimmed().isEmpty()) {
+        choice.command = fromSetting(setting, {{QStringLiteral("{file}"), file}});
+        if (!choice.command)
+            choice.missing = QStringLiteral("The \"Player\" setting names no program.");
         return choice;
     }
+    const QList<ProgramCommand> found = defaultPlayers(file);
+    if (!found.isEmpty()) {
+        choice.command = found.front();
+        return choice;
+    }
+#ifndef Q_OS_WIN
     choice.missing =
         QStringLiteral("No sound player was found: none of pw-play, paplay and aplay is on the "
                        "PATH. Install alsa-utils (for aplay), or name a player in the \"Player\" "

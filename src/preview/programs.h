@@ -16,6 +16,9 @@ namespace vorlix {
 inline constexpr const char* kSampleVoc = "Sample.voc";
 inline constexpr const char* kSampleWav = "Sample.wav";
 
+// Sound Recorder, where Windows still has it.
+inline constexpr const char* kSoundRecorder = "C:\\WINDOWS\\SNDREC32.EXE";
+
 // How much sound our own converter writes for a preview: ten minutes.
 inline constexpr int kPreviewMaxSeconds = 600;
 // And never more data than ten minutes of 48 kHz 16-bit stereo take: a VOC
@@ -43,6 +46,10 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir);
 // setting: the "Player" setting, empty when unset; {file} stands for the file
 // to play and is appended when it does not occur.
 ProgramChoice playerCommand(const QString& setting, const QString& file);
+
+// Without a "Player" setting, the players to try in turn: on Linux those of
+// pw-play, paplay and aplay -q found on the PATH, on Windows Sound Recorder.
+QList<ProgramCommand> defaultPlayers(const QString& file);
 
 // The program's file name, for messages.
 QString programName(const ProgramCommand& cmd);

@@ -31,8 +31,10 @@ QString switchProgram(const QString& arrayName) {
 std::string switchHelp(const ImageControl& image) {
     const ImageControl* image0 = image.index() == 0 ? &image : image.partner();
     const bool offShown = image0 && !image0->isHidden();
-    return image.objectName() == QLatin1String("ImageSndRec") ? help::imageSndRec(offShown)
-                                                              : help::imageVoc2Wav(offShown);
+    const auto* w = qobject_cast<const MainWindow*>(image.window());
+    return image.objectName() == QLatin1String("ImageSndRec")
+               ? help::imageSndRec(offShown, w && w->playsItself())
+               : help::imageVoc2Wav(offShown);
 }
 
 // Each picture of a switch is a check box that stands for the switch while it

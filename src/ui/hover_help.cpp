@@ -32,9 +32,14 @@ std::string text2(std::string_view currentFolder, std::string_view name) {
     return s;
 }
 
-std::string imageSndRec(bool image0Visible) {
-    return image0Visible ? "Sound Recorder is in 'Invisible' Mode."
-                         : "Sound Recorder is in 'Visible' Mode.";
+std::string imageSndRec(bool image0Visible, bool builtInPlayer) {
+    std::string s = image0Visible ? "Sound Recorder is in 'Invisible' Mode."
+                                  : "Sound Recorder is in 'Visible' Mode.";
+    if (builtInPlayer)
+        s += image0Visible ? "  Vorlix plays sounds itself, with no window; Esc stops a sound."
+                           : "  Vorlix plays sounds itself and shows a small player window with a "
+                             "Stop button; Esc stops a sound too.";
+    return s;
 }
 
 std::string imageVoc2Wav(bool image0Visible) {

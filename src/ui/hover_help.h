@@ -41,7 +41,9 @@ std::string createRts(std::string_view text2);
 // name as typed.
 std::string text2(std::string_view currentFolder, std::string_view text2);
 // The mode switches, from whether image 0 (OFF) of the switch is visible.
-std::string imageSndRec(bool image0Visible);
+// Where the built-in player plays, the Sound Recorder switch's text goes on
+// to say what the switch does for it.
+std::string imageSndRec(bool image0Visible, bool builtInPlayer = false);
 std::string imageVoc2Wav(bool image0Visible);
 
 // The text as the help line shows it: Qt's label draws a lone carriage return

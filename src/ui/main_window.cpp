@@ -184,6 +184,7 @@ void MainWindow::wireEvents() {
     connect(CreateRTS, &QPushButton::clicked, this, &MainWindow::CreateRTS_Click);
     connect(WVFilename, &QLineEdit::textChanged, this, &MainWindow::WVFilename_Change);
     setUpPreview();   // Command4, File1's double-click, LocateVocWav, the switches
+    setUpPlayer();    // Esc, the player window, hearing listed and located sounds
     setUpOrderList(); // removing and moving sounds
 }
 
@@ -396,7 +397,7 @@ void MainWindow::Command2_MouseMove() {
     setHelpLine(help::kCommand2);
 }
 void MainWindow::ImageSndRec_MouseMove(int) {
-    setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden()));
+    setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden(), flow_.playsItself()));
 }
 void MainWindow::ImageVoc2Wav_MouseMove(int) {
     setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden()));
@@ -502,6 +503,21 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
             SoundNames_KeyDown(key, static_cast<QKeyEvent*>(e)->modifiers()))
             return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // On a sound of either list, or on the located file's name, Enter
+            // plays it.
+            if (watched == File1 && File1->currentItem() && File1->currentItem()->isSelected()) {
+                Command4_Click();
+                return true;
+            }
+            if (watched == SoundNames && SoundNames->currentItem() &&
+                SoundNames->currentItem()->isSelected()) {
+                SoundNames_DblClick(SoundNames->currentRow());
+                return true;
+            }
+            if (watched == WVFilename && !WVFilename->text().isEmpty()) {
+                WVFilename_DblClick();
+                return true;
+            }
             if (auto* b = qobject_cast<QPushButton*>(watched)) {
                 if (b->isEnabled()) b->click();
             } else if (LocateVocWav->isEnabled()) {
@@ -509,11 +525,25 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
             }
             return true;
         }
-        if (key == Qt::Key_Escape) return true;
+        if (key == Qt::Key_Escape) {
+            stopSound();
+            return true;
+        }
     }
     // Anywhere on the contents list, on a file or not.
     if (e->type() == QEvent::MouseButtonDblClick && watched == File1->viewport()) {
         File1_DblClick();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && watched == SoundNames->viewport()) {
+        const int row =
+            SoundNames->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint()).row();
+        if (row >= 0) SoundNames_DblClick(row);
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonDblClick && watched == WVFilename &&
+        !WVFilename->text().isEmpty()) {
+        WVFilename_DblClick();
         return true;
     }
     return QWidget::eventFilter(watched, e);

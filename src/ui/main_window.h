@@ -29,6 +29,7 @@ namespace vorlix::ui {
 
 class FileListBox;
 class ImageControl;
+class PlayerWindow;
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -54,6 +55,8 @@ class MainWindow : public QWidget {
     // The process's current folder at start-up; new banks and the preview's
     // scratch files go there.
     const std::string& startFolder() const { return flow_.startFolder(); }
+    // Whether a preview now goes to the built-in player.
+    bool playsItself() const { return flow_.playsItself(); }
 
     // The controls, by their names. Layering follows the order of creation:
     // background, then help line and switches, then everything that takes input.
@@ -74,6 +77,8 @@ class MainWindow : public QWidget {
     QLineEdit* WVFilename = nullptr;
     QPushButton* AddVocWav = nullptr;
     QPushButton* Command2 = nullptr;
+    // The built-in player's own small window.
+    PlayerWindow* PlayerBox = nullptr;
 
     // The two file-open dialogs' settings, kept between uses.
     OpenFileDialog cdLocateSound;
@@ -121,6 +126,12 @@ class MainWindow : public QWidget {
     // when the key was one of them), its context menu at a point of its
     // viewport, and a row the list's model moved (a drag, or a move below).
     bool SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift);
+    // Hearing again: the order list's sound at row (a double-click, Enter or
+    // "Listen" in its menu), the located file (a double-click or Enter on its
+    // name). Esc, and Stop in the player window, stop the sound.
+    void SoundNames_DblClick(int row);
+    void WVFilename_DblClick();
+    void stopSound();
     void SoundNames_ContextMenu(const QPoint& pos);
     void SoundNames_RowMoved(int from, int to);
 
@@ -169,6 +180,7 @@ class MainWindow : public QWidget {
     void showMessage(const std::string& text, std::string_view title);
     void showMessage(const Message& m) { showMessage(m.text, m.title); }
     void setUpPreview();
+    void setUpPlayer();
     // "Locate RTS..." around its one varying step, the choice of the file:
     // true with the chosen full path and its file name, false when cancelled.
     using RtsChooser = std::function<bool(QString& path, QString& title)>;

@@ -73,6 +73,8 @@ void MainWindow::buildOrderListMenu(QMenu& menu, int row) {
         [this, row] { moveOrderRow(row, row - 1); });
     add("Move down", QKeySequence(Qt::ALT | Qt::Key_Down), row >= 0 && row < last,
         [this, row] { moveOrderRow(row, row + 1); });
+    add("Listen", QKeySequence(Qt::Key_Return), row >= 0 && row <= last,
+        [this, row] { SoundNames_DblClick(row); });
     QMenu fixes;
     addOrderListMenuActions(fixes, row);
     if (fixes.actions().isEmpty()) return;

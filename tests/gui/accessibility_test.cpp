@@ -12,6 +12,7 @@
 
 #include "gui_support.h"
 #include "ui/accessibility.h"
+#include "ui/hover_help.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -176,7 +177,7 @@ void Accessibility::switchesAreCheckBoxes() {
     QVERIFY(!off->state().checked);
     QCOMPARE(off->text(QAccessible::Name), QStringLiteral("Sound Recorder window: OFF"));
     QCOMPARE(off->text(QAccessible::Description),
-             QStringLiteral("Sound Recorder is in 'Invisible' Mode."));
+             QString::fromStdString(help::imageSndRec(true, true)));
     QCOMPARE(w.session().modes.converter, std::string("1")); // the other switch stays
 
     iface(w.ImageVoc2Wav[1])
@@ -223,13 +224,13 @@ void Accessibility::switchesTakeFocusAndToggleWithKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[0]));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Sound Recorder is in 'Invisible' Mode."));
+    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, true)));
 
     // Enter: ON again, and the default button is not pressed.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[1]));
-    QCOMPARE(w.Label1->text(), QStringLiteral("Sound Recorder is in 'Visible' Mode."));
+    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, true)));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QVERIFY(s.script.dialogs.empty());

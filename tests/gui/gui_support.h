@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/instance_lock.h"
+#include "app/settings.h"
 #include "bank_bytes.h"
 #include "base/text.h"
 #include "scripted_platform.h"
@@ -89,6 +90,7 @@ class Session {
   public:
     SessionRoot root;
     ScriptedPlatform script;
+    std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ui::MainWindow> window;
 
     Session() : savedCwd_(std::filesystem::current_path()) {
@@ -142,10 +144,15 @@ class Session {
         return *window;
     }
 
-    // The window with this launcher in place of the outside programs.
+    // The window with this launcher in place of the outside programs, which
+    // a "Player" setting chooses over the built-in player.
     ui::MainWindow& open(ProcessLauncher& processes) {
+        const QString ini = root.path() + QStringLiteral("/outside.ini");
+        writeFile(ini, "[Vorlix]\nPlayer=player {file}\n");
+        store = std::make_unique<SettingsStore>(ini);
         ui::Platform p = script.platform();
         p.processes = &processes;
+        p.settings = store.get();
         window = std::make_unique<ui::MainWindow>(p);
         return *window;
     }

@@ -481,12 +481,13 @@ void OrderListWindow::menuFollowsTheRow() {
             enabled << a->isEnabled();
         }
         // A marked sound adds its fix below a separator.
-        QCOMPARE(texts.mid(0, 3), (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"),
-                                               QStringLiteral("Move down")}));
-        QCOMPARE(enabled.mid(0, 3), (QList<bool>{c.remove, c.up, c.down}));
+        QCOMPARE(texts.mid(0, 4),
+                 (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"),
+                              QStringLiteral("Move down"), QStringLiteral("Listen")}));
+        QCOMPARE(enabled.mid(0, 4), (QList<bool>{c.remove, c.up, c.down, c.remove}));
         const bool marked = ui::isMarked(*w.SoundNames->item(c.row));
-        QCOMPARE(texts.size(), marked ? 5 : 3);
-        if (marked) QCOMPARE(texts[4], QStringLiteral("Make playable for the original game"));
+        QCOMPARE(texts.size(), marked ? 6 : 4);
+        if (marked) QCOMPARE(texts[5], QStringLiteral("Make playable for the original game"));
     }
     // Below ten, a remove leaves sending on and creating off.
     QMenu menu;

@@ -17,6 +17,7 @@
 #include "preview/programs.h"
 #include "recording_launcher.h"
 #include "standin.h"
+#include "voc_wav_bytes.h"
 
 using namespace vorlix;
 using vorlix::test::RecordingLauncher;
@@ -335,9 +336,6 @@ class PreviewTest : public QObject {
         QTest::newRow("scratch not deletable") << "true"
                                                << "wav folder"
                                                << "Could not delete";
-        QTest::newRow("no player") << "cp \"$1\" \"$2\""
-                                   << "no player"
-                                   << "alsa-utils";
     }
     void failuresAreReported() {
         QFETCH(QString, converterBody);
@@ -349,10 +347,7 @@ class PreviewTest : public QObject {
         PreviewOptions o;
         o.converterSetting = converterBody.isEmpty() ? QDir(bin_).filePath("no-such-conv")
                                                      : quoted(converter(converterBody));
-        if (setup == "no player")
-            qputenv("PATH", bin_.toUtf8()); // holds only the converter
-        else
-            o.playerSetting = quoted(player());
+        o.playerSetting = quoted(player());
         o.converterTimeoutMs = expected == "did not finish" ? 500 : 10000;
 
         QtProcessLauncher launcher;
@@ -366,6 +361,59 @@ class PreviewTest : public QObject {
         settle();
         for (const auto& r : standin::read(log_))
             QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
+    }
+
+    // With a converter named and no player, the players found on the PATH are
+    // tried in turn, the next when one fails at once (paplay without a sound
+    // server), and the built-in player when none is left.
+    void defaultPlayersFallBackInTurn_data() {
+        QTest::addColumn<QStringList>("players"); // name=body, in the PATH
+        QTest::addColumn<QStringList>("ran");
+        QTest::addColumn<bool>("builtIn");
+        QTest::newRow("none") << QStringList{} << QStringList{} << true;
+        QTest::newRow("paplay fails, aplay plays")
+            << QStringList{"paplay=echo 'Connection failure' >&2; exit 1", "aplay=sleep 2"}
+            << QStringList{"paplay", "aplay"} << false;
+        QTest::newRow("paplay alone fails")
+            << QStringList{"paplay=exit 1"} << QStringList{"paplay"} << true;
+        QTest::newRow("pw-play plays")
+            << QStringList{"pw-play=sleep 2", "aplay=true"} << QStringList{"pw-play"} << false;
+    }
+    void defaultPlayersFallBackInTurn() {
+        QFETCH(QStringList, players);
+        QFETCH(QStringList, ran);
+        QFETCH(bool, builtIn);
+        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        // The stand-in converter copies, so Sample.wav is this WAV.
+        QVERIFY(writeBytes(sound, QByteArray::fromStdString(
+                                      vorlix::test::wav(1, 1, 8000, 8, "\1\2\3\4\5\6\7\x08"))));
+        PreviewOptions o;
+        o.converterSetting = quoted(converter(QStringLiteral("cp \"$1\" \"$2\"")));
+        o.playerWatchMs = 1000;
+        const QString path = QDir(tmp_->path()).filePath("players");
+        QVERIFY(QDir().mkpath(path));
+        for (const QString& p : players)
+            standin::write(path, p.section('=', 0, 0),
+                           QDir(tmp_->path()).filePath(p.section('=', 0, 0) + ".log"),
+                           p.section('=', 1));
+        qputenv("PATH", path.toUtf8());
+        QtProcessLauncher launcher;
+        SoundPreview p(launcher);
+        p.setOptions(o);
+        QSignalSpy failed(&p, &SoundPreview::playerFailed);
+        QSignalSpy started(&p.player(), &Player::started);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
+        if (builtIn) QVERIFY(QTest::qWaitFor([&] { return started.count() == 1; }, 3000));
+        QTest::qWait(1200); // past the watch: a player still running is not replaced
+        QStringList seen;
+        for (const QString& name : {"pw-play", "paplay", "aplay"})
+            if (!standin::read(QDir(tmp_->path()).filePath(name + QStringLiteral(".log")))
+                     .isEmpty())
+                seen << name;
+        QCOMPARE(seen, ran);
+        QCOMPARE(started.count(), builtIn ? 1 : 0);
+        QCOMPARE(failed.count(), 0);
+        p.stop();
     }
 
     // The converter's error output reaches the box as its first line, cut to

@@ -13,6 +13,7 @@
 #include "app/settings.h"
 #include "gui_support.h"
 #include "ui/controls.h"
+#include "ui/hover_help.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -262,7 +263,9 @@ class WindowPrefs : public QObject {
         row("Command2", "Command2",
             "You can use any of the sounds in an existing RTS File, by highlighting the sound from "
             "the list on the right, and selecting this button to put it in the Order List.");
-        row("ImageSndRec ON", "ImageSndRec", "Sound Recorder is in 'Visible' Mode.");
+        // No program is named: the built-in player's words follow.
+        row("ImageSndRec ON", "ImageSndRec",
+            QString::fromStdString(help::imageSndRec(false, true)));
         row("ImageVoc2Wav ON", "ImageVoc2Wav", "Voc2Wav.exe is in 'Visible' Mode.");
         row("Quit", "Quit",
             "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be "
@@ -327,13 +330,13 @@ class WindowPrefs : public QObject {
         QVERIFY(w.Label1->text().contains("named... Big.rts  You"));
 
         QTest::mouseMove(&w, sw);
-        QCOMPARE(w.Label1->text(), QString("Sound Recorder is in 'Visible' Mode."));
+        QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, true)));
         // A click swaps the pictures: image 0 (OFF) shows.
         w.ImageSndRec[0]->show();
         w.ImageSndRec[1]->hide();
         QTest::mouseMove(&w, bg);
         QTest::mouseMove(&w, sw);
-        QCOMPARE(w.Label1->text(), QString("Sound Recorder is in 'Invisible' Mode."));
+        QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, true)));
 
         p.s.openBank("DUKE.RTS", bankOf(tenSounds()));
         QTest::mouseMove(&w, w.File1->geometry().center());

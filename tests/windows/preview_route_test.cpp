@@ -1,11 +1,12 @@
 // The preview as Windows runs it: Voc2wav.exe on the two scratch files, then
 // Sound Recorder from C:\WINDOWS with /PLAY /CLOSE and the quoted file, each
 // started with the window style of its switch. A recording stand-in takes
-// the place of both programs; without SNDREC32.EXE the user is told to name a
-// player in the "Player" setting. This test runs inside a job, as Vorlix may
-// when its starter ends what it started: Sound Recorder leaves it.
+// the place of both programs; without SNDREC32.EXE the built-in player plays.
+// This test runs inside a job, as Vorlix may when its starter ends what it
+// started: Sound Recorder leaves it.
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "app/workspace.h"
 #include "preview/preview.h"
 #include "preview/process.h"
+#include "voc_wav_bytes.h"
 
 using namespace vorlix;
 
@@ -106,20 +108,37 @@ class WindowsPreviewRoute : public QObject {
         tmp_.reset();
     }
 
-    void withoutSoundRecorderThePlayerSettingIsNamed() {
+    // Without Sound Recorder and with no program named, the built-in player
+    // plays: SDL's disk driver writes what reaches the device to a file.
+    void withoutSoundRecorderTheBuiltInPlayerPlays() {
         if (QFile::exists(kSndRec)) QSKIP("this Windows has its own Sound Recorder");
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Boom.wav"));
+        QByteArray samples;
+        for (int i = 0; i < 4000; ++i)
+            samples.append(char(1 + i % 120));
         QFile f(wav);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString(test::wav(1, 1, 8000, 8, samples.toStdString())));
         f.close();
+        const QString device = QDir(tmp_->path()).filePath(QStringLiteral("device.raw"));
+        qputenv("SDL_AUDIODRIVER", "disk");
+        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(native(device)));
         QtProcessLauncher launcher;
         SoundPreview preview(launcher);
+        QSignalSpy stopped(&preview.player(), &Player::stopped);
         const auto failure =
             failureOf(preview.play(native(wav).toStdString(), PreviewModes{"1", "1"},
                                    native(start_).toStdString() + "\\"));
-        QVERIFY(failure);
-        QVERIFY2(failure->contains(QStringLiteral("\"Player\"")) && failure->contains(kSndRec),
-                 qPrintable(*failure));
+        QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
+        QVERIFY(QTest::qWaitFor([&] { return stopped.count() > 0; }, 10000));
+        QFile out(device);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QByteArray heard = out.readAll();
+        while (heard.startsWith('\x80'))
+            heard.remove(0, 1);
+        QVERIFY(heard.startsWith(samples));
+        QCOMPARE(QDir(start_).entryList(QDir::Files), QStringList()); // no Sample.wav
+        QVERIFY(readLog(kSndRec).isEmpty());
 
         // A player named in the setting is started instead.
         PreviewOptions o;
