@@ -158,8 +158,11 @@ void CommandFlowTest::refusals() {
     if (what != "create nine" && what != "send twice") QCOMPARE(x.flow.orderList().count(), 0);
 }
 
+// The refusal, and the second copy's shut-down leaving the first copy's
+// sounds where they are; once the first shuts down they go.
 void CommandFlowTest::secondCopyOnTheSameFoldersIsRefused() {
     Started first;
+    QCOMPARE(first.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
     CommandFlow second{Platform{}, currentFolderText()};
     second.loadSettings();
     const std::optional<Message> refusal = second.start();
@@ -169,6 +172,10 @@ void CommandFlowTest::secondCopyOnTheSameFoldersIsRefused() {
                                        first.flow.session().folders.temp),
              refusal->text.c_str());
     QVERIFY(!second.started());
+    second.shutDown("MyCool.rts", std::nullopt, std::nullopt);
+    QCOMPARE(filesIn(first.s.temp()).size(), 10); // the first copy's ten sounds
+    first.flow.shutDown("MyCool.rts", std::nullopt, std::nullopt);
+    QCOMPARE(filesIn(first.s.temp()), QStringList());
 }
 
 // The temp folder swapped for a link while the bank's dialog is open: the

@@ -255,10 +255,11 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     QCOMPARE(readFile(s.scratchRoot()), std::string("not a folder"));
 }
 
+// The refusal itself and the folders left to the first copy are the flow's
+// (command_flow_test); here only that the window shows it and does not load.
 void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
     Session s;
     ui::MainWindow& first = s.open();
-    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     {
         ui::MainWindow second(s.script.platform());
         QVERIFY(!second.loaded());
@@ -266,9 +267,7 @@ void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
         QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("already running")));
         second.close();
     }
-    QCOMPARE(filesIn(s.temp()).size(), 10); // the first copy's ten sounds
     first.close();
-    QCOMPARE(filesIn(s.temp()), QStringList());
 }
 
 void FirstStart::tabOrder() {

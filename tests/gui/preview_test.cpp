@@ -2,6 +2,9 @@
 // the user is told when it fails. Stand-ins record what reached them.
 
 #include <memory>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -535,8 +538,11 @@ class PreviewTest : public QObject {
         QFETCH(QString, expected);
         const QString sound = QDir(tmp_->path()).filePath("a.wav");
         QVERIFY(writeBytes(sound, "RIFF"));
+        // The player notes its process id, to tell when it has ended.
+        const QString pidFile = QDir(tmp_->path()).filePath("player.pid");
+        QFile::remove(pidFile);
         PreviewOptions o;
-        o.playerSetting = quoted(player(body));
+        o.playerSetting = quoted(player(QStringLiteral("echo $$ > '%1'; ").arg(pidFile) + body));
         o.playerWatchMs = 1000;
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
@@ -545,7 +551,16 @@ class PreviewTest : public QObject {
         QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())),
                  std::nullopt); // returns before the player ends
         if (expected.isEmpty()) {
-            QTest::qWait(2500);
+            // Until the player is gone as Qt sees it: reaped, its id answers no
+            // signal, and its end has been handled.
+            QVERIFY(QTest::qWaitFor(
+                [&pidFile] {
+                    QFile f(pidFile);
+                    const qint64 pid =
+                        f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+                    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0;
+                },
+                10000));
             QCOMPARE(spy.count(), 0);
         } else {
             QVERIFY(spy.wait(3000));
