@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libsdl2-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libsdl2-dev libsndfile1-dev
   libgtest-dev libgmock-dev
   fonts-liberation fonts-dejavu-core
   alsa-utils sox strace

@@ -14,11 +14,15 @@ GameVerdict judgeForGame(const std::string& soundFile, bool orderList) {
     try {
         check = checkSoundFile(toPath(soundFile));
     } catch (const std::exception& e) {
-        check.original = Verdict{false, std::string("cannot be checked: ") + e.what()};
+        check.kind = "?";
+        check.original = check.ports =
+            Verdict{false, std::string("cannot be checked: ") + e.what()};
         checked = false;
     }
-    if (check.original.plays) return {};
     GameVerdict v;
+    const bool portsNews = !check.original.plays || !check.ports.plays || check.jfduke;
+    if (portsNews && check.kind != "?") v.ports = portsLine(check);
+    if (check.original.plays) return v;
     // The reason can quote a file's own bytes (a chunk ID).
     std::string line = std::string(kWontPlayPrefix) + check.original.reason;
     if (orderList) {

@@ -10,7 +10,8 @@
 
 namespace vorlix {
 
-// The tooltip of a marked item: this prefix followed by the reason.
+// The tooltip of a marked item: this prefix followed by the reason, then the
+// ports' line.
 inline constexpr const char* kWontPlayPrefix = "The original game would not play this sound: ";
 
 // The order list's context-menu item that fixes a marked sound.
@@ -21,6 +22,9 @@ struct GameVerdict {
     std::optional<std::string> reason;
     // A working copy the original does not play, which can be made playable.
     bool fixable = false;
+    // What EDuke32, NBlood and JFDuke3D make of it, when that is news: beside
+    // a mark, or alone when they do not all simply play it.
+    std::string ports;
 
     bool plays() const { return !reason; }
 };

@@ -65,7 +65,8 @@ constexpr std::array<Command, 6> kCommands{{
     {"create", "", "OUT SOUND1 ... SOUND10",
      "Writes a bank of exactly ten sounds, in order (ALT+F1 to ALT+F10), and\n"
      "prints its name; \".rts\" is added to OUT unless it ends so already. A file\n"
-     "that is neither a VOC nor a WAV is packed as it is, with a warning.\n"
+     "that is neither a VOC, a WAV, an Ogg nor a FLAC file is packed as it is,\n"
+     "with a warning.\n"
      "With --from DIR: the sounds of DIR/bank.txt (as extract writes it), each\n"
      "with its entry name at its position, so on its own ALT+F key; a bank that\n"
      "Vorlix wrote comes back byte for byte.\n",
@@ -77,19 +78,28 @@ constexpr std::array<Command, 6> kCommands{{
      "characters, filled with \"_\"). The bank is written anew and renamed over\n"
      "the old one when complete, as create writes one.\n"},
     {"check", "[--json]", "BANK-OR-SOUND...",
-     "For each sound of each bank, VOC or WAV file: what it is, and whether the\n"
-     "original game and the source ports play it. The game plays bank entries 1\n"
+     "For each sound of each bank, VOC, WAV, Ogg or FLAC file: what it is, and\n"
+     "whether the original game and EDuke32, NBlood, JFDuke3D play it. The\n"
+     "original plays mono 8- or 16-bit PCM: a WAV with \"fmt \" right after the\n"
+     "RIFF header and \"data\" right after it, or a VOC of 8-bit sound blocks or\n"
+     "new-format blocks of mono PCM, with a terminator. The ports also play\n"
+     "stereo, VOCs without a terminator, Ogg Vorbis (JFDuke3D only when built\n"
+     "with Vorbis) and FLAC (not JFDuke3D); their WAV needs format 1 with \"fmt \"\n"
+     "at byte 12 and \"data\" at once after it. No game plays a rate below\n"
+     "1000 or above 192000 Hz. The game plays bank entries 1\n"
      "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 3 when every file\n"
      "was read but some sound would not play in the original game, 1 when a file\n"
      "or a sound in it could not be read. --json prints one JSON object instead:\n"
      "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": "
      "[...]}]}.\n" VORLIX_FIELDS_DESCRIBED},
     {"convert", "", "IN OUT",
-     "Writes the VOC or WAV file IN as OUT in the form the original game plays:\n"
-     "a mono PCM WAV, its \"fmt \" chunk right after the RIFF header and \"data\"\n"
-     "right after that. ADPCM is decoded and stereo mixed down; 8-bit stays\n"
-     "8-bit, 16-bit stays 16-bit, and the rate is kept. OUT is replaced only\n"
-     "when complete, and IN may be OUT. Prints the name of OUT.\n"},
+     "Writes the VOC, WAV, Ogg Vorbis or FLAC file IN as OUT in the form the\n"
+     "original game plays: a mono PCM WAV, its \"fmt \" chunk right after the\n"
+     "RIFF header and \"data\" right after that. ADPCM, A-law, mu-law, floating\n"
+     "point, 24- and 32-bit samples, extensible WAVs, Vorbis and FLAC are\n"
+     "decoded and stereo mixed down; 8-bit stays 8-bit, anything wider becomes\n"
+     "16-bit, and the rate is kept (a rate no game plays is refused). OUT is\n"
+     "replaced only when complete, and IN may be OUT. Prints the name of OUT.\n"},
 }};
 
 constexpr std::string_view kExitStatus =
@@ -321,7 +331,8 @@ bool looksLikeSound(const std::string& file) {
     const Result<std::size_t> n = in.readAt(0, head);
     const std::string_view h(reinterpret_cast<const char*>(head.data()), n ? *n : 0);
     return h == "Creative Voice File\x1A" ||
-           (h.size() >= 12 && h.substr(0, 4) == "RIFF" && h.substr(8, 4) == "WAVE");
+           (h.size() >= 12 && h.substr(0, 4) == "RIFF" && h.substr(8, 4) == "WAVE") ||
+           h.substr(0, 4) == "OggS" || h.substr(0, 4) == "fLaC";
 }
 
 int create(const std::string& outArg, const std::vector<std::string>& files) {
@@ -435,11 +446,8 @@ void printCheck(const std::string& label, const SoundCheck& c) {
     }
     // Reasons and notes quote bytes of the file (chunk IDs): escaped here.
     out(label + ": " + printable(what));
-    auto verdict = [](const Verdict& v) {
-        return v.plays ? std::string("plays") : "does not play: " + v.reason;
-    };
-    out("  original game: " + printable(verdict(c.original)));
-    out("  source ports: " + printable(verdict(c.ports)));
+    for (const EngineVerdict& v : engineVerdicts(c))
+        out("  " + v.engines + ": " + printable(verdictText(v.verdict)));
     for (const auto& n : c.notes)
         out("  note: " + printable(n));
 }
@@ -447,6 +455,17 @@ void printCheck(const std::string& label, const SoundCheck& c) {
 std::string jsonVerdict(const Verdict& v) {
     return std::string("{\"plays\": ") + (v.plays ? "true" : "false") +
            ", \"reason\": " + (v.plays ? "null" : jsonString(v.reason)) + "}";
+}
+
+// One object per verdict, each naming the engines it speaks for.
+std::string jsonVerdicts(const SoundCheck& c) {
+    std::string all;
+    for (const EngineVerdict& v : engineVerdicts(c))
+        all += std::string(all.empty() ? "" : ", ") + "{\"engines\": " + jsonString(v.engines) +
+               ", \"plays\": " + (v.verdict.plays ? "true" : "false") +
+               ", \"reason\": " + (v.verdict.plays ? "null" : jsonString(v.verdict.reason)) +
+               ", \"condition\": " + jsonOrNull(v.verdict.condition) + "}";
+    return "[" + all + "]";
 }
 
 // One sound of a check as a JSON object; a loose file has no position or name.
@@ -464,7 +483,7 @@ std::string jsonSound(const SoundCheck& c, const EntryCheck* e) {
            ", \"channels\": " + std::to_string(c.channels) + ", \"seconds\": " + seconds +
            ", \"bytes\": " + std::to_string(c.bytes) +
            ", \"original\": " + jsonVerdict(c.original) + ", \"ports\": " + jsonVerdict(c.ports) +
-           ", \"notes\": [" + notes + "]}";
+           ", \"verdicts\": " + jsonVerdicts(c) + ", \"notes\": [" + notes + "]}";
 }
 
 struct CheckedFile {

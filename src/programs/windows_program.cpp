@@ -64,12 +64,16 @@ void messageHandler(QtMsgType type, const QMessageLogContext&, const QString& te
         OutputDebugStringW(wide(text.toStdString() + "\n").c_str());
         return;
     }
-    const std::lock_guard<std::mutex> hold(pendingLock);
-    pending.push_back(text.mid(8).toStdWString());
-    if (!showQueued && QCoreApplication::instance()) {
-        showQueued = true;
-        QMetaObject::invokeMethod(QCoreApplication::instance(), showPending, Qt::QueuedConnection);
+    bool queue = false;
+    {
+        const std::lock_guard<std::mutex> hold(pendingLock);
+        pending.push_back(text.mid(8).toStdWString());
+        queue = !showQueued && QCoreApplication::instance() != nullptr;
+        showQueued = showQueued || queue;
     }
+    // Outside the lock: whatever the posting says comes back here.
+    if (queue)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), showPending, Qt::QueuedConnection);
 }
 
 } // namespace

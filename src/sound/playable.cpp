@@ -8,6 +8,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "rts/bank.h"
+#include "sound/decoder.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
 #include "sound/wav.h"
@@ -78,16 +79,68 @@ Status copyWavData(InFile& in, const std::string& inName, const SoundCheck& c, O
     return Done{};
 }
 
+// Anything else the decoder reads, mixed down to one channel: 8-bit stays
+// 8-bit, the rest becomes 16-bit, the rate is kept.
+Status writeDecoded(const fs::path& inPath, const std::string& inName, OutFile& out,
+                    const std::string& outName) {
+    auto written = [&](const Status& st) -> Status {
+        if (st) return Done{};
+        return Error{outName, "cannot be written: " + st.error().reason};
+    };
+    DecoderOptions options;
+    options.mono = true;
+    options.maxBytes = kMaxPlayableData;
+    auto opened = openDecoder(inPath, options);
+    if (!opened) return Error{inName, "cannot be made playable: " + opened.error().reason};
+    Decoder& d = **opened;
+    const DecodedFormat f = d.format();
+    if (d.cut())
+        return Error{inName, "cannot be made playable: the sound is longer than a bank can hold"};
+    const unsigned bytesPer = f.bits / 8;
+    if (auto st = written(out.write(wav::header(1, f.rate, f.bits, 0))); !st) return st;
+    std::vector<std::int16_t> samples(kChunk);
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t dataBytes = 0;
+    for (;;) {
+        auto n = d.read(samples.data(), samples.size());
+        if (!n) return Error{inName, "cannot be made playable: " + n.error().reason};
+        if (*n == 0) break;
+        bytes.clear();
+        LittleEndianWriter w(bytes);
+        for (std::size_t i = 0; i < *n; ++i) {
+            if (bytesPer == 1)
+                w.u8(static_cast<std::uint8_t>((samples[i] >> 8) + 128));
+            else
+                w.u16(static_cast<std::uint16_t>(samples[i]));
+        }
+        if (auto st = written(out.write(bytes)); !st) return st;
+        dataBytes += bytes.size();
+    }
+    if (dataBytes == 0) return Error{inName, "cannot be made playable: holds no samples"};
+    if (dataBytes & 1) {
+        const std::uint8_t pad = 0;
+        if (auto st = written(out.write(std::span(&pad, 1))); !st) return st;
+    }
+    return written(out.writeAt(0, wav::header(1, f.rate, f.bits, dataBytes)));
+}
+
 } // namespace
 
 std::optional<std::string> playableRefusal(const SoundCheck& c) {
-    if (c.kind == "WAV") {
-        // What the ports play, this makes playable in the original too.
-        if (!c.ports.plays) return c.ports.reason;
-        if (c.seconds <= 0) return std::string("holds no whole sample");
+    if (c.kind == "WAV" || c.kind == "Ogg" || c.kind == "FLAC") {
+        if (!c.unfixable.empty()) return c.unfixable;
+        const bool byHand =
+            c.kind == "WAV" && (c.coding == "8-bit PCM" || c.coding == "16-bit PCM");
+        if (!byHand && !decodesCompressed())
+            return c.coding + " cannot be decoded by this build (it has no libsndfile)";
+        const double bytes = c.seconds * c.rate * (c.bits == 8 ? 1 : 2);
+        if (bytes > static_cast<double>(kMaxPlayableData))
+            return "it would be " + std::to_string(static_cast<std::uint64_t>(bytes)) +
+                   " bytes of sound, more than a bank can hold";
         return std::nullopt;
     }
     if (c.kind == "VOC") {
+        if (c.rate > 0 && (c.rate < kMinRate || c.rate > kMaxRate)) return c.original.reason;
         // A VOC's repeats can make gigabytes of a few bytes: a sound no bank
         // can hold is refused before anything is written.
         const double bytes = c.seconds * c.rate * (c.bits / 8);
@@ -114,9 +167,10 @@ Result<std::vector<std::string>> makePlayable(const fs::path& inPath, const fs::
     if (auto made = out.createReplacing(outPath); !made) return made.error();
 
     std::vector<std::string> warnings;
-    if (c.kind == "WAV") {
+    if (c.kind == "WAV" && (c.coding == "8-bit PCM" || c.coding == "16-bit PCM") &&
+        c.channels <= 2) {
         if (auto st = copyWavData(in, inName, c, out, outName); !st) return st.error();
-    } else {
+    } else if (c.kind == "VOC") {
         voc::ConvertOptions options;
         options.mono = true;
         options.maxDataBytes = kMaxPlayableData;
@@ -128,6 +182,8 @@ Result<std::vector<std::string>> makePlayable(const fs::path& inPath, const fs::
             return Error{inName,
                          "cannot be made playable: the sound is longer than a bank can hold"};
         warnings = std::move(r->warnings);
+    } else {
+        if (auto st = writeDecoded(inPath, inName, out, outName); !st) return st.error();
     }
     // The source may be the file replaced: it is let go of first.
     in.close();

@@ -1,10 +1,11 @@
 #pragma once
-// Making a sound playable for the original game: any VOC or WAV that Vorlix
-// reads becomes the one WAV layout the original takes. One channel (stereo
-// mixed down), PCM (ADPCM, A-law and mu-law decoded), a 16-byte "fmt " chunk
-// right after the RIFF header and "data" right after it. The sample size and
-// rate stay as they are: 8-bit (unsigned) or 16-bit (signed) PCM as the
-// sound decodes to.
+// Making a sound playable for the original game: any VOC, WAV, Ogg Vorbis or
+// FLAC file that Vorlix decodes becomes the one WAV layout the original
+// takes. One channel (stereo mixed down), PCM (ADPCM, A-law, mu-law, floating
+// point and wider samples decoded), a 16-byte "fmt " chunk right after the
+// RIFF header and "data" right after it. 8-bit sounds stay 8-bit (unsigned),
+// anything wider becomes 16-bit (signed); the rate is kept, and a rate no
+// game plays is refused.
 
 #include <filesystem>
 #include <optional>

@@ -220,6 +220,11 @@ std::optional<Reader::Block> Reader::readBlock() {
         warnings_.add(at, "the repeat revisits too many blocks; it stops after this round");
         loop_->left = 0;
     }
+    if (blocksRead_ >= maxBlocks_) {
+        stoppedAtBound_ = true;
+        done_ = true;
+        return std::nullopt;
+    }
     ++blocksRead_;
     auto v = src_.view(at, kBlockHead);
     if (!v) {
@@ -263,7 +268,10 @@ bool Reader::next(Piece& p) {
     while (!done_) {
         const std::optional<Block> b = readBlock();
         if (!b) break;
-        if (takeBlock(*b, p)) return true;
+        if (takeBlock(*b, p)) {
+            p.afterUnknown = unknownBlocks_ > 0;
+            return true;
+        }
         if (b->isShort && !done_) cutShort(b->at, "a type " + std::to_string(b->type) + " block");
     }
     if (loop_ && loop_->left > 0 && !truncated_ && !readFailed_)
@@ -771,10 +779,12 @@ constexpr std::size_t kHeaderWalkBuffer = 4096;
 
 } // namespace
 
-Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats, Tally* also) {
+Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repeats, Tally* also,
+             std::uint64_t maxBlocks) {
     Info info;
     FileRange src(file, begin, size, kHeaderWalkBuffer);
     Reader rd(src);
+    rd.limitBlocks(maxBlocks);
     if (!rd.open()) {
         info.error = rd.error();
         info.warnings = rd.warnings().lines();
@@ -806,6 +816,7 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.codecs = rd.codecsSeen();
     info.warnings = rd.warnings().lines();
     info.blocksRead = rd.blocksRead();
+    info.stoppedAtBound = rd.stoppedAtBound();
     if (rd.readFailed()) info.error = rd.error();
     return info;
 }

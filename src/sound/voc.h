@@ -74,6 +74,7 @@ struct Piece {
     std::uint64_t dataSize = 0;    // coded bytes present (a cut-short block gives fewer)
     std::uint64_t declaredSize = 0;
     std::uint64_t silenceFrames = 0;
+    bool afterUnknown = false; // a block of unknown type came before it
 };
 
 // Warnings by kind: the same text from many blocks is one line with a count.
@@ -122,7 +123,10 @@ class Reader {
     const std::string& error() const { return error_; }
     bool readFailed() const { return readFailed_; }
     bool terminated() const { return terminated_; } // a type 0 block ended the data
-    bool truncated() const { return truncated_; }   // the file ends inside a block
+    // Reads no more than n blocks; stoppedAtBound() once it stopped there.
+    void limitBlocks(std::uint64_t n) { maxBlocks_ = n; }
+    bool stoppedAtBound() const { return stoppedAtBound_; }
+    bool truncated() const { return truncated_; } // the file ends inside a block
     std::uint64_t truncatedAt() const { return truncatedAt_; }
     // Block types met, 0 to 9, each counted once per visit; others in unknownBlocks.
     const std::array<std::uint64_t, 10>& blockCounts() const { return blockCounts_; }
@@ -199,6 +203,8 @@ class Reader {
     bool done_ = false;
     bool readFailed_ = false;
     bool terminated_ = false;
+    bool stoppedAtBound_ = false;
+    std::uint64_t maxBlocks_ = UINT64_MAX;
     bool truncated_ = false;
     std::uint64_t truncatedAt_ = 0;
 
@@ -292,12 +298,18 @@ struct Info {
     std::vector<std::uint16_t> codecs;
     std::vector<std::string> warnings;
     std::uint64_t blocksRead = 0; // the work it took
+    bool stoppedAtBound = false;  // maxBlocks read: what follows is not known
 };
 
-// Reads only block headers and fields. `also`, when given, is fed the same
-// pieces in the same walk.
+// What the game check reads of a VOC at most: real files hold a few blocks,
+// and a file of millions of tiny ones costs no more than this.
+inline constexpr std::uint64_t kMaxCheckedBlocks = 2048;
+
+// Reads only block headers and fields, at most maxBlocks of them. `also`,
+// when given, is fed the same pieces in the same walk.
 Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size,
-             Repeats repeats = Repeats::Counted, Tally* also = nullptr);
+             Repeats repeats = Repeats::Counted, Tally* also = nullptr,
+             std::uint64_t maxBlocks = UINT64_MAX);
 
 } // namespace voc
 } // namespace vorlix

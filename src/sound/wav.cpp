@@ -55,9 +55,18 @@ std::optional<Chunk> chunkAt(FileRange& src, std::uint64_t pos, bool& readFailed
 
 Chunks findChunks(FileRange& src) {
     Chunks found;
-    for (std::uint64_t pos = 12;;) {
+    for (std::uint64_t pos = 12, n = 0;; ++n) {
+        if (n == kMaxChunks) {
+            found.stoppedAtBound = true;
+            break;
+        }
         auto ch = chunkAt(src, pos, found.readFailed);
         if (!ch) break;
+        if (ch->id == "\"fact\"" && ch->size >= 4 && !found.factFrames) {
+            if (auto v = src.view(ch->body, 4); v && v->size() == 4)
+                found.factFrames = std::uint64_t{(*v)[0]} | (std::uint64_t{(*v)[1]} << 8) |
+                                   (std::uint64_t{(*v)[2]} << 16) | (std::uint64_t{(*v)[3]} << 24);
+        }
         if (ch->isFmt && !found.fmt) {
             found.fmt = ch;
         } else if (ch->isData) {

@@ -35,12 +35,20 @@ std::string chunkId(std::span<const std::uint8_t> id);
 // (readFailed set).
 std::optional<Chunk> chunkAt(FileRange& sound, std::uint64_t pos, bool& readFailed);
 
-// The chunks as the source ports find them: the first "fmt ", then the
-// first "data" after it, whatever other chunks lie around them.
+// A chunk walk reads no more chunk headers than this: real files hold a
+// handful, and a file of millions of empty chunks costs no more than this.
+inline constexpr unsigned kMaxChunks = 512;
+inline constexpr const char* kNoDataWithinBound =
+    "no \"data\" chunk among the first 512 chunks (the search stops there)";
+
+// The first "fmt ", then the first "data" after it, whatever other chunks
+// lie around them, within the first kMaxChunks chunks.
 struct Chunks {
     std::optional<Chunk> fmt, data;
     bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
     bool readFailed = false;
+    bool stoppedAtBound = false;             // kMaxChunks read without finding both
+    std::optional<std::uint64_t> factFrames; // a "fact" chunk's frame count
 };
 Chunks findChunks(FileRange& sound);
 

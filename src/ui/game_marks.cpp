@@ -17,6 +17,7 @@ namespace {
 // The two texts a tooltip is made of, kept with the item.
 constexpr int kMarkRole = Qt::UserRole + 40;
 constexpr int kKeyRole = Qt::UserRole + 41;
+constexpr int kPortsRole = Qt::UserRole + 42;
 
 double linear(int channel) {
     const double c = channel / 255.0;
@@ -30,7 +31,7 @@ QColor baseOf(const QListWidgetItem& item) {
 
 void showTexts(QListWidgetItem& item) {
     std::vector<std::string> lines;
-    for (int role : {kMarkRole, kKeyRole}) {
+    for (int role : {kMarkRole, kPortsRole, kKeyRole}) {
         const QString line = item.data(role).toString();
         if (!line.isEmpty()) lines.push_back(line.toStdString());
     }
@@ -118,6 +119,8 @@ void applyGameMark(QListWidgetItem& item, const GameVerdict& mark) {
         item.setIcon(warningSign());
         item.setData(kMarkRole, QString::fromStdString(*mark.reason));
     }
+    item.setData(kPortsRole,
+                 mark.ports.empty() ? QVariant() : QVariant(QString::fromStdString(mark.ports)));
     showTexts(item);
 }
 

@@ -52,11 +52,12 @@ run 0 0 convert -- -x.wav -x.wav
 same ./-x.wav stereo.expected
 
 # Refused: the reason on one line, an older output left alone, no file left behind.
-printf "RIFF\\x28\\x00\\x00\\x00WAVEfmt \\x10\\x00\\x00\\x00\\x03\\x00\\x01\\x00\\x40\\x1f\\x00\\x00\\x00\\x7d\\x00\\x00\\x04\\x00\\x20\\x00data\\x04\\x00\\x00\\x00\\x00\\x00\\x00\\x00" > float.wav
+# Floating point at 500 Hz: decoded, but at a rate no game plays.
+printf "RIFF\\x28\\x00\\x00\\x00WAVEfmt \\x10\\x00\\x00\\x00\\x03\\x00\\x01\\x00\\xf4\\x01\\x00\\x00\\x00\\x7d\\x00\\x00\\x04\\x00\\x20\\x00data\\x04\\x00\\x00\\x00\\x00\\x00\\x00\\x00" > float.wav
 echo older > kept.wav
 before=$(ls -A | wc -l)
 run 1 1 convert float.wav kept.wav
-grep -qF "vorlix-rts: float.wav: cannot be made playable: format 0x0003 (floating point) is not PCM" err ||
+grep -qF "vorlix-rts: float.wav: cannot be made playable: a sample rate of 500 Hz; no game plays below 1000 Hz" err ||
   fail "float refusal: $(cat err)"
 [ "$(cat kept.wav)" = older ] || fail "the older output was touched"
 [ "$(ls -A | wc -l)" = "$before" ] || fail "a refusal left a file: $(ls -A)"

@@ -5,6 +5,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
+#include "sound/decoder.h"
 #include "sound/playable.h"
 #include "sound/sound_check.h"
 #include "sound_files.h"
@@ -107,8 +108,28 @@ TEST(Playable, RefusesWhatItCannotConvert) {
     const std::vector<Refused> refused{
         {"other", "just some text", "neither a VOC nor a WAV file"},
         {"empty", "", "it is empty"},
-        {"float_wav", wav(3, 1, 22050, 32, std::string(8, '\0')), "is not PCM"},
-        {"24_bit_wav", wav(1, 1, 22050, 24, std::string(6, '\0')), "24-bit samples"},
+        {"mpeg_wav", wav(0x55, 1, 22050, 16, std::string(8, '\0')),
+         "format 0x0055 (MP3) cannot be decoded"},
+        {"12_bit_wav", wav(1, 1, 22050, 12, std::string(6, '\0')),
+         "12-bit samples cannot be decoded"},
+        {"rate_999", wav(1, 1, 999, 8, u8({1, 2})), "a sample rate of 999 Hz"},
+        {"rate_192001", wav(3, 1, 192001, 32, std::string(8, '\0')), "a sample rate of 192001 Hz"},
+        {"voc_rate_above_any_game", header() + sound9(200000, 8, 1, 0, u8({1, 2})) + kEnd,
+         "a sample rate of 200000 Hz"},
+        {"endless_empty_chunks",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+             le32(8000) + le16(1) + le16(8) +
+             [] {
+                 std::string junk;
+                 for (int i = 0; i < 5000; ++i)
+                     junk += "JUNK" + le32(0);
+                 return junk;
+             }(),
+         "no \"data\" chunk among the first 512 chunks (the search stops there)"},
+        {"ogg_opus",
+         "OggS" + std::string(22, '\0') + "\x01\x13" + "OpusHead\x01\x01" + le16(0) + le32(48000) +
+             std::string(3, '\0'),
+         "Ogg Opus cannot be decoded"},
         {"data_before_fmt",
          "RIFF" + le32(42) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) +
              le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8),
@@ -158,6 +179,76 @@ TEST(Playable, NamesTheFileThatFailed) {
     EXPECT_EQ(r.error().file, fromPath(d / "no" / "out.wav"));
     EXPECT_NE(r.error().reason.find("cannot be created"), std::string::npos) << r.error().reason;
     EXPECT_EQ(readFile(d / "in.wav"), sound);
+}
+
+fs::path soundsDir() {
+    std::string dir = VORLIX_SOURCE_DIR "/tests/data/sounds";
+#ifdef _WIN32
+    if (!dir.empty() && dir[0] == '/') dir = "Z:" + dir; // wine's drive for the host's root
+#endif
+    return fs::path(dir);
+}
+
+std::vector<int> samplesOf(const std::string& data, unsigned bits) {
+    std::vector<int> v;
+    if (bits == 8)
+        for (unsigned char b : data)
+            v.push_back((b - 128) * 256);
+    else
+        for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+            v.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(data[i]) |
+                                                  (static_cast<unsigned char>(data[i + 1]) << 8)));
+    return v;
+}
+
+// Every file a modder's tools write becomes the mono PCM WAV the original
+// plays: 8-bit stays 8-bit, the rest becomes 16-bit, the rate is kept, and
+// the samples are what sox decodes (both channels' mean for stereo), to
+// within a step of rounding (an 8-bit step for 8-bit sounds).
+TEST(Playable, RealFilesBecomeWhatSoxHears) {
+    if (!decodesCompressed()) GTEST_SKIP() << "this build decodes no compressed sound";
+    TempDir d;
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(soundsDir())) {
+        if (e.path().extension() == ".s16") continue;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        ++files;
+        const SoundCheck before = checkSoundFile(e.path());
+        ASSERT_EQ(playableRefusal(before), std::nullopt);
+        const auto r = makePlayable(e.path(), d / "out.wav");
+        ASSERT_TRUE(r.ok()) << r.error().message();
+        const SoundCheck after = checkSoundFile(d / "out.wav");
+        EXPECT_TRUE(after.original.plays) << after.original.reason;
+        EXPECT_TRUE(after.ports.plays) << after.ports.reason;
+        EXPECT_EQ(after.channels, 1u);
+        EXPECT_EQ(after.rate, before.rate);
+        const bool eight =
+            before.bits == 8 && (before.kind != "WAV" || before.coding == "8-bit PCM");
+        EXPECT_EQ(after.bits, eight ? 8u : 16u);
+
+        const std::string made = readFile(d / "out.wav");
+        ASSERT_GE(made.size(), 44u);
+        const std::size_t dataBytes = static_cast<unsigned char>(made[40]) |
+                                      (static_cast<unsigned char>(made[41]) << 8) |
+                                      (static_cast<unsigned char>(made[42]) << 16);
+        const std::vector<int> got = samplesOf(made.substr(44, dataBytes), after.bits);
+        const std::vector<int> sox =
+            samplesOf(readFile(fs::path(e.path()).replace_extension(".s16")), 16);
+        const std::size_t ch = before.channels;
+        ASSERT_GE(sox.size() / ch, got.size());
+        // sox decodes an ADPCM file's last block whole, padding included.
+        if (name.find("adpcm") == std::string::npos) EXPECT_EQ(sox.size() / ch, got.size());
+        EXPECT_GT(got.size(), 1000u);
+        const int step = eight ? 256 : 1;
+        std::size_t off = 0;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const int want = ch == 2 ? (sox[2 * i] + sox[2 * i + 1]) / 2 : sox[i];
+            if (std::abs(got[i] - want) > step) ++off;
+        }
+        EXPECT_EQ(off, 0u) << "samples off by more than " << step;
+    }
+    EXPECT_EQ(files, 23);
 }
 
 } // namespace

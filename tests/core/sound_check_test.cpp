@@ -28,6 +28,47 @@ std::ostream& operator<<(std::ostream& o, const CheckCase& c) {
 
 const std::string kPcm(100, '\x80');
 
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// WAVE_FORMAT_EXTENSIBLE holding sub-format tag `sub`.
+std::string extensible(unsigned sub, unsigned bits, const std::string& data) {
+    const std::string fmt = le16(0xFFFE) + le16(1) + le32(22050) + le32(22050 * bits / 8) +
+                            le16(bits / 8) + le16(bits) + le16(22) + le16(bits) + le32(4) +
+                            le16(sub) + "\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71";
+    const std::string body =
+        "WAVEfmt " + le32(40) + fmt + "data" + le32(unsigned(data.size())) + data;
+    return "RIFF" + le32(unsigned(body.size())) + body;
+}
+
+// An Ogg page holding one packet, and a last page at that granule position.
+std::string oggPage(const std::string& packet, std::uint64_t granule) {
+    return "OggS" + std::string(1, '\0') + std::string(1, '\x02') + le32(unsigned(granule)) +
+           le32(unsigned(granule >> 32)) + le32(1) + le32(0) + le32(0) + std::string(1, '\x01') +
+           std::string(1, char(packet.size())) + packet;
+}
+std::string ogg(const std::string& id, std::uint64_t frames) {
+    return oggPage(id, 0) + oggPage("audio", frames);
+}
+
+// "fLaC" and its stream information.
+std::string flac(std::uint32_t rate, unsigned channels, unsigned bits, std::uint64_t frames) {
+    std::string si = le16(4096) + le16(4096) + std::string(6, '\0');
+    si += char(rate >> 12);
+    si += char(rate >> 4);
+    si += char(((rate & 0x0F) << 4) | ((channels - 1) << 1) | ((bits - 1) >> 4));
+    si += char((((bits - 1) & 0x0F) << 4) | ((frames >> 32) & 0x0F));
+    for (int sh = 24; sh >= 0; sh -= 8)
+        si += char((frames >> sh) & 0xFF);
+    si += std::string(16, '\0');
+    return "fLaC" + std::string(1, '\x80') + std::string(1, '\0') + std::string(1, '\0') +
+           std::string(1, char(34)) + si;
+}
+
 std::vector<CheckCase> checkCases() {
     const std::string h = header();
     const std::string ok = sound1(131, 0, kPcm);
@@ -43,13 +84,13 @@ std::vector<CheckCase> checkCases() {
         {"voc_cut_short", h + block(1, std::string{char(131), 0} + kPcm).substr(0, 50),
          "cut short: the file ends inside a block (offset 26)", "cut short"},
         {"voc_no_samples", h + kEnd, "holds no samples",
-         "holds no samples (a source port crashes on such a VOC)"},
+         "holds no samples (a port crashes on such a VOC)"},
         {"voc_silence_only", h + silence(99, 131) + kEnd, "holds no samples", "crashes"},
         {"voc_adpcm_only", h + sound1(131, 1, kPcm) + kEnd,
          "holds nothing the original game plays (8-bit unsigned PCM, or mono 8- or 16-bit PCM in a "
          "new-format block), "
          "only 4-bit ADPCM",
-         "holds nothing the source ports play"},
+         "EDuke32, NBlood, JFDuke3D play nothing here"},
         {"voc_alaw_new_format", h + sound9(8000, 8, 1, 6, kPcm) + kEnd, "only A-law", "only A-law"},
         {"voc_16bit_in_old_block", h + sound1(131, 4, kPcm) + kEnd,
          "only 16-bit PCM in an old-style sound block",
@@ -61,14 +102,21 @@ std::vector<CheckCase> checkCases() {
         {"voc_new_format_stereo", h + sound9(8000, 16, 2, 4, kPcm) + kEnd, "only stereo 16-bit PCM",
          ""},
         {"voc_no_terminator", h + ok, "no terminator block ends the data", "",
-         "no terminator block; the source ports do without"},
+         "no terminator block; EDuke32, NBlood, JFDuke3D do without"},
         {"voc_partly_skipped",
          h + ok + silence(9, 131) + sound1(131, 1, kPcm) + sound9(8000, 8, 2, 0, kPcm) + kEnd, "",
          "", "the original game skips 2 blocks of 4-bit ADPCM, stereo 8-bit PCM"},
         {"voc_silence_skipped", h + ok + silence(9, 131) + kEnd, "", "",
          "the original game skips 1 silence block, so the sound is shorter there"},
         {"voc_ports_skip_adpcm", h + ok + sound1(131, 2, kPcm) + kEnd, "", "",
-         "the source ports skip 1 block of 2.6-bit ADPCM"},
+         "EDuke32, NBlood, JFDuke3D skip 1 block of 2.6-bit ADPCM"},
+        // An unknown block type ends the sound in the ports; the original skips it.
+        {"voc_unknown_block_first", h + block(20, "xy") + ok + kEnd, "",
+         "stop at the block of unknown type"},
+        {"voc_unknown_block_later", h + ok + block(20, "xy") + ok + kEnd, "", "",
+         "stop at a block of unknown type; they leave out the 100 samples after it"},
+        {"voc_rate_above_any_game", h + sound9(200000, 8, 1, 0, kPcm) + kEnd,
+         "a sample rate of 200000 Hz; no game plays above 192000 Hz", "200000 Hz"},
         {"voc_bad_check_word", header(26, 0x010A, 0) + ok + kEnd, "", "",
          "the header's check word does not match its version"},
         // WAV
@@ -79,54 +127,93 @@ std::vector<CheckCase> checkCases() {
          "format 0x0003 (floating point) is not PCM"},
         {"wav_extensible", wav(0xFFFE, 1, 22050, 16, kPcm, "", 40),
          "format 0xFFFE (extensible) is not PCM", "is not PCM"},
+        {"wav_extensible_pcm", extensible(1, 16, kPcm),
+         "extensible PCM (format 0xFFFE); the game takes only format 1, plain PCM",
+         "extensible PCM"},
         {"wav_24bit", wav(1, 1, 22050, 24, std::string(99, '\0')),
          "24-bit samples; the game takes 8 or 16 bits", "24-bit samples"},
         {"wav_three_channels", wav(1, 3, 22050, 8, std::string(99, '\0')),
          "3 channels; the game takes mono or stereo", "3 channels"},
         {"wav_no_channels", wav(1, 0, 22050, 8, kPcm), "no channels", "no channels"},
         {"wav_rate_zero", wav(1, 1, 0, 8, kPcm), "a sample rate of 0", "a sample rate of 0"},
-        // The original reads "fmt " at offset 12 and "data" right after it; the ports walk the
-        // chunks.
+        // Rates at the edges that every game keeps to.
+        {"wav_rate_999", wav(1, 1, 999, 8, kPcm),
+         "a sample rate of 999 Hz; no game plays below 1000 Hz", "999 Hz"},
+        {"wav_rate_1000", wav(1, 1, 1000, 8, kPcm), "", ""},
+        {"wav_rate_192000", wav(1, 1, 192000, 8, kPcm), "", ""},
+        {"wav_rate_192001", wav(1, 1, 192001, 8, kPcm),
+         "a sample rate of 192001 Hz; no game plays above 192000 Hz", "192001 Hz"},
+        {"wav_rate_largest", wav(1, 1, 4294967295u, 8, kPcm), "4294967295 Hz", "4294967295 Hz"},
+        // The compression first, then the channels, then the chunks' places.
+        {"wav_reasons_in_order", wav(0x11, 2, 22050, 4, kPcm, "fact" + le32(4) + le32(100)),
+         "format 0x0011 (IMA ADPCM) is not PCM", "format 0x0011 (IMA ADPCM) is not PCM"},
+        {"wav_stereo_list_between", wav(1, 2, 22050, 8, kPcm, "LIST" + le32(4) + "INFO"),
+         "stereo; the original game plays only mono", "\"data\" must follow"},
+        // Both read "fmt " at offset 12 and "data" right after it: none of them
+        // walks past another chunk.
         {"wav_list_between", wav(1, 1, 22050, 8, kPcm, "LIST" + le32(4) + "INFO"),
          "the original game reads \"data\" right after the \"fmt \" chunk; this file has \"LIST\" "
          "there",
-         ""},
+         "\"data\" must follow the \"fmt \" chunk at once (at byte 36, no pad byte); this file has "
+         "\"LIST\" there"},
         {"wav_list_first", wav(1, 1, 22050, 8, kPcm, "", 16, "LIST" + le32(4) + "INFO"),
          "the original game reads \"fmt \" right after the RIFF header; this file has \"LIST\" "
          "there",
-         ""},
+         "\"fmt \" must start at byte 12; this file has \"LIST\" there"},
         {"wav_odd_junk_first", wav(1, 1, 22050, 8, kPcm, "", 16, "JUNK" + le32(3) + "abc" + '\0'),
          "the original game reads \"fmt \" right after the RIFF header; this file has \"JUNK\" "
          "there",
-         ""},
+         "this file has \"JUNK\" there"},
         {"wav_control_characters_in_a_chunk_id",
          wav(1, 1, 22050, 8, kPcm, "", 16, "\x1b[2J" + le32(0)), "this file has \"\\x1b[2J\" there",
-         ""},
-        {"wav_odd_fmt_padded", wav(1, 1, 22050, 8, kPcm, "", 17), "", ""},
+         "this file has \"\\x1b[2J\" there"},
+        // An odd "fmt " size: the original skips the pad byte, the ports do not.
+        {"wav_odd_fmt_padded", wav(1, 1, 22050, 8, kPcm, "", 17), "",
+         "(at byte 37, no pad byte); this file has \"\\x00dat\" there"},
         // A writer that forgot the pad byte: "data" sits one byte early.
         {"wav_odd_fmt_unpadded",
          "RIFF" + le32(0) + "WAVE" + "fmt " + le32(17) + le16(1) + le16(1) + le32(8000) +
              le32(8000) + le16(1) + le16(8) + '\0' + "data" + le32(100) + kPcm,
-         "this file has \"atad\" there", "no \"data\" chunk"},
+         "this file has \"atad\" there", ""},
         {"wav_fmt_past_the_end",
          "RIFF" + le32(0) + "WAVE" + "fmt " + le32(1000) + le16(1) + le16(1) + le32(8000) +
              le32(8000) + le16(1) + le16(8) + "data" + le32(100) + kPcm,
          "the original game reads \"data\" right after the \"fmt \" chunk; the file ends there",
-         "no \"data\" chunk"},
+         "(at byte 1020, no pad byte); the file ends there"},
         {"wav_fmt_18_then_data", wav(1, 1, 22050, 8, kPcm, "", 18), "", ""},
         {"wav_data_first",
          "RIFF" + le32(0) + "WAVE" + "data" + le32(2) + "ab" + "fmt " + le32(16) + le16(1) +
              le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8),
-         "this file has \"data\" there", "the \"data\" chunk comes before the \"fmt \" chunk"},
+         "this file has \"data\" there",
+         "\"fmt \" must start at byte 12; this file has \"data\" there"},
         {"wav_no_data",
          "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
              le32(8000) + le16(1) + le16(8),
          "the original game reads \"data\" right after the \"fmt \" chunk; the file ends there",
-         "no \"data\" chunk"},
+         "(at byte 36, no pad byte); the file ends there"},
         {"wav_short_fmt",
          "RIFF" + le32(0) + "WAVE" + "fmt " + le32(8) + std::string(8, '\0') + "data" + le32(0),
          "the \"fmt \" chunk is too short", "too short"},
-        {"wav_tiny", "RIFF" + le32(4) + "WAVE", "no \"fmt \" chunk", "shorter than 16 bytes"},
+        {"wav_tiny", "RIFF" + le32(4) + "WAVE", "no \"fmt \" chunk", "no \"fmt \" chunk"},
+        // A chunk walk stops after 512 chunks, however many follow.
+        {"wav_endless_empty_chunks",
+         "RIFF" + le32(0) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+             le32(8000) + le16(1) + le16(8) + repeated("JUNK" + le32(0), 100000),
+         "this file has \"JUNK\" there", "this file has \"JUNK\" there"},
+        // Ogg and FLAC: the ports' own; JFDuke3D's differences follow separately.
+        {"ogg_vorbis",
+         ogg("\x01vorbis" + le32(0) + "\x01" + le32(22050) + std::string(13, '\0'), 22050),
+         "the original game plays only VOC and WAV files", ""},
+        {"ogg_vorbis_rate_500",
+         ogg("\x01vorbis" + le32(0) + "\x01" + le32(500) + std::string(13, '\0'), 500),
+         "a sample rate of 500 Hz", "a sample rate of 500 Hz"},
+        {"ogg_opus",
+         ogg("OpusHead\x01\x02" + le16(312) + le32(48000) + std::string(3, '\0'), 48312),
+         "the original game plays only VOC and WAV files", "read only Ogg Vorbis"},
+        {"flac_stereo", flac(44100, 2, 16, 44100), "the original game plays only VOC and WAV files",
+         ""},
+        {"flac_six_channels", flac(44100, 6, 24, 44100), "plays only VOC and WAV",
+         "6 channels; the game takes mono or stereo"},
         {"wav_cut_short", wav(1, 1, 8000, 8, kPcm).substr(0, 60),
          "cut short: the \"data\" chunk claims 100 bytes, 16 are there", "cut short"},
         {"wav_empty_data", wav(1, 1, 8000, 8, ""), "holds no samples", "holds no samples"},
@@ -153,9 +240,11 @@ TEST_P(SoundCheckTable, Verdicts) {
     writeFile(d / "sound", c.bytes);
     SoundCheck s = checkSoundFile(d / "sound");
     const std::string name = c.name;
-    EXPECT_EQ(s.kind, name.rfind("voc_", 0) == 0   ? "VOC"
-                      : name.rfind("wav_", 0) == 0 ? "WAV"
-                                                   : kOtherKind);
+    EXPECT_EQ(s.kind, name.rfind("voc_", 0) == 0    ? "VOC"
+                      : name.rfind("wav_", 0) == 0  ? "WAV"
+                      : name.rfind("ogg_", 0) == 0  ? "Ogg"
+                      : name.rfind("flac_", 0) == 0 ? "FLAC"
+                                                    : kOtherKind);
     auto expect = [](const Verdict& v, const char* want) {
         if (std::string(want).empty()) {
             EXPECT_TRUE(v.plays) << v.reason;
@@ -170,7 +259,7 @@ TEST_P(SoundCheckTable, Verdicts) {
         expect(s.original, c.original);
     }
     {
-        SCOPED_TRACE("source ports");
+        SCOPED_TRACE("EDuke32, NBlood");
         expect(s.ports, c.ports);
     }
     std::string notes;
@@ -258,8 +347,9 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
                                                        wav(1, 1, 8000, 8, kPcm)};
     const std::array<bool, kSounds> original = {true, true,  false, false, false,
                                                 true, false, false, false, true};
+    // A chunk between "fmt " and "data" (entry 8) plays nowhere.
     const std::array<bool, kSounds> ports = {true, true, false, true,  true,
-                                             true, true, true,  false, true};
+                                             true, true, false, false, true};
     std::array<BankSound, kSounds> sounds;
     for (int i = 0; i < kSounds; ++i) {
         const auto p = d / ("s" + std::to_string(i) + (contents[i][0] == 'R' ? ".wav" : ".voc"));
@@ -291,7 +381,7 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
     EXPECT_NE(
         out.find(bank +
                  " entry 1 (ALT+F1) \"SOUND_00\": VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                 "  original game: plays\n  source ports: plays\n"),
+                 "  original game: plays\n  EDuke32, NBlood, JFDuke3D: plays\n"),
         std::string::npos)
         << out;
     EXPECT_NE(
@@ -299,7 +389,7 @@ TEST(SoundCheck, BankWrittenByTheProgram) {
             bank +
             " entry 4 (ALT+F4) \"SOUND_03\": WAV, 8-bit PCM, 8000 Hz, 8 bits, stereo, 0.006 s\n"
             "  original game: does not play: stereo; the original game plays only mono\n"
-            "  source ports: plays\n"),
+            "  EDuke32, NBlood, JFDuke3D: plays\n"),
         std::string::npos)
         << out;
 }
@@ -349,10 +439,10 @@ TEST(SoundCheck, ProgramExitCodes) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(out, dir +
                        "good.voc: VOC, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                       "  original game: plays\n  source ports: plays\n" +
+                       "  original game: plays\n  EDuke32, NBlood, JFDuke3D: plays\n" +
                        dir +
                        "good.wav: WAV, 8-bit PCM, 8000 Hz, 8 bits, mono, 0.013 s\n"
-                       "  original game: plays\n  source ports: plays\n");
+                       "  original game: plays\n  EDuke32, NBlood, JFDuke3D: plays\n");
     // Stereo plays in the ports only: 3, silent in the original game.
     EXPECT_EQ(
         runProgram("vorlix-rts", "check " + dir + "good.voc " + dir + "stereo.wav", d / "err").code,

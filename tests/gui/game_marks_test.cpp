@@ -107,10 +107,15 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     const Verdict v = originalGamePlays(toPath(file.toStdString()));
     QCOMPARE(v.plays, c.reasonHas.isEmpty());
     const QString shown = shownToolTip(item->toolTip());
+    // What the ports make of it follows, whenever they do not all simply play it.
+    const SoundCheck sc = checkSoundFile(toPath(file.toStdString()));
+    QString ports;
+    if (!v.plays || !sc.ports.plays || sc.jfduke)
+        ports = QLatin1Char('\n') + QString::fromStdString(printable(portsLine(sc)));
     if (v.plays) {
         QVERIFY2(!item->data(Qt::ForegroundRole).isValid(), qPrintable(where));
         QVERIFY2(item->icon().isNull(), qPrintable(where));
-        QCOMPARE(shown, key);
+        QCOMPARE(shown, ports.isEmpty() ? key : ports.mid(1) + (key.isEmpty() ? "" : "\n" + key));
         return;
     }
     const QColor base = item->listWidget()->palette().color(QPalette::Base);
@@ -120,6 +125,7 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     QString expected = QString::fromStdString(printable(kWontPlayPrefix + v.reason));
     if (orderList)
         expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
+    expected += ports;
     if (!key.isEmpty()) expected += QLatin1Char('\n') + key;
     QCOMPARE(shown, expected);
     QVERIFY2(shown.contains(c.reasonHas), qPrintable(shown));

@@ -38,8 +38,9 @@ std::string adpcm16Voc() {
     return header() + sound9(11025, 4, 1, 0x0200, std::string(32, '\x3A')) + kEnd;
 }
 
-std::string floatWav() {
-    return wav(3, 1, 8000, 32, std::string(8, '\0'));
+// MPEG audio in a WAV: no decoder of Vorlix reads it.
+std::string mpegWav() {
+    return wav(0x55, 1, 8000, 16, std::string(8, '\0'));
 }
 
 // The menu's "Make playable" action for the sound at row, or none.
@@ -196,20 +197,21 @@ void PlayableWindow::refusalsChangeNothing() {
     w.sessionToSetUp().locatedPath = loose.toStdString();
     w.WVFilename->setText(QStringLiteral("TAUNT.wav"));
     w.AddVocWav_Click();
-    s.openBank(QStringLiteral("two.rts"), bankOf({{"FLOAT", floatWav()}, {"TAUNT", vocBytes(1)}}));
+    s.openBank(QStringLiteral("two.rts"), bankOf({{"MPEG", mpegWav()}, {"TAUNT", vocBytes(1)}}));
     sendAll(w);
     QCOMPARE(itemsOf(w.SoundNames),
-             (QStringList{QStringLiteral("TAUNT.wav"), QStringLiteral("FLOAT   .wav"),
+             (QStringList{QStringLiteral("TAUNT.wav"), QStringLiteral("MPEG    .wav"),
                           QStringLiteral("TAUNT   .voc")}));
     QVERIFY(s.script.boxes.empty());
 
-    // Not PCM: offered, but not to be had, and the tooltip says why.
+    // Not decoded: offered, but not to be had, and the tooltip says why.
     {
         QMenu menu;
         QAction* a = makePlayableAction(w, menu, 1);
         QVERIFY(a && !a->isEnabled());
         const QString tip = markLine(w.SoundNames->item(1));
-        QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable")),
+        QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable: format "
+                                             "0x0055 (MP3) cannot be decoded")),
                  qPrintable(tip));
     }
 
