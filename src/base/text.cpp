@@ -140,6 +140,13 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return upperText(a) == upperText(b);
 }
 
+std::size_t charCount(std::string_view utf8) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++n)
+        decode(utf8, i);
+    return n;
+}
+
 std::string_view dropLastChars(std::string_view utf8, std::size_t n) {
     if (n == 0) return utf8;
     std::vector<std::size_t> starts;

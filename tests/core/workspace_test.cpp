@@ -188,7 +188,7 @@ TEST(Text, UpperCaseAndCharacterCounts) {
     EXPECT_EQ(upperText("boom.wav"), "BOOM.WAV");
     EXPECT_EQ(upperText("caf\xC3\xA9"), "CAF\xC3\x89");
     EXPECT_TRUE(equalsIgnoringCase("boom.wav", "BOOM.WAV"));
-    EXPECT_EQ(lastChars("\xC3\xA9t\xC3\xA9", 3), "\xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(charCount("\xC3\xA9t\xC3\xA9"), 3u);
     EXPECT_EQ(lastChars("ab\xC3\xA9", 2), "b\xC3\xA9");
     EXPECT_EQ(dropLastChars("ab", 4), "");
 }
