@@ -170,13 +170,14 @@ until_true 20 gone || fail "vorlix.exe --help did not end with its box"
 took "--help in a box"
 
 # A warning that matters comes in a box when nobody sees standard error: with
-# the settings' key taken away while Vorlix runs, Quit! (2880, 3240 twips)
-# cannot save them.
+# the settings' key taken away while Vorlix runs, closing it by Alt+F4 (which
+# runs shut-down as Quit! does) cannot save them.
 (cd "$work" && exec "$wine" start /unix "$install_dir/vorlix.exe") >/dev/null 2>&1 ||
   fail "wine start of vorlix.exe exits $?"
 if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1); then
   "$wine" reg delete "$settings" /f >/dev/null 2>&1 || fail "no settings' key while Vorlix runs"
-  xdotool mousemove --window "$wid" 280 228 click 1
+  xdotool windowfocus --sync "$wid" 2>/dev/null || true
+  xdotool key alt+F4
   box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorlix$' | head -1) ||
     fail "no box said that the settings could not be saved"
   if [ -n "${box:-}" ]; then
@@ -186,7 +187,7 @@ if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' |
 else
   fail "vorlix.exe started with no console showed no window"
 fi
-until_true 20 gone || fail "vorlix.exe did not end after Quit! and its box"
+until_true 20 gone || fail "vorlix.exe did not end after Alt+F4 and its box"
 "$wine" reg delete "$settings" /f >/dev/null 2>&1 || true
 took "a warning in a box"
 

@@ -130,9 +130,11 @@ for f in Sample.voc Sample.wav; do
 done
 grep -q 'won.t play' "$work/app.log" && fail "the preview failed: $(tr -d '\r' <"$work/app.log")"
 
-# The start folder's own Sample.voc through another drive letter (a second
-# drive on the same folder, as subst makes one) is refused all the same.
+# A Sample.voc in the start folder (the converter's name for its input, which
+# a Converter setting would still use) is refused through another drive
+# letter too: a second drive on the same folder, as subst makes one.
 # "Locate voc or wav file..." is at 2820, 420 twips.
+cp "$work/Sounds/sound1.voc" "$work/Duke3D/Sample.voc"
 click 282 40
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^Locate a Wav or Voc file' | head -1) ||
   { fail "the sound file dialog did not appear"; dialog=""; }
@@ -144,6 +146,7 @@ if [ -n "$dialog" ]; then
   until_true 10 grep -q 'perferably from another folder' "$work/app.log" ||
     fail "Sample.voc reached through $drive: was not refused"
 fi
+rm -f "$work/Duke3D/Sample.voc"
 
 # "Quit!" (2880, 3240 twips) ends the program.
 read -r wx wy _ _ < <(geometry)

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <span>
 #include <system_error>
 
 #include <QByteArray>
@@ -35,19 +34,6 @@ std::string folderOrCurrent(const QString& stored, const std::string& currentFol
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a link leads to in the end, so that the file is written there and the
-// link stays; a name that is no link is itself.
-fs::path throughLinks(fs::path p) {
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
-        const fs::path target = fs::read_symlink(p, ec);
-        if (ec) return p;
-        p = target.is_absolute() ? target : p.parent_path() / target;
-    }
-    return p;
-}
 
 struct FileRead {
     bool present = false;
@@ -213,23 +199,17 @@ Status SettingsStore::sync() {
         return Done{};
     }
 
-    const fs::path target = throughLinks(toPath(path_.toStdString()));
+    // A link is written through to the file it leads to, and stays a link.
+    const fs::path file = toPath(path_.toStdString());
     std::error_code ec;
-    if (const fs::path folder = target.parent_path(); !folder.empty()) {
+    if (const fs::path folder = file.parent_path(); !folder.empty()) {
         fs::create_directories(folder, ec);
         if (ec) return failed(fromPath(folder) + ": cannot be created: " + ec.message());
     }
-    OutFile out;
-    Status written = out.createReplacing(target);
-    if (written)
-        written = out.write(
-            std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                          static_cast<std::size_t>(bytes.size())));
-    if (written) written = out.commit();
-    if (!written) {
-        out.discard();
+    if (Status written = writeWholeFile(
+            file, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        !written)
         return failed(written.error().reason);
-    }
     stored_ = values_;
     return Done{};
 }

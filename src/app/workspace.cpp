@@ -119,7 +119,13 @@ Status createTempParent(const ScratchFolders& folders) {
 
 Status createFolders(const ScratchFolders& folders) {
     if (auto made = makeFolder(folders.temp); !made) return made;
+    if (auto made = makeFolder(previewFolder(folders)); !made) return made;
     return makeFolder(folders.working);
+}
+
+std::string previewFolder(const ScratchFolders& folders) {
+    const fs::path parent = bare(folders.temp).parent_path();
+    return withSep(fromPath(parent / "RTSPreview"));
 }
 
 // One folder held open. The name is kept for messages and for telling whether
@@ -441,18 +447,9 @@ std::vector<std::string> clearScratch(const OpenedFolders& folders) {
         if (!stillThere(*f)) notes.push_back(replacedNote(*f));
         removeAll(*f, notes);
     }
-    if (const FolderHandle* start = folders.start_.get()) {
-        // In the folder Vorlix was started in, wherever that went, never
-        // through a link put in its place.
-        for (const char* name : {"Sample.voc", "Sample.wav"}) {
-            const std::optional<Kind> kind = kindOf(*start, name);
-            if (!kind || *kind == Kind::Folder) continue;
-            if (auto removed = removeEntry(*start, Entry{name, *kind}); !removed)
-                notes.push_back("could not delete " + start->name + name + ": " +
-                                removed.error().reason);
-        }
-        removeTemporaries(*start, notes);
-    }
+    // The preview's Sample files are OwnSamples' to delete: only those
+    // Vorlix wrote.
+    if (const FolderHandle* start = folders.start_.get()) removeTemporaries(*start, notes);
     return notes;
 }
 

@@ -40,6 +40,11 @@ std::string userHome();
 // folder and why.
 Status createFolders(const ScratchFolders& folders);
 
+// The private folder of the preview's files, beside the temp folder: where
+// its Sample files go when the start folder has files of those names, and
+// the list of those Vorlix wrote. Made by createFolders.
+std::string previewFolder(const ScratchFolders& folders);
+
 // The folder the temp folder lies in, where the instance lock goes: made like
 // the scratch folders when missing, before anything else is made.
 Status createTempParent(const ScratchFolders& folders);
@@ -84,8 +89,8 @@ class OpenedFolders {
 };
 
 // At shut-down: deletes the plain files of both folders (a link is
-// removed, never followed), Sample.voc / Sample.wav of the start folder and
-// the leftover temporary files there. What failed or was passed over, one
+// removed, never followed) and the leftover temporary files of the start
+// folder. What failed or was passed over, one
 // sentence each.
 std::vector<std::string> clearScratch(const OpenedFolders& folders);
 

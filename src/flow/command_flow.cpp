@@ -10,6 +10,7 @@
 
 #include "app/file_list.h"
 #include "app/instance_lock.h"
+#include "app/own_samples.h"
 #include "base/printable.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
@@ -192,6 +193,12 @@ std::optional<Message> CommandFlow::start() {
     // be writing here now.
     for (const std::string& note : removeLeftovers(folders_))
         qWarning("vorlix: %s", note.c_str());
+    // The preview's Sample files an earlier run wrote and left behind; none
+    // of that name that Vorlix did not write.
+    samples_ = std::make_unique<OwnSamples>(previewFolder(v_.folders));
+    for (const std::string& note : samples_->removeLeftovers())
+        qWarning("vorlix: %s", note.c_str());
+    preview_->setOwnSamples(samples_.get());
     started_ = true;
     // Sounds left over by an earlier run can be heard at once.
     listContents();
@@ -238,9 +245,13 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
                  lock_->fileName().c_str(), v_.folders.temp.c_str());
         return;
     }
-    // The folders stay, empty, for the next run.
+    // The folders stay, empty, for the next run. A Sample file a player still
+    // holds goes at the next start.
     for (const std::string& note : clearScratch(folders_))
         qWarning("vorlix: %s", note.c_str());
+    if (samples_)
+        for (const std::string& note : samples_->removeAll())
+            qWarning("vorlix: %s", note.c_str());
     if (lock_) lock_->release();
 }
 

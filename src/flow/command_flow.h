@@ -25,6 +25,7 @@
 namespace vorlix {
 
 class InstanceLock;
+class OwnSamples;
 class QtProcessLauncher;
 
 // A file the contents list shows: a sound of the bank opened last, or one an
@@ -186,6 +187,7 @@ class CommandFlow {
     std::string startFolder_;
     OpenedFolders folders_;
     std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<OwnSamples> samples_;            // once started
     std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
     std::unique_ptr<SoundPreview> preview_;
     std::vector<ContentsFile> contents_;

@@ -70,6 +70,11 @@ void removeConverterOutput(const std::string& startFolder) {
     }
 }
 
+// A path as the programs get it: whole, in the system's spelling.
+QString wholePath(const std::string& path, const std::string& startFolder) {
+    return QDir::toNativeSeparators(QDir(qs(startFolder)).absoluteFilePath(qs(path)));
+}
+
 // Refuses a sound that is there but no regular file, as the VOC route's copy
 // does; one that is missing or unreadable is the player's to report.
 Status playableFile(const std::string& path) {
@@ -195,31 +200,46 @@ Status SoundPreview::play(const std::string& soundPath, const PreviewModes& mode
     if (!isVocPath(soundPath)) {
         // A pipe or a device would hold the player, and no message would say why.
         if (Status usable = playableFile(soundPath); !usable) return usable;
-        return startPlayer(qs(soundPath), modes, startFolder);
+        // Whole, so that no name is taken for an option.
+        return startPlayer(wholePath(soundPath, startFolder), modes, startFolder);
     }
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;
-    Status played = vocRoute(soundPath, modes, startFolder, done);
+    std::string wav;
+    Status played = vocRoute(soundPath, modes, startFolder, done, wav);
     setProgramPointer(Qt::ArrowCursor);
     if (played && done == Converted::Cut && !closing_)
-        emit notice(previewCutText(soundPath, wavSeconds(samplePath(startFolder, kSampleWav))),
+        emit notice(previewCutText(soundPath, wavSeconds(wav)),
                     QString::fromLatin1(kPreviewCutTitle));
     return played;
 }
 
 Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& modes,
-                              const std::string& startFolder, Converted& done) {
-    const std::string wav = samplePath(startFolder, kSampleWav);
-    const std::string voc = samplePath(startFolder, kSampleVoc);
-    if (Status removed = removeScratch(wav); !removed) return removed;
-    if (Status removed = removeScratch(voc); !removed) return removed;
+                              const std::string& startFolder, Converted& done, std::string& wav) {
+    std::string folder = startFolder;
+    if (own_) {
+        const Result<std::string> chosen = own_->prepare(startFolder);
+        if (!chosen)
+            return failure(QStringLiteral("Could not delete the scratch file %1: %2.")
+                               .arg(qs(chosen.error().file), qs(chosen.error().reason)));
+        folder = *chosen;
+    }
+    wav = samplePath(folder, kSampleWav);
+    const std::string voc = samplePath(folder, kSampleVoc);
+    if (!own_) {
+        if (Status removed = removeScratch(wav); !removed) return removed;
+        if (Status removed = removeScratch(voc); !removed) return removed;
+    }
     const Status copied =
         runHeld([from = toPath(soundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
+    if (own_) static_cast<void>(own_->remember(voc));
     if (!copied)
         return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
                            .arg(qs(soundPath), qs(voc), qs(copied.error().reason)));
 
-    const ProgramChoice converter = converterCommand(options_.converterSetting, options_.appDir);
+    const ProgramChoice converter =
+        converterCommand(options_.converterSetting, options_.appDir, wholePath(voc, startFolder),
+                         wholePath(wav, startFolder));
     if (!converter.command) return failure(converter.missing);
     const ProgramCommand& cmd = *converter.command;
     const int mode = modes.converter == "0" ? 0 : 1;
@@ -229,7 +249,8 @@ Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& 
     const bool cut = converter.ownConverter && end.kind == ProgramEnding::Kind::Finished &&
                      end.exitCode == kConverterCutExit;
     if (end.kind != ProgramEnding::Kind::FailedToStart && !end.succeeded() && !cut)
-        removeConverterOutput(startFolder);
+        removeConverterOutput(folder);
+    if (own_) static_cast<void>(own_->remember(wav));
     switch (end.kind) {
     case ProgramEnding::Kind::Aborted:
         return Done{}; // shut-down: nothing to play, nothing to say
@@ -252,7 +273,7 @@ Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& 
     if (!fs::is_regular_file(toPath(wav), ec))
         return failure(QStringLiteral("The VOC converter %1 ended without writing %2.")
                            .arg(programName(cmd), qs(wav)));
-    if (Status started = startPlayer(QString::fromLatin1(kSampleWav), modes, startFolder); !started)
+    if (Status started = startPlayer(wholePath(wav, startFolder), modes, startFolder); !started)
         return started;
     done = cut ? Converted::Cut : Converted::Yes;
     return Done{};

@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/own_samples.h"
+#include "app/workspace.h"
 #include "base/error.h"
 #include "preview/player.h"
 #include "preview/process.h"
@@ -50,9 +52,15 @@ class SoundPreview : public QObject {
                           QObject* parent = nullptr);
 
     void setOptions(const PreviewOptions& o) { options_ = o; }
+    // The Sample files Vorlix wrote: with them, a Sample.voc or Sample.wav of
+    // the start folder that Vorlix did not write is never touched (the
+    // preview writes into their private folder then). Without, the start
+    // folder's files are replaced.
+    void setOwnSamples(OwnSamples* own) { own_ = own; }
     const PreviewOptions& options() const { return options_; }
 
-    // Plays soundPath, with Sample.voc and Sample.wav in startFolder. On a
+    // Plays soundPath, with Sample.voc and Sample.wav in startFolder (see
+    // setOwnSamples); the programs get whole paths. On a
     // failure the remaining steps are skipped and the Error's reason is the
     // whole text for the user; the pointer is then the arrow again. A
     // conversion that had to be stopped leaves no Sample.wav, nor any
@@ -82,7 +90,7 @@ class SoundPreview : public QObject {
     Status startPlayer(const QString& file, const PreviewModes& modes,
                        const std::string& startFolder);
     Status vocRoute(const std::string& soundPath, const PreviewModes& modes,
-                    const std::string& startFolder, Converted& done);
+                    const std::string& startFolder, Converted& done, std::string& wav);
     Status playBuiltIn(const std::string& path);
     Status startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
                               const std::string& startFolder);
@@ -91,6 +99,7 @@ class SoundPreview : public QObject {
     std::unique_ptr<SoundDevice> ownDevice_; // when none was given
     Player player_;
     PreviewOptions options_;
+    OwnSamples* own_ = nullptr;
     bool closing_ = false;
 };
 

@@ -41,12 +41,12 @@ bool isRunnable(const QString& path) {
 
 } // namespace
 
-ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
+ProgramChoice converterCommand(const QString& setting, const QString& appDir, const QString& in,
+                               const QString& out) {
     ProgramChoice choice;
     if (!setting.trimmed().isEmpty()) {
         choice.command =
-            fromSetting(setting, {{QStringLiteral("{in}"), QString::fromLatin1(kSampleVoc)},
-                                  {QStringLiteral("{out}"), QString::fromLatin1(kSampleWav)}});
+            fromSetting(setting, {{QStringLiteral("{in}"), in}, {QStringLiteral("{out}"), out}});
         if (!choice.command)
             choice.missing = QStringLiteral("The \"Converter\" setting names no program.");
         return choice;
@@ -81,7 +81,7 @@ ProgramChoice converterCommand(const QString& setting, const QString& appDir) {
     if (choice.ownConverter)
         arguments << QStringLiteral("--max-seconds") << QString::number(kPreviewMaxSeconds)
                   << QStringLiteral("--max-bytes") << QString::number(kPreviewMaxBytes);
-    arguments << QString::fromLatin1(kSampleVoc) << QString::fromLatin1(kSampleWav);
+    arguments << in << out;
     choice.command = ProgramCommand{program, arguments, {}};
     return choice;
 }

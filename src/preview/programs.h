@@ -38,10 +38,12 @@ struct ProgramChoice {
 
 // setting: the "Converter" setting, empty when unset. Its text is split into
 // program and arguments like a command line (quotes group, no shell); {in}
-// and {out} stand for Sample.voc and Sample.wav and are appended in that
-// order when neither occurs. Unset: our own converter, told the preview's
-// limit.
-ProgramChoice converterCommand(const QString& setting, const QString& appDir);
+// and {out} stand for Sample.voc and Sample.wav (the paths in and out, the
+// preview gives them whole) and are appended in that order when neither
+// occurs. Unset: our own converter, told the preview's limit.
+ProgramChoice converterCommand(const QString& setting, const QString& appDir,
+                               const QString& in = QString::fromLatin1(kSampleVoc),
+                               const QString& out = QString::fromLatin1(kSampleWav));
 
 // setting: the "Player" setting, empty when unset; {file} stands for the file
 // to play and is appended when it does not occur.

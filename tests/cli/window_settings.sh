@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window program run for real (offscreen) as a user starts it from the
-# desktop menu: the start folder is the home folder, the settings file was
+# desktop menu: the start folder is the home folder, which holds the user's
+# own Sample.wav and Sample.voc (kept by every run), the settings file was
 # edited by hand. A run keeps every line of it it does not own, a second run
 # that changed nothing leaves it alone; a read-only file and a link are left
 # as they are (the link written through), a pipe in its place is refused at
@@ -40,6 +41,9 @@ Player=aplay -q {file}
 Text2.text = Taunts.rts
 '
 printf '%s' "$hand" >"$ini"
+# The user's own recordings under the preview's names, in the start folder.
+printf 'my recording' >"$HOME/Sample.wav"
+printf 'my voice' >"$HOME/Sample.voc"
 run
 got=$(cat "$ini")
 # The hand-written lines first, in their place; Vorlix's own keys joined the
@@ -92,4 +96,6 @@ set -e
 [ $rc = 0 ] || fail "the run with relative folders exited $rc: $(cat "$t/err")"
 [ -z "$(ls -A "$t/start")" ] || fail "the start folder got: $(ls -A "$t/start")"
 [ -f "$ini" ] && [ -d "$HOME/.cache/vorlix/RTSTemp/Working" ] || fail "the settings or scratch folders are not in the home folder"
+[ "$(cat "$HOME/Sample.wav")" = 'my recording' ] && [ "$(cat "$HOME/Sample.voc")" = 'my voice' ] ||
+  fail "the user's Sample files did not outlive the runs"
 echo "window_settings: ok"

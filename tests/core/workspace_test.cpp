@@ -85,7 +85,7 @@ TEST(Workspace, PlainFileInTheWayIsAClearError) {
     EXPECT_NE(err.error().message().find("not a folder"), std::string::npos);
 }
 
-TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
+TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndTheStartFoldersFiles) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
@@ -106,8 +106,9 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndRemovesSamples) {
     EXPECT_TRUE(clearScratch(folders).empty());
     EXPECT_TRUE(fs::is_empty(toPath(v.working)));
     EXPECT_EQ(std::distance(fs::directory_iterator(toPath(v.temp)), {}), 1); // Working stays
-    EXPECT_FALSE(fs::exists(tmp / "start" / "Sample.voc"));
-    EXPECT_FALSE(fs::exists(tmp / "start" / "Sample.wav"));
+    // Sample files Vorlix did not write are the user's.
+    EXPECT_TRUE(fs::exists(tmp / "start" / "Sample.voc"));
+    EXPECT_TRUE(fs::exists(tmp / "start" / "Sample.wav"));
     EXPECT_TRUE(fs::exists(tmp / "start" / "keep.wav"));
     EXPECT_EQ(readFile(tmp / "outside.txt"), "precious");
 
@@ -316,8 +317,9 @@ TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
                 ? tmp / "start"
                 : toPath(c.which == Which::Working ? v.working : v.temp).parent_path();
         const std::vector<std::string> ours =
-            c.which == Which::Start ? std::vector<std::string>{"Sample.voc", "Sample.wav", leftover}
-                                    : std::vector<std::string>{"OLD.wav", "old.txt"};
+            c.which == Which::Start
+                ? std::vector<std::string>{leftover, temporaryName("Sample.wav", 2)}
+                : std::vector<std::string>{"OLD.wav", "old.txt"};
         for (const auto& name : ours)
             writeFile(folder / name, "x");
 

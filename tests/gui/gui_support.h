@@ -138,6 +138,15 @@ class Session {
     QString working() const {
         return temp() + nat(QStringLiteral("Working/"));
     }
+    // A Sample file of the preview in the start folder, as the programs get it.
+    QString sample(const char* name) const {
+        return start() + nat(QStringLiteral("/")) + name;
+    }
+    // The private folder the preview writes into when the start folder has
+    // Sample files of the user's.
+    QString preview() const {
+        return scratchParent() + nat(QStringLiteral("/RTSPreview/"));
+    }
 
     ui::MainWindow& open() {
         window = std::make_unique<ui::MainWindow>(script.platform());

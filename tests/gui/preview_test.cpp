@@ -90,7 +90,11 @@ class PreviewTest : public QObject {
 
     std::unique_ptr<QTemporaryDir> tmp_;
     QString start_; // the start folder
-    QString bin_;   // where stand-ins live
+    // A scratch file of the start folder, as the programs get it: whole.
+    QString at(const char* name) const {
+        return QDir::toNativeSeparators(QDir(start_).filePath(QLatin1String(name)));
+    }
+    QString bin_; // where stand-ins live
     QString log_;
     QByteArray savedPath_;
 
@@ -170,14 +174,14 @@ class PreviewTest : public QObject {
         if (voc) {
             QCOMPARE(l.calls.size(), 2);
             QVERIFY(l.calls[0].waited);
-            QCOMPARE(l.calls[0].cmd.arguments, (QStringList{"Sample.voc", "Sample.wav"}));
+            QCOMPARE(l.calls[0].cmd.arguments, (QStringList{at("Sample.voc"), at("Sample.wav")}));
             QCOMPARE(l.calls[0].mode, 0); // Voc2WavMode
-            QCOMPARE(l.calls[1].cmd.arguments, QStringList{"Sample.wav"});
+            QCOMPARE(l.calls[1].cmd.arguments, QStringList{at("Sample.wav")});
             QCOMPARE(readAll(QDir(start_).filePath("Sample.voc")), QByteArray("sound"));
         } else {
             QCOMPARE(l.calls.size(), 1);
             QVERIFY(!l.calls[0].waited);
-            QCOMPARE(l.calls[0].cmd.arguments, QStringList{path});
+            QCOMPARE(l.calls[0].cmd.arguments, QStringList{QDir::toNativeSeparators(path)});
             QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.voc")));
         }
         QCOMPARE(l.calls.back().mode, 1); // SndRecMode
@@ -206,9 +210,9 @@ class PreviewTest : public QObject {
 
         const auto runs = standin::read(log_);
         const QString here = QFileInfo(start_).canonicalFilePath();
-        QCOMPARE(runs[0].args, (QStringList{"Sample.voc", "Sample.wav"}));
+        QCOMPARE(runs[0].args, (QStringList{at("Sample.voc"), at("Sample.wav")}));
         QCOMPARE(runs[0].cwd, here);
-        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(runs[1].args, QStringList{at("Sample.wav")});
         QCOMPARE(runs[1].cwd, here);
         QVERIFY2(runs[1].startNs >= runs[0].endNs, "the player started before the converter ended");
         QCOMPARE(readAll(QDir(start_).filePath("Sample.voc")), allBytes());
@@ -363,7 +367,7 @@ class PreviewTest : public QObject {
         QCOMPARE(pointer(), Qt::ArrowCursor);
         settle();
         for (const auto& r : standin::read(log_))
-            QVERIFY(r.args.isEmpty() || r.args != QStringList{"Sample.wav"});
+            QVERIFY(r.args.isEmpty() || r.args != QStringList{at("Sample.wav")});
     }
 
     // With a converter named and no player, the players found on the PATH are
@@ -512,8 +516,8 @@ class PreviewTest : public QObject {
         settle();
         const auto runs = standin::read(log_);
         QCOMPARE(runs[0].args, (QStringList{"--max-seconds", "600", "--max-bytes", "115200000",
-                                            "Sample.voc", "Sample.wav"}));
-        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+                                            at("Sample.voc"), at("Sample.wav")}));
+        QCOMPARE(runs[1].args, QStringList{at("Sample.wav")});
         QCOMPARE(readAll(QDir(start_).filePath("Sample.wav")), QByteArray("hours of sound"));
     }
 
@@ -650,7 +654,8 @@ class PreviewTest : public QObject {
         QVERIFY(writeBytes(junk, "not a voice file"));
         const auto refused = failureOf(p.play(junk.toStdString(), modes_, startText()));
         QVERIFY(refused);
-        QVERIFY2(refused->contains("vorlix-voc2wav: Sample.voc:"), qPrintable(*refused));
+        QVERIFY2(refused->contains("vorlix-voc2wav: " + at("Sample.voc") + ":"),
+                 qPrintable(*refused));
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
 
         // 60 KB claiming 256 MHz, repeated: ten minutes of it would be

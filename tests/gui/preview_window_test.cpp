@@ -131,10 +131,10 @@ class PreviewWindow : public QObject {
         x.w->Command4_Click();
         QCOMPARE(x.launcher.calls.size(), std::size_t(2));
         QCOMPARE(x.launcher.calls[0].cmd.arguments,
-                 (QStringList{"--max-seconds", "600", "--max-bytes", "115200000", "Sample.voc",
-                              "Sample.wav"}));
+                 (QStringList{"--max-seconds", "600", "--max-bytes", "115200000",
+                              x.s.sample("Sample.voc"), x.s.sample("Sample.wav")}));
         QCOMPARE(x.launcher.calls[0].folder, x.s.start());
-        QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
+        QCOMPARE(x.launcher.played(), x.s.sample("Sample.wav"));
         QCOMPARE(readFile(x.s.start() + "/Sample.voc"), tenSounds()[1].second);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         QCOMPARE(x.w->session().sound.name, std::string("KEEP.WAV"));
@@ -359,9 +359,10 @@ class PreviewWindow : public QObject {
         const auto runs = standin::read(log);
         const QString start = QFileInfo(s.start()).canonicalFilePath();
         QCOMPARE(runs.size(), 2);
-        QCOMPARE(runs[0].args, (QStringList{"--in", "Sample.voc", "--out", "Sample.wav"}));
+        QCOMPARE(runs[0].args,
+                 (QStringList{"--in", s.sample("Sample.voc"), "--out", s.sample("Sample.wav")}));
         QCOMPARE(runs[0].cwd, start);
-        QCOMPARE(runs[1].args, QStringList{"Sample.wav"});
+        QCOMPARE(runs[1].args, QStringList{s.sample("Sample.wav")});
         QCOMPARE(runs[1].cwd, start);
         QVERIFY(runs[1].startNs >= runs[0].endNs);
         QCOMPARE(standin::read(otherLog)[0].args, (QStringList{"--now", wav}));
@@ -378,7 +379,7 @@ class PreviewWindow : public QObject {
         x.launcher.converterEnding.exitCode = 3;
         x.s.script.choose(x.loose("Long.voc", "Creative"));
         x.w->LocateVocWav_Click();
-        QCOMPARE(x.launcher.played(), QStringLiteral("Sample.wav"));
+        QCOMPARE(x.launcher.played(), x.s.sample("Sample.wav"));
         QCOMPARE(x.s.script.boxes.size(), std::size_t(1));
         QCOMPARE(x.s.script.boxes[0].text,
                  QStringLiteral("Only the first ten minutes of Long.voc are played."));

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -34,7 +35,7 @@ class RecordingLauncher final : public ProcessLauncher {
 
     ProgramEnding run(const ProgramCommand& cmd, const QString& folder, int mode, int) override {
         calls.push_back({true, cmd, folder, mode});
-        if (!converterOutput.isEmpty()) writeOutput(QDir(folder).filePath(converterOutput));
+        if (!converterOutput.isEmpty()) writeOutput(outputPath(cmd, folder));
         if (onRun) onRun();
         return converterEnding;
     }
@@ -74,6 +75,14 @@ class RecordingLauncher final : public ProcessLauncher {
     }
 
   private:
+    // Where the program writes: the path it was given for that file (the
+    // preview gives whole paths), else the name in its folder.
+    QString outputPath(const ProgramCommand& cmd, const QString& folder) const {
+        if (!cmd.arguments.isEmpty() && QDir::isAbsolutePath(cmd.arguments.back()) &&
+            QFileInfo(cmd.arguments.back()).fileName() == converterOutput)
+            return cmd.arguments.back();
+        return QDir(folder).filePath(converterOutput);
+    }
     static void writeOutput(const QString& path) {
         QFile f(path);
         QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));

@@ -65,7 +65,10 @@ void Shutdown::emptiesTheScratchFolders() {
     QVERIFY(QDir(s.working()).exists());
     QCOMPARE(filesIn(s.temp()), QStringList());
     QCOMPARE(filesIn(s.working()), QStringList());
-    QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral("Mine.rts")});
+    // Sample files Vorlix did not write are the user's.
+    QCOMPARE(filesIn(s.start()),
+             (QStringList{QStringLiteral("Mine.rts"), QStringLiteral("Sample.voc"),
+                          QStringLiteral("Sample.wav")}));
     QVERIFY(s.script.boxes.empty());
 }
 

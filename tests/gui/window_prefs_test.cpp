@@ -170,7 +170,7 @@ class WindowPrefs : public QObject {
             QRegularExpression("cannot write the settings to .*config/Zembrock/Vorlix.ini"));
         w.close();
         QCOMPARE(filesBesidesLock(p.s.temp()), QStringList());
-        QVERIFY(!QFile::exists(p.s.start() + "/Sample.wav"));
+        QCOMPARE(readFile(p.s.start() + "/Sample.wav"), std::string("w")); // not Vorlix's
     }
 
     void drag_data() {

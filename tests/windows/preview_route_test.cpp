@@ -190,9 +190,13 @@ class WindowsPreviewRoute : public QObject {
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
         const QList<Launch> conversions = readLog(converter);
         QCOMPARE(conversions.size(), 1);
+        // Whole paths, quoted for their blank.
+        const QString sampleVoc = native(QDir(start_).filePath(QStringLiteral("Sample.voc")));
+        const QString sampleWav = native(QDir(start_).filePath(QStringLiteral("Sample.wav")));
         QCOMPARE(conversions[0].cmdline,
-                 converter + QStringLiteral(
-                                 " --max-seconds 600 --max-bytes 115200000 Sample.voc Sample.wav"));
+                 converter +
+                     QStringLiteral(" --max-seconds 600 --max-bytes 115200000 \"%1\" \"%2\"")
+                         .arg(sampleVoc, sampleWav));
         QCOMPARE(conversions[0].show, voc2wavMode.toInt()); // SW_HIDE 0, SW_SHOWNORMAL 1
         QCOMPARE(QDir(conversions[0].cwd), QDir(start_));
         QVERIFY(QFile::exists(QDir(start_).filePath(QStringLiteral("Sample.wav"))));
@@ -200,7 +204,7 @@ class WindowsPreviewRoute : public QObject {
         QVERIFY(QTest::qWaitFor([] { return !readLog(kSndRec).isEmpty(); }, 10000));
         const QList<Launch> plays = readLog(kSndRec);
         QCOMPARE(plays.size(), 1);
-        QCOMPARE(plays[0].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"Sample.wav\""));
+        QCOMPARE(plays[0].cmdline, kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(sampleWav));
         QCOMPARE(plays[0].show, sndRecMode.toInt());
         QCOMPARE(QDir(plays[0].cwd), QDir(start_));
         QCOMPARE(plays[0].job, 0); // out of the job the test runs in
