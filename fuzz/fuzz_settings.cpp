@@ -3,10 +3,8 @@
 // usable (modes "0" or "1", a name for the new bank, folders with their
 // separator), and what is saved reads back unchanged.
 //
-// Qt keeps a cache of the settings files it has parsed, so allocations and
-// frees never balance within one input and libFuzzer's per-input leak check
-// would scan the heap every time; fuzz_settings.options turns that check
-// off. LeakSanitizer still checks the whole run when it ends.
+// The store keeps nothing between stores (it reads its file itself, without
+// Qt's cache of settings files), so libFuzzer's per-input leak check stays on.
 
 #include <array>
 #include <cmath>
