@@ -202,6 +202,10 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
       [ "$(tail -c 10 "$wav" | od -An -tx1 | tr -d ' \n')" != "$samples" ]; then
       cli_fail "Voc2wav.exe wrote $(stat -c %s "$wav") bytes that are not the sound: $(od -An -tx1 "$wav" | head -4)"
     fi
+    # "- > NUL": the null device is a redirection, not a terminal.
+    run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" - \
+      >/dev/null 2>"$scratch/voc2wav-null.txt" ||
+      cli_fail "Voc2wav.exe IN - into the null device exits $?: $(cat "$scratch/voc2wav-null.txt")"
   fi
 fi
 

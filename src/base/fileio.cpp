@@ -591,6 +591,13 @@ Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
     };
     const std::optional<unsigned> nothingThere;
 #ifdef _WIN32
+    // Refused by name before anything is opened: Windows gives a device for
+    // such a name in any folder, and a ":" makes a hidden stream of another
+    // file on NTFS.
+    const std::string name = fromPath(p.filename());
+    if (isWindowsDeviceName(name)) return refuse("Windows keeps that name for a device");
+    if (name.find(':') != std::string::npos)
+        return refuse("a \":\" in a file name makes a hidden stream of another file");
     const auto target = followLinks(p);
     if (!target) return target.error();
     const DWORD a = ::GetFileAttributesW(target->c_str());

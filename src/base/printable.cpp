@@ -47,6 +47,16 @@ bool steersText(char32_t cp) {
 
 } // namespace
 
+bool isUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp = 0;
+        const std::size_t n = utf8Sequence(s, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string printable(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -20,4 +20,7 @@ std::string printable(std::string_view utf8);
 // Windows-1252 character.
 std::string jsonString(std::string_view text);
 
+// Whether the bytes are valid UTF-8 throughout.
+bool isUtf8(std::string_view bytes);
+
 } // namespace vorlix

@@ -75,7 +75,8 @@ constexpr std::array<Command, 6> kCommands{{
      "Replaces the sound at POSITION (1 to 10: the ALT+F key) of BANK with FILE\n"
      "and prints the bank's name. Every other entry keeps its data and name; the\n"
      "replaced one keeps its name unless --name gives one (one to eight\n"
-     "characters, filled with \"_\"). The bank is written anew and renamed over\n"
+     "characters, filled with \"_\"). An empty key gets the sound, and a name\n"
+     "from FILE when it has none. The bank is written anew and renamed over\n"
      "the old one when complete, as create writes one.\n"},
     {"check", "[--json]", "BANK-OR-SOUND...",
      "For each sound of each bank, VOC, WAV, Ogg or FLAC file: what it is, and\n"
@@ -88,9 +89,10 @@ constexpr std::array<Command, 6> kCommands{{
      "at byte 12 and \"data\" at once after it. No game plays a rate below\n"
      "1000 or above 192000 Hz. The game plays bank entries 1\n"
      "to 10 (ALT+F1 to ALT+F10), never entry 0. Exit status 3 when every file\n"
-     "was read but some sound would not play in the original game, 1 when a file\n"
-     "or a sound in it could not be read. --json prints one JSON object instead:\n"
-     "{\"files\": [{\"file\", \"type\", \"error\", \"sounds\": "
+     "was read but some sound would not play in the original game or some key\n"
+     "of a bank plays nothing (an empty entry), 1 when a file or a sound in it\n"
+     "could not be read. --json prints one JSON object instead:\n"
+     "{\"files\": [{\"file\", \"type\", \"error\", \"silent_keys\", \"sounds\": "
      "[...]}]}.\n" VORLIX_FIELDS_DESCRIBED},
     {"convert", "", "IN OUT",
      "Writes the VOC, WAV, Ogg Vorbis or FLAC file IN as OUT in the form the\n"
@@ -155,10 +157,34 @@ int finish(int status) {
     return status == 0 || status == 3 ? 1 : status;
 }
 
-// An entry name as it is shown: its Windows-1252 bytes decoded, blank-filled,
-// then escaped like any other text.
+// An entry name as it is shown between double quotes: its Windows-1252
+// bytes decoded, blank-filled, a backslash as "\\" and a quote as "\x22"
+// (as the manifest writes them, so that a name typed as "\x00" never looks
+// like a NUL), then escaped like any other text.
 std::string shownName(const std::string& rawName) {
-    return printable(utf8FromCp1252(slotName(rawName)));
+    std::string name;
+    for (char c : utf8FromCp1252(slotName(rawName)))
+        name += c == '\\'  ? std::string("\\\\")
+                : c == '"' ? std::string("\\x22")
+                           : std::string(1, c);
+    return printable(name);
+}
+
+// The keys 1 to 10 that play nothing in a bank: an empty entry, or none.
+// sizes holds the size of the sound at each position given.
+std::vector<std::string> silentKeys(const std::vector<std::pair<int, std::int64_t>>& sizes,
+                                    std::int32_t count) {
+    std::vector<std::string> silent;
+    for (int p = 1; p <= kSounds; ++p) {
+        bool sound = false;
+        for (const auto& [position, size] : sizes)
+            if (position == p && size > 0) sound = true;
+        if (sound) continue;
+        silent.push_back("entry " + std::to_string(p) + " (ALT+F" + std::to_string(p) + "): " +
+                         (p < count ? "empty: this key plays nothing"
+                                    : "not in the directory: this key plays nothing"));
+    }
+    return silent;
 }
 
 std::string usageLine(const Command& c) {
@@ -301,6 +327,12 @@ int extract(const std::string& bank, const std::string& dir) {
     std::vector<ManifestSound> sounds;
     for (const auto& f : r.written) {
         out(printable(f.fileName));
+        if (!f.unusableName.empty())
+            for (const auto& e : directory.sounds)
+                if (e.index == f.entry)
+                    warn(bank + ": the entry name \"" + utf8FromCp1252(e.name) +
+                         "\" cannot be a file name (" + f.unusableName + "); entry " +
+                         std::to_string(f.entry) + " is written as \"" + f.fileName + "\"");
         for (const auto& e : directory.sounds)
             if (e.index == f.entry) {
                 std::string name8 = e.name;
@@ -349,9 +381,17 @@ int create(const std::string& outArg, const std::vector<std::string>& files) {
     std::vector<std::string> notSounds;
     for (const auto& f : files)
         if (!looksLikeSound(f)) notSounds.push_back(f);
+    std::vector<std::pair<int, std::int64_t>> sizes;
+    for (int i = 0; i < kSounds; ++i) {
+        std::error_code ec;
+        const auto size = fs::file_size(toPath(files[i]), ec);
+        sizes.emplace_back(i + 1, ec ? 1 : static_cast<std::int64_t>(size));
+    }
     if (auto written = writeBank(toPath(outName), sounds); !written) return fail(written.error());
     for (const auto& f : notSounds)
         warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+    for (const auto& s : silentKeys(sizes, kSounds + 2))
+        warn(outName + ": " + s + " (its sound file is empty)");
     out(printable(outName));
     return 0;
 }
@@ -376,7 +416,8 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         if (const Result<std::size_t> n =
                 in.readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
             !n || *n != text.size())
-            return fail(Error{manifestName, "cannot be read"});
+            return fail(Error{manifestName,
+                              "cannot be read" + (n ? std::string() : ": " + n.error().reason)});
     }
     const auto listed = parseManifest(text);
     if (!listed) return fail(Error{manifestName, listed.error().reason});
@@ -392,17 +433,31 @@ int createFrom(const std::string& outArg, const std::string& dir) {
         sounds.push_back(PlacedSound{ms.position, p, ms.entryName});
     }
     const std::string outName = withRtsSuffix(outArg);
+    // Judged before writing, as create judges them: the bank may replace
+    // one of its own sounds.
+    std::vector<std::string> notSounds;
+    std::vector<std::pair<int, std::int64_t>> sizes;
+    for (const auto& ps : sounds) {
+        if (!looksLikeSound(fromPath(ps.path))) notSounds.push_back(fromPath(ps.path));
+        std::error_code ec;
+        const auto size = fs::file_size(ps.path, ec);
+        sizes.emplace_back(ps.position, ec ? 1 : static_cast<std::int64_t>(size));
+    }
     if (auto written = writePlacedBank(toPath(outName), sounds); !written)
         return fail(written.error());
+    const bool markers = sounds.front().position > 0;
+    const std::int32_t count = sounds.back().position + 1 + (markers ? 1 : 0);
     for (const auto& ps : sounds) {
         const std::string f = fromPath(ps.path);
         if (ps.position < 1 || ps.position > kSounds)
             warn(outName + ": entry " + std::to_string(ps.position) + " \"" +
                  utf8FromCp1252(ps.entryName.substr(0, ps.entryName.find_last_not_of('\0') + 1)) +
                  "\" (" + f + ") is never played: the game plays entries 1 to 10");
-        if (!looksLikeSound(f))
-            warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
     }
+    for (const auto& f : notSounds)
+        warn(f + " is neither a VOC nor a WAV file; it was packed as it is");
+    for (const auto& s : silentKeys(sizes, count))
+        warn(outName + ": " + s);
     out(printable(outName));
     return 0;
 }
@@ -491,6 +546,7 @@ struct CheckedFile {
     std::string type; // "bank", "sound", or empty when it could not be opened
     std::optional<Error> error;
     std::vector<std::string> sounds; // JSON objects
+    std::vector<std::string> silent; // JSON objects: the keys of a bank that play nothing
 };
 
 void printCheckJson(const std::vector<CheckedFile>& files) {
@@ -498,10 +554,13 @@ void printCheckJson(const std::vector<CheckedFile>& files) {
     out(std::string("  \"files\": [") + (files.empty() ? "]" : ""));
     for (std::size_t i = 0; i < files.size(); ++i) {
         const CheckedFile& f = files[i];
+        std::string silent;
+        for (const auto& s : f.silent)
+            silent += (silent.empty() ? "" : ", ") + s;
         std::string head = "    {\"file\": " + jsonString(f.file) +
                            ", \"type\": " + jsonOrNull(f.type) +
                            ", \"error\": " + (f.error ? jsonString(errorText(*f.error)) : "null") +
-                           ", \"sounds\": [";
+                           ", \"silent_keys\": [" + silent + "], \"sounds\": [";
         const std::string tail = std::string("]}") + (i + 1 < files.size() ? "," : "");
         if (f.sounds.empty()) {
             out(head + tail);
@@ -528,7 +587,7 @@ int check(const std::vector<std::string>& files, bool json) {
             silent = true;
     };
     for (const auto& f : files) {
-        CheckedFile cf{f, {}, std::nullopt, {}};
+        CheckedFile cf{f, {}, std::nullopt, {}, {}};
         InFile in;
         if (auto opened = in.open(toPath(f)); !opened) {
             cf.error = Error{f, "cannot be opened: " + opened.error().reason};
@@ -562,6 +621,23 @@ int check(const std::vector<std::string>& files, bool json) {
                 if (e.index >= 1 && e.index <= kSounds)
                     label += " (ALT+F" + std::to_string(e.index) + ")";
                 printCheck(label + " \"" + shownName(e.name) + "\"", e.sound);
+            }
+            // A key without a sound is as silent in the game as one it will not play.
+            std::vector<std::pair<int, std::int64_t>> sizes;
+            for (const auto& e : d.directory.sounds)
+                sizes.emplace_back(e.index, e.size);
+            const auto keys = silentKeys(sizes, d.directory.count);
+            for (std::size_t k = 0; k < keys.size(); ++k) {
+                silent = true;
+                if (!json) {
+                    out(printable(f) + " " + keys[k]);
+                    continue;
+                }
+                const std::string& text = keys[k];
+                const int position = std::stoi(text.substr(6));
+                cf.silent.push_back("{\"position\": " + std::to_string(position) +
+                                    ", \"key\": " + jsonKey(position) + ", \"reason\": " +
+                                    jsonString(text.substr(text.find(": ") + 2)) + "}");
             }
         } else {
             cf.type = "sound";
@@ -759,5 +835,11 @@ int run(const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return finish(run(utf8Arguments(argc, argv)));
+    try {
+        return finish(run(utf8Arguments(argc, argv)));
+    } catch (const std::exception& e) {
+        // Whatever slipped through is still one line and a failure.
+        say(std::string("cannot go on: ") + e.what());
+        return 1;
+    }
 }

@@ -19,6 +19,7 @@
 #include "base/arguments.h"
 #include "base/console.h"
 #include "base/printable.h"
+#include "base/system.h"
 #include "base/text.h"
 #include "sound/voc2wav.h"
 
@@ -96,7 +97,12 @@ std::string_view limitOption(const std::string& a) {
 
 bool stdoutIsTerminal() {
 #ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
+    // _isatty says yes to every character device, NUL included: "> NUL" is
+    // a redirection, and only a console is a terminal.
+    const HANDLE h = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    return h != INVALID_HANDLE_VALUE && h != nullptr && ::GetFileType(h) == FILE_TYPE_CHAR &&
+           ::GetConsoleMode(h, &mode) != 0;
 #else
     return isatty(STDOUT_FILENO) != 0;
 #endif

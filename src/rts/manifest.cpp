@@ -76,6 +76,13 @@ Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
     int lineNo = 0;
     // Some editors on Windows begin a UTF-8 file with a byte-order mark.
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // Others save in Windows-1252 ("ANSI"), where no byte is out of place:
+    // a text that is not UTF-8 is taken as that.
+    std::string decoded;
+    if (!isUtf8(text)) {
+        decoded = utf8FromCp1252(text);
+        text = decoded;
+    }
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string_view::npos) end = text.size();

@@ -35,7 +35,7 @@ std::string manifestText(std::string_view bankName, const std::vector<ManifestSo
 // The sounds in position order: one to ten, each position once, positions 0
 // to kMaxPosition. A name shorter than eight bytes is filled with "_"; every
 // name must pass checkEntryName. A refusal begins with "line N: " when it is
-// about one line.
+// about one line. A text that is not UTF-8 is read as Windows-1252.
 Result<std::vector<ManifestSound>> parseManifest(std::string_view text);
 
 } // namespace vorlix

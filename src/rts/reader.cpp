@@ -51,6 +51,26 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
     return out.commit();
 }
 
+// The text with every character no file name may hold (\ / : * ? " < > |,
+// the C0 and C1 controls, DEL) as "_".
+std::string usableInFileName(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+            static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+            out += '_';
+            ++i;
+        } else if (b < 0x20 || b == 0x7F ||
+                   std::string_view("\\/:*?\"<>|").find(utf8[i]) != std::string_view::npos) {
+            out += '_';
+        } else {
+            out += utf8[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string slotName(const std::string& rawName) {
@@ -84,8 +104,12 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
     std::array<std::uint8_t, kHeaderSize> header{};
     const Result<std::size_t> read = file.readAt(0, header);
     if (!read) {
-        r.status =
-            Error{name, "cannot be read", -1, -1, read.error().code, read.error().systemError};
+        r.status = Error{name,
+                         "cannot be read: " + read.error().reason,
+                         -1,
+                         -1,
+                         read.error().code,
+                         read.error().systemError};
         return r;
     }
     const auto got = static_cast<std::int64_t>(*read);
@@ -99,6 +123,7 @@ DirectoryResult readDirectory(InFile& file, const std::string& name) {
     if (!count) return fail("the entry count is out of range", 4);
     const auto dirOffset = readLong(head);
     if (!dirOffset) return fail("the directory offset is out of range", 8);
+    r.directory.count = *count;
 
     const std::uint64_t size = file.size();
     const auto dir = static_cast<std::uint64_t>(*dirOffset);
@@ -204,14 +229,22 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
         if (sameAs >= 0)
             fileName = utf8FromCp1252(slot) + " (entry " + std::to_string(e.index) + ")" +
                        extensionOf(*kind);
+        // A name no file here may have still gives its sound, under the
+        // name two entries of one name give: what cannot stand in a file
+        // name becomes "_", and the entry's position keeps it apart.
+        std::string unusable;
         if (!isPortableFileName(fileName)) {
-            std::string why = "it holds \\ / : * ? \" < > | or a control character";
+            unusable = "it holds \\ / : * ? \" < > | or a control character";
 #ifdef _WIN32
-            if (isWindowsDeviceName(fileName)) why = "Windows keeps that name for a device";
+            if (isWindowsDeviceName(fileName)) unusable = "Windows keeps that name for a device";
 #endif
+            fileName = usableInFileName(utf8FromCp1252(slot)) + " (entry " +
+                       std::to_string(e.index) + ")" + extensionOf(*kind);
+        }
+        if (!isPortableFileName(fileName)) {
             r.status = Error{name,
                              "the entry name \"" + utf8FromCp1252(e.name) +
-                                 "\" cannot be a file name (" + why + ")",
+                                 "\" cannot be a file name (" + unusable + ")",
                              e.offset, e.index};
             return r;
         }
@@ -224,7 +257,7 @@ ExtractResult extractBank(const fs::path& bank, const fs::path& folder, EntryTab
                              e.index};
             return r;
         }
-        r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs});
+        r.written.push_back(ExtractedFile{fileName, *kind, e.size, e.index, sameAs, unusable});
     }
     return r;
 }

@@ -30,6 +30,7 @@ struct BankEntry {
 
 struct Directory {
     std::vector<BankEntry> sounds; // the non-empty entries, at most ten
+    std::int32_t count = 0;        // entries in the directory, empty ones included
 };
 
 struct DirectoryResult {
@@ -53,6 +54,10 @@ struct ExtractedFile {
     std::int32_t size = 0;
     int entry = -1;      // its position in the directory
     int sameNameAs = -1; // the earlier entry that made the same file name, when both are kept
+    // Why the entry's own name could not be the file's (it is then written
+    // as "<name> (entry N).<ext>" with "_" for what no file name may hold);
+    // empty when it could.
+    std::string unusableName;
 };
 
 // Two entries that make the same file name: the window keeps the later sound

@@ -11,6 +11,7 @@
 #include "rts/bank_lock.h"
 #include "rts/bank_numbers.h"
 #include "rts/reader.h"
+#include "rts/writer.h"
 
 namespace vorlix {
 
@@ -22,13 +23,9 @@ namespace {
 // as it is, so its data must all be there.
 Result<std::uint64_t> othersSize(const std::string& bankName, const Directory& dir,
                                  std::uint64_t fileSize, int position) {
-    bool found = false;
     std::uint64_t others = 0;
     for (const auto& e : dir.sounds) {
-        if (e.index == position) {
-            found = true;
-            continue;
-        }
+        if (e.index == position) continue;
         const auto start = static_cast<std::uint64_t>(e.offset);
         if (start > fileSize || static_cast<std::uint64_t>(e.size) > fileSize - start)
             return Error{bankName,
@@ -37,12 +34,16 @@ Result<std::uint64_t> othersSize(const std::string& bankName, const Directory& d
                          e.offset, e.index};
         others += static_cast<std::uint64_t>(e.size);
     }
-    if (!found)
-        return Error{bankName,
-                     "entry " + std::to_string(position) +
-                         " holds no sound (its size is 0), so there is none to replace",
-                     -1, position};
     return others;
+}
+
+// The name an empty entry gets with its first sound: its own, when it has
+// one an entry can have, else one made from the sound's file name as create
+// makes it.
+std::string nameForEmptyEntry(std::span<const std::uint8_t> entry, const fs::path& sound) {
+    std::string own(entry.begin() + 8, entry.end());
+    if (own.find_first_not_of('\0') != std::string::npos && checkEntryName(own)) return own;
+    return entryStem(fromPath(sound.filename()));
 }
 
 // The directory as it is written anew, block by block: only the sounds'
@@ -115,8 +116,16 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     // readDirectory has checked the header; the whole directory is read again
     // below, empty entries and all.
     std::array<std::uint8_t, kHeaderSize> header{};
-    if (const Result<std::size_t> n = in.readAt(0, header); !n || *n != header.size())
-        return Error{bankName, "cannot be read"};
+    if (const Result<std::size_t> n = in.readAt(0, header); !n)
+        return Error{bankName,
+                     "cannot be read: " + n.error().reason,
+                     -1,
+                     -1,
+                     n.error().code,
+                     n.error().systemError};
+    else if (*n != header.size())
+        return Error{bankName, "cannot be read: the header is cut short", -1, -1,
+                     ErrorCode::CutShort};
     LittleEndianReader head(header);
     head.take(kSignature.size());
     const std::int32_t count = *readLong(head);
@@ -126,7 +135,30 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
                                           : "it has no entry " + std::to_string(position) +
                                                 " (its directory holds entries 0 to " +
                                                 std::to_string(count - 1) + ")"};
-    const auto others = othersSize(bankName, d.directory, in.size(), position);
+    // An empty entry (its size 0) among 1 to 10 gets the sound: the key
+    // that played nothing plays it. Its data go where its place in the
+    // directory puts them.
+    Directory& dir = d.directory;
+    const bool filling = std::none_of(dir.sounds.begin(), dir.sounds.end(),
+                                      [&](const BankEntry& e) { return e.index == position; });
+    std::optional<std::string> newName = entryName;
+    if (filling) {
+        if (dir.sounds.size() >= static_cast<std::size_t>(kSounds))
+            return Error{bankName,
+                         "entry " + std::to_string(position) +
+                             " is empty, but the bank holds ten sounds already, the most a bank "
+                             "can hold",
+                         -1, position};
+        std::array<std::uint8_t, kEntrySize> entry{};
+        const std::uint64_t at = dirOffset + std::uint64_t{kEntrySize} * position;
+        if (const Result<std::size_t> n = in.readAt(at, entry); !n || *n != entry.size())
+            return Error{bankName, "the directory cannot be read", static_cast<std::int64_t>(at)};
+        if (!newName) newName = nameForEmptyEntry(entry, sound);
+        const auto after = std::find_if(dir.sounds.begin(), dir.sounds.end(),
+                                        [&](const BankEntry& e) { return e.index > position; });
+        dir.sounds.insert(after, BankEntry{position, "", 0, 0});
+    }
+    const auto others = othersSize(bankName, dir, in.size(), position);
     if (!others) return others.error();
 
     InFile src;
@@ -153,7 +185,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     if (auto err = out.write(newHeader); !err) return written(err);
 
     CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
-    for (const auto& e : d.directory.sounds) {
+    for (const auto& e : dir.sounds) {
         const bool mine = e.index == position;
         Status copied = mine ? out.copyFrom(src, 0, src.size(), &buffer)
                              : out.copyFrom(in, static_cast<std::uint64_t>(e.offset),
@@ -167,8 +199,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
 
     constexpr std::int32_t kBlock = 4096;
     std::vector<std::uint8_t> buf;
-    DirectoryRewrite rewrite(d.directory, position, static_cast<std::int64_t>(src.size()),
-                             entryName);
+    DirectoryRewrite rewrite(dir, position, static_cast<std::int64_t>(src.size()), newName);
     for (std::int32_t first = 0; first < count; first += kBlock) {
         const std::int32_t n = std::min(kBlock, count - first);
         buf.resize(static_cast<std::size_t>(n) * kEntrySize);

@@ -14,7 +14,9 @@ namespace vorlix {
 // every other entry's data and name and every empty entry's sixteen bytes are
 // kept; the data are laid back to back in directory order, so a bank of the
 // layout writeBank writes stays in that layout. entryName (eight bytes)
-// replaces the entry's name when given. Atomic and refused where writeBank
+// replaces the entry's name when given. An empty entry gets the sound and
+// keeps its name, or, when it has none, is named after the file as
+// entryStem names it. Atomic and refused where writeBank
 // would refuse to replace a file; nothing is written on failure.
 Status replaceSound(const std::filesystem::path& bank, int position,
                     const std::filesystem::path& sound,

@@ -84,9 +84,11 @@ cmp v.rts v3.rts || fail "create --from=DIR -- OUT"
 # Vorlix's layout with names that end in NULs, as other tools write them.
 for i in 0 1 2 3 4 5 6 7 8 9; do voc "h$i" $((40 + i)); done
 rawbank h.rts REMOSTRT 'HELLO=h0' 'A=h1' 'AB\0CD=h2' 'x=h3' '\200=h4' 'ZZZZZZZZ=h5' 'q r=h6' 'q r =h7' '#=h8' '9=h9' REMOSTOP
-# 'AB\0CD' cannot become a file: refused like the reader refuses it.
-if "$bin" extract h.rts hx > /dev/null 2> hx.err; then fail "a NUL inside a name was extracted"; fi
-[ ! -e hx/bank.txt ] || fail "a failed extract left a manifest"
+# 'AB\0CD' cannot be a file name: its sound is extracted under its position,
+# the others as ever.
+"$bin" extract h.rts hn > /dev/null 2> hn.err || fail "a NUL inside a name: $(cat hn.err)"
+[ -f "hn/AB_CD    (entry 3).voc" ] && [ -f "hn/ZZZZZZZZ.voc" ] || fail "a NUL inside a name: $(ls hn)"
+cmp -s h2 "hn/AB_CD    (entry 3).voc" || fail "a NUL inside a name: other bytes"
 rawbank h.rts REMOSTRT 'HELLO=h0' 'A=h1' 'ABCD=h2' 'x=h3' '\200=h4' 'ZZZZZZZZ=h5' 'q r=h6' 'q r =h7' '#=h8' '9=h9' REMOSTOP
 # "q r" and "q r " make one file name: the manifest names the second one's.
 "$bin" extract h.rts hx > /dev/null 2>&1
@@ -179,7 +181,6 @@ done << 'ROWS'
 2;replace needs a bank, a position and a file;g.rts;1
 2;it is longer than eight characters;--name;NINECHARS;g.rts;1;new.wav
 2;it holds \ / : * ? " < > | or a control character;--name=a/b;g.rts;1;new.wav
-1;entry 2 holds no sound;g.rts;2;new.wav
 1;empty.voc: is empty;g.rts;1;empty.voc
 1;missing.wav: cannot be read;g.rts;1;missing.wav
 1;notabank.rts: not an RTS file;notabank.rts;1;new.wav
@@ -191,6 +192,10 @@ run replace g.rts 1 new.wav
 [ $got = 1 ] && grep -q 'g.rts: cannot be replaced: it is read-only' err || fail "read-only: $got $(cat err)"
 cmp -s gaps.rts g.rts || fail "a read-only bank was changed"
 [ -z "$(ls -A | grep '\.part$')" ] || fail "replace left temporary files: $(ls -A)"
+# An empty key gets the sound and keeps the entry's name.
+cp gaps.rts g2.rts
+run replace g2.rts 2 new.wav
+[ $got = 0 ] && "$bin" list g2.rts | grep -q $'^2\t"EMPTY   "\twav\t' || fail "an empty key: $got $(cat err) $("$bin" list g2.rts)"
 
 # --- JSON: parsed by a JSON reader, texts escaped and decoded ---
 rawbank hostile.rts '\033[2J=s0' 'A\tB=s1' '\200\233AB=s2' 'q"\\=s3'

@@ -181,17 +181,19 @@ printf "$VOC2" | cmp -s - "d/DUP      (entry 2).voc" || fail "extract same file 
 printf "$WAV" | cmp -s - "d/DUP     .wav" || fail "extract same file names: the WAV of the same name"
 [ -f "d/dup     .voc" ] || fail "extract same file names: another letter case is another file here"
 [ "$(ls d | grep -vx bank.txt | wc -l)" = 4 ] || fail "extract same file names: $(ls d)"
-row "extract NUL in a name" 1 1 0 extract nul.rts n
-has err 'the entry name "AB\x00CD" cannot be a file name ('
-has err '(entry 1, offset 12)'
-row "extract ESC in a name" 1 1 0 extract esc.rts e
+# A name no file may have: the sound under its position, with a warning.
+row "extract NUL in a name" 0 1 1 extract nul.rts n
+has err 'warning: nul.rts: the entry name "AB\x00CD" cannot be a file name ('
+has err 'entry 1 is written as "AB_CD    (entry 1).voc"'
+[ -f "n/AB_CD    (entry 1).voc" ] || fail "extract NUL in a name: $(ls n)"
+row "extract ESC in a name" 0 1 1 extract esc.rts e
 has err 'the entry name "\x1b]0;x\x07" cannot be a file name'
 row "extract Windows-1252" 0 0 1 extract cp1252.rts w
 has out "€›AB    .voc"
 [ -f "w/€›AB    .voc" ] || fail "extract Windows-1252: $(ls w)"
-row "extract undefined Windows-1252" 1 1 0 extract c1.rts c
+row "extract undefined Windows-1252" 0 1 1 extract c1.rts c
 has err 'the entry name "\u{0081}AB" cannot be a file name'
-row "extract hostile bank" 1 1 0 extract hostile.rts h
+row "extract hostile bank" 0 6 7 extract hostile.rts h
 row "extract folder name too long" 1 1 0 extract good.rts "$long/sub"
 has err "cannot be created: File name too long"
 printf x > afile

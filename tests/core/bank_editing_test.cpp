@@ -219,7 +219,6 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
         std::string reason;
     };
     const Refusal refusals[] = {
-        {2, tmp / "new.wav", "entry 2 holds no sound (its size is 0), so there is none to replace"},
         {6, tmp / "new.wav", "it has no entry 6 (its directory holds entries 0 to 5)"},
         {11, tmp / "new.wav", "position 11 is out of range: the game plays entries 1 to 10"},
         {3, tmp / "empty.voc", "is empty: an entry of size 0 holds no sound"},
@@ -242,6 +241,42 @@ TEST(ReplaceSound, KeepsEveryOtherEntryAndTheDirectoryOrder) {
     for (const auto& e : fs::directory_iterator(tmp.path()))
         parts += isTemporaryName(fromPath(e.path().filename()));
     EXPECT_EQ(parts, 0);
+}
+
+// An empty entry among the keys gets the sound: its data go where its place
+// in the directory puts them, it keeps its name, and one without a name is
+// named after the file.
+TEST(ReplaceSound, PutsASoundOnAnEmptyKey) {
+    TempDir tmp;
+    const std::string none(8, '\0');
+    writeFile(tmp / "b.rts", buildBank({{0, 0, "REMOSTRT"},
+                                        {12, 5, "ONE"},
+                                        {99, 0, "GAP"},
+                                        {17, 3, "TWO"},
+                                        {20, 0, none},
+                                        {0, 0, "REMOSTOP"}},
+                                       "FIRSTSEC"));
+    writeFile(tmp / "new.wav", "RIFFnew!");
+    writeFile(tmp / "taunt.voc", "VOC!");
+
+    ASSERT_TRUE(replaceSound(tmp / "b.rts", 2, tmp / "new.wav", std::nullopt));
+    EXPECT_EQ(readFile(tmp / "b.rts"), "IWAD" + le32(6) + le32(28) + "FIRST" + "RIFFnew!" + "SEC" +
+                                           entryBytes(0, 0, "REMOSTRT") +
+                                           entryBytes(12, 5, std::string("ONE\0\0\0\0\0", 8)) +
+                                           entryBytes(17, 8, std::string("GAP\0\0\0\0\0", 8)) +
+                                           entryBytes(25, 3, std::string("TWO\0\0\0\0\0", 8)) +
+                                           entryBytes(20, 0, none) + entryBytes(0, 0, "REMOSTOP"));
+
+    ASSERT_TRUE(replaceSound(tmp / "b.rts", 4, tmp / "taunt.voc", std::nullopt));
+    InFile in;
+    ASSERT_TRUE(in.open(tmp / "b.rts"));
+    const DirectoryResult d = readDirectory(in, "b.rts");
+    ASSERT_TRUE(d.status);
+    ASSERT_EQ(d.directory.sounds.size(), 4u);
+    EXPECT_EQ(d.directory.sounds[3].index, 4);
+    EXPECT_EQ(d.directory.sounds[3].name, "taunt___");
+    EXPECT_EQ(d.directory.sounds[3].offset, 28);
+    EXPECT_EQ(d.directory.sounds[3].size, 4);
 }
 
 TEST(JsonString, EscapesWhatJsonNeedsAndWhatCouldSteerATerminal) {

@@ -68,7 +68,7 @@ TEST(BankReader, TablesHoldBlankFilledNamesOneBasedOffsetsAndSizes) {
     EXPECT_EQ(t.names[3], "OLDSLOT3"); // later slots keep older values
 }
 
-TEST(BankReader, NulInsideNameStaysAndCannotNameAFile) {
+TEST(BankReader, NulInsideNameStays) {
     TempDir tmp;
     writeFile(tmp / "b.rts", buildBank({{12, 2, std::string("AB\0CD\0\0\0", 8)}}, "xy"));
     InFile in;
@@ -77,7 +77,6 @@ TEST(BankReader, NulInsideNameStaysAndCannotNameAFile) {
     ASSERT_TRUE(d.status);
     ASSERT_EQ(d.directory.sounds.size(), 1u);
     EXPECT_EQ(d.directory.sounds[0].name, std::string("AB\0CD", 5));
-    EXPECT_FALSE(extractBank(tmp / "b.rts", tmp.path()).status);
 }
 
 TEST(BankReader, SameNameSameKindKeepsLaterBytesDifferentKindGivesTwo) {
@@ -117,27 +116,41 @@ TEST(BankReader, EleventhNonEmptyEntryFailsBeforeAnyFileIsWritten) {
     EXPECT_TRUE(filesIn(f.out).empty());
 }
 
-struct BadNameCase {
-    std::string name;
-};
-class BankReaderBadName : public testing::TestWithParam<BadNameCase> {};
-
-TEST_P(BankReaderBadName, FailsAtItsTurnKeepsEarlierFilesAndWritesNothingOutside) {
-    Fixture f;
-    auto r = f.extract(
-        buildBank({{12, 2, "GOOD"}, {14, 2, GetParam().name}, {16, 2, "LATER"}}, "aabbcc"));
-    EXPECT_FALSE(r.status);
-    EXPECT_EQ(r.status.error().entry, 1);
-    EXPECT_EQ(filesIn(f.out), (std::vector<std::string>{"GOOD    .voc"}));
-    EXPECT_EQ(filesIn(f.tmp.path()), (std::vector<std::string>{"bank.rts", "out"}));
+// A name no file may have gives its sound all the same, under the name two
+// entries of one name give, with "_" for each character a file name cannot
+// hold; the sounds after it follow, and nothing lands outside the folder.
+TEST(BankReader, ANameNoFileMayHaveGivesItsSoundUnderItsPosition) {
+    struct Case {
+        std::string name, file;
+    };
+    const Case cases[] = {
+        {"..\\x", ".._x     (entry 1).voc"},
+        {"../../x", ".._.._x  (entry 1).voc"},
+        {"C:x", "C_x      (entry 1).voc"},
+        {"a*b", "a_b      (entry 1).voc"},
+        {"a?b", "a_b      (entry 1).voc"},
+        {"a\"b", "a_b      (entry 1).voc"},
+        {"a<b>", "a_b_     (entry 1).voc"},
+        {"a|b", "a_b      (entry 1).voc"},
+        {"tab\tx", "tab_x    (entry 1).voc"},
+        {"/etc", "_etc     (entry 1).voc"},
+        {std::string("AB\0CD", 5), "AB_CD    (entry 1).voc"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        auto r =
+            f.extract(buildBank({{12, 2, "GOOD"}, {14, 2, c.name}, {16, 2, "LATER"}}, "aabbcc"));
+        ASSERT_TRUE(r.status) << r.status.error().message();
+        std::vector<std::string> expected{"GOOD    .voc", "LATER   .voc", c.file};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesIn(f.out), expected);
+        EXPECT_EQ(readFile(f.out / c.file), "bb");
+        ASSERT_EQ(r.written.size(), 3u);
+        EXPECT_FALSE(r.written[1].unusableName.empty());
+        EXPECT_TRUE(r.written[0].unusableName.empty());
+        EXPECT_EQ(filesIn(f.tmp.path()), (std::vector<std::string>{"bank.rts", "out"}));
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Names, BankReaderBadName,
-                         testing::Values(BadNameCase{"..\\x"}, BadNameCase{"../../x"},
-                                         BadNameCase{"C:x"}, BadNameCase{"a*b"}, BadNameCase{"a?b"},
-                                         BadNameCase{"a\"b"}, BadNameCase{"a<b>"},
-                                         BadNameCase{"a|b"}, BadNameCase{"tab\tx"},
-                                         BadNameCase{"/etc"}));
 
 // Each sound is renamed into place when whole: what stood under its name is
 // replaced, a link too (never written through), and no temporary file stays.

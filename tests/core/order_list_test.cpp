@@ -414,9 +414,9 @@ TEST(Keys, EntriesOneToTenHaveKeysInTheGame) {
 
 TEST(Keys, AFileShowsTheLastEntryWrittenUnderItsName) {
     const std::vector<ExtractedFile> written{
-        {"TAUNT   .wav", SoundKind::Wav, 4, 1, -1},
-        {"TAUNT   .voc", SoundKind::Voc, 4, 2, -1},
-        {"TAUNT   .wav", SoundKind::Wav, 4, 5, -1},
+        {"TAUNT   .wav", SoundKind::Wav, 4, 1, -1, {}},
+        {"TAUNT   .voc", SoundKind::Voc, 4, 2, -1, {}},
+        {"TAUNT   .wav", SoundKind::Wav, 4, 5, -1, {}},
     };
     EXPECT_EQ(entryOfFile(written, "TAUNT   .wav"), 5);
     EXPECT_EQ(entryOfFile(written, "TAUNT   .voc"), 2);

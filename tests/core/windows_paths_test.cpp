@@ -169,7 +169,8 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
 
 TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {
     // "NUL     .voc" opens the null device on Windows: the sound would vanish
-    // while the extraction reported success.
+    // while the extraction reported success. It is written under its
+    // position instead, which no device has.
     TempDir dir;
     for (const char* name : {"NUL", "con", "Aux", "COM1", "LPT9"}) {
         const std::string data = voc('n', 20);
@@ -177,10 +178,34 @@ TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {
                   buildBank({{12, static_cast<std::uint32_t>(data.size()), name}}, data));
         fs::create_directories(dir / "out");
         ExtractResult r = extractBank(dir / "dev.rts", dir / "out");
-        EXPECT_FALSE(r.status) << name;
-        EXPECT_NE(r.status.error().reason.find("device"), std::string::npos)
-            << r.status.error().message();
-        EXPECT_TRUE(r.written.empty()) << name;
+        ASSERT_TRUE(r.status) << r.status.error().message();
+        ASSERT_EQ(r.written.size(), 1u) << name;
+        std::string file = name;
+        file.resize(8, ' ');
+        file += " (entry 0).voc";
+        EXPECT_EQ(r.written[0].fileName, file);
+        EXPECT_NE(r.written[0].unusableName.find("device"), std::string::npos) << name;
+        EXPECT_EQ(readFile(dir / "out" / file), data);
+    }
+}
+
+// An output named like a device, or with a ":" (a hidden stream of another
+// file), is refused by name before anything is opened.
+TEST(WindowsPaths, OutputNamesOfDevicesAndStreamsAreRefused) {
+    TempDir dir;
+    struct Case {
+        fs::path out;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir / "NUL.rts", "cannot be replaced: Windows keeps that name for a device"},
+        {dir / "com1.wav", "cannot be replaced: Windows keeps that name for a device"},
+        {dir / "bank.rts:hidden", "cannot be replaced: a \":\" in a file name makes a hidden "
+                                  "stream of another file"},
+    };
+    for (const auto& c : cases) {
+        OutFile out;
+        EXPECT_EQ(reasonOf(out.createReplacing(c.out)), c.reason) << fromPath(c.out);
     }
 }
 

@@ -90,9 +90,6 @@ void OpenBank::refusals_data() {
         << bytes("IWAD" + le32(1) + le32(5000) + "data") << "~broken.rts" << false << QStringList();
     QTest::newRow("eleven sounds")
         << bytes(buildBank(eleven, data)) << "~broken.rts" << false << QStringList();
-    QTest::newRow("name with a slash")
-        << bytes(bankOf({{"OK", "RIFFfine"}, {"a/b", "data"}})) << "~broken.rts" << false
-        << QStringList{QStringLiteral("OK      .wav")};
 }
 
 void OpenBank::refusals() {
@@ -167,10 +164,12 @@ void OpenBank::dotNamedSoundsAreListed() {
     Session s;
     ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("dots.rts"),
-               bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}}));
+               bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}, {"a/b", "data"}}));
     QVERIFY(s.script.boxes.empty());
+    // A name no file may have is listed under its entry's position.
     const QStringList names{QStringLiteral(".       .wav"), QStringLiteral("..      .voc"),
-                            QStringLiteral(".HIDDEN .wav")};
+                            QStringLiteral(".HIDDEN .wav"),
+                            QStringLiteral("a_b      (entry 4).voc")};
     QCOMPARE(filesBesidesLock(s.temp()), names);
     QCOMPARE(itemsOf(w.File1), names);
     QVERIFY(w.Command4->isEnabled());

@@ -85,17 +85,22 @@ class PlainText : public QObject {
                  QStringLiteral("<h1>BIG</h1> & <b>bold</b>\\x1b]0;title\\x07\nsecond line"));
     }
 
-    // A bank entry named like markup is refused by name in a real box.
+    // A bank entry named like markup is named as it stands in a real box:
+    // sent twice, its file name comes back in the refusal.
     void entryNameInARealBox() {
         Session s;
         DesktopBoxRecorder boxes(*desktopBoxes_);
         ui::Platform p = s.script.platform();
         p.messages = &boxes;
         s.window = std::make_unique<ui::MainWindow>(p);
-        s.openBank(QStringLiteral("markup.rts"), bankOf({{"<h1>BIG", "RIFF"}}));
+        s.openBank(QStringLiteral("markup.rts"), bankOf({{"A&lt;B", "RIFF"}}));
+        QCOMPARE(boxes.seen.size(), std::size_t(0));
+        s.window->File1->setCurrentRow(0);
+        s.window->Command2_Click();
+        s.window->Command2_Click();
         QCOMPARE(boxes.seen.size(), std::size_t(1));
         QCOMPARE(boxes.seen[0].format, Qt::PlainText);
-        QVERIFY2(boxes.seen[0].text.contains(QStringLiteral("\"<h1>BIG\"")),
+        QVERIFY2(boxes.seen[0].text.contains(QStringLiteral("A&lt;B  .wav")),
                  qPrintable(boxes.seen[0].text));
     }
 
