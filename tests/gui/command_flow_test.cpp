@@ -3,6 +3,8 @@
 // folders; and the refusals each command reports instead of acting.
 
 #include <QTest>
+#include <functional>
+#include <thread>
 
 #include "app/file_list.h"
 #include "flow/command_flow.h"
@@ -21,6 +23,7 @@ class CommandFlowTest : public QObject {
     void refusals();
     void secondCopyOnTheSameFoldersIsRefused();
     void bankGoesIntoTheTempFolderHeld();
+    void longStepsRunAwayFromTheCaller();
 };
 
 namespace {
@@ -203,6 +206,29 @@ void CommandFlowTest::bankGoesIntoTheTempFolderHeld() {
     QCOMPARE(filesIn(elsewhere), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(readFile(elsewhere + QStringLiteral("/SND0    .wav")), mine);
     QCOMPARE(filesIn(moved).filter(QStringLiteral("SND")).size(), 10);
+}
+
+// Opening, each send and creating run their disk work as long steps, which the
+// window runs as held work: on a thread of their own, so the window keeps
+// painting. Each send's working copy is judged there, once.
+void CommandFlowTest::longStepsRunAwayFromTheCaller() {
+    Started x;
+    int steps = 0;
+    x.flow.setLongStepRunner([&steps](const std::function<void()>& step) {
+        ++steps;
+        std::thread away(step);
+        away.join();
+    });
+    QCOMPARE(x.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
+    QCOMPARE(steps, 2); // the old sounds deleted, the bank extracted and judged
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(x.send(i).added);
+        QCOMPARE(steps, 3 + i);
+        QCOMPARE(x.flow.orderVerdicts().size(), static_cast<std::size_t>(i + 1));
+    }
+    QVERIFY(x.flow.createBank("Away").written);
+    QCOMPARE(steps, 13);
+    QVERIFY(QFile::exists(x.s.start() + QStringLiteral("/Away.rts")));
 }
 
 QTEST_GUILESS_MAIN(CommandFlowTest)
