@@ -26,7 +26,12 @@ endif()
 if(VORLIX_SDL2_PREFIX)
   list(PREPEND CMAKE_FIND_ROOT_PATH ${VORLIX_SDL2_PREFIX})
 endif()
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLIX_QT_PREFIX VORLIX_SDL2_PREFIX)
+# libsndfile and its codec libraries (tools/build-sndfile-mingw.sh).
+if(VORLIX_SNDFILE_PREFIX)
+  list(PREPEND CMAKE_FIND_ROOT_PATH ${VORLIX_SNDFILE_PREFIX})
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VORLIX_QT_PREFIX VORLIX_SDL2_PREFIX
+     VORLIX_SNDFILE_PREFIX)
 
 # Lets ctest start the programs, in a wine prefix of the build's own.
 find_program(VORLIX_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

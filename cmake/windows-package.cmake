@@ -73,6 +73,19 @@ if(EXISTS "${VORLIX_QT_PREFIX}/licenses")
   install(DIRECTORY ${VORLIX_QT_PREFIX}/licenses/ DESTINATION licenses/Qt)
 endif()
 # SDL2's, which tools/build-sdl2-mingw.sh puts into its own.
+# libsndfile and the codec libraries it loads, with their licences
+# (tools/build-sndfile-mingw.sh).
+if(VORLIX_SNDFILE_PREFIX)
+  file(GLOB _sndfile_dlls "${VORLIX_SNDFILE_PREFIX}/bin/*.dll")
+  if(NOT _sndfile_dlls)
+    message(FATAL_ERROR "no DLL under ${VORLIX_SNDFILE_PREFIX}/bin")
+  endif()
+  add_custom_target(vorlix_windows_sndfile ALL
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_sndfile_dlls} ${CMAKE_BINARY_DIR}
+    COMMENT "libsndfile DLLs next to the programs" VERBATIM)
+  install(FILES ${_sndfile_dlls} DESTINATION .)
+  install(DIRECTORY ${VORLIX_SNDFILE_PREFIX}/licenses/ DESTINATION licenses/sndfile)
+endif()
 if(EXISTS "${VORLIX_SDL2_PREFIX}/licenses")
   install(DIRECTORY ${VORLIX_SDL2_PREFIX}/licenses/ DESTINATION licenses/SDL2)
 endif()

@@ -25,6 +25,8 @@ qt=$(bash tools/build-qt-mingw.sh)
 echo "windows-build: Qt ready after $((SECONDS - start)) s"
 sdl=$(bash tools/build-sdl2-mingw.sh)
 echo "windows-build: SDL2 ready after $((SECONDS - start)) s"
+sndfile=$(bash tools/build-sndfile-mingw.sh)
+echo "windows-build: libsndfile ready after $((SECONDS - start)) s"
 
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver64
@@ -74,12 +76,14 @@ fi
 
 # A build folder from before the window was built for Windows starts afresh.
 if [ -f "$build/CMakeCache.txt" ] && { ! grep -q "^VORLIX_QT_PREFIX:.*=$qt\$" "$build/CMakeCache.txt" ||
-  ! grep -q "^VORLIX_SDL2_PREFIX:.*=$sdl\$" "$build/CMakeCache.txt"; }; then
+  ! grep -q "^VORLIX_SDL2_PREFIX:.*=$sdl\$" "$build/CMakeCache.txt" ||
+  ! grep -q "^VORLIX_SNDFILE_PREFIX:.*=$sndfile\$" "$build/CMakeCache.txt"; }; then
   rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
 fi
 cmake -S "$src" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVORLIX_GUI=ON -DVORLIX_QT_PREFIX="$qt" -DVORLIX_SDL2_PREFIX="$sdl" -DQT_HOST_PATH=/usr \
+  -DVORLIX_GUI=ON -DVORLIX_QT_PREFIX="$qt" -DVORLIX_SDL2_PREFIX="$sdl" \
+  -DVORLIX_SNDFILE_PREFIX="$sndfile" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$build/configure.log" ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j "${VORLIX_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}"
@@ -206,8 +210,28 @@ if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
     run "$build/Voc2wav.exe" "$(winpath "$scratch/Sons été/échantillon.voc")" - \
       >/dev/null 2>"$scratch/voc2wav-null.txt" ||
       cli_fail "Voc2wav.exe IN - into the null device exits $?: $(cat "$scratch/voc2wav-null.txt")"
+    # A renamed copy names itself by its own name, whatever its letters.
+    renamed="$build/Конвертер.EXE"
+    cp "$build/Voc2wav.exe" "$renamed"
+    called=$(run "$renamed" 2>&1 | tr -d '\r') || true
+    rm -f "$renamed"
+    [[ $called == Конвертер:* ]] || cli_fail "a renamed Voc2wav.exe names itself so: $called"
   fi
 fi
+
+# Decoding through libsndfile: a stereo Ogg Vorbis made playable on a
+# Windows path, byte for byte what the Linux build makes of it.
+ogg="$scratch/Sons été/vorbis.ogg"
+cp "$src/tests/data/sounds/ffmpeg-vorbis-stereo.ogg" "$ogg"
+run "$build/vorlix-rts.exe" convert "$(winpath "$ogg")" "$(winpath "$scratch/Sons été/vorbis.wav")" \
+  >/dev/null 2>"$scratch/convert.txt" || cli_fail "convert of an Ogg exits $?: $(cat "$scratch/convert.txt")"
+if [ -x "$src/build/dev/vorlix-rts" ]; then
+  "$src/build/dev/vorlix-rts" convert "$ogg" "$scratch/linux.wav" >/dev/null
+  cmp -s "$scratch/linux.wav" "$scratch/Sons été/vorbis.wav" ||
+    cli_fail "the Ogg converted on Windows differs from the Linux build's"
+fi
+run "$build/vorlix-rts.exe" check "$(winpath "$scratch/Sons été/vorbis.wav")" >/dev/null ||
+  cli_fail "the converted Ogg does not pass the check"
 
 # The zip, unpacked where nothing of the build is at hand, runs the window.
 rm -f "$build"/vorlix-*-windows-x64.zip
@@ -220,7 +244,8 @@ else
   mkdir -p "$unpacked" && unzip -q "$zip" -d "$unpacked"
   folder=$(ls -d "$unpacked"/*/ | head -1)
   for f in vorlix.exe vorlix-rts.exe Voc2wav.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll SDL2.dll \
-    licenses/SDL2/LICENSE.txt \
+    licenses/SDL2/LICENSE.txt libsndfile.dll libFLAC.dll libogg.dll libvorbis.dll libopus-0.dll \
+    licenses/sndfile/libsndfile/COPYING \
     platforms/qwindows.dll styles/qwindowsvistastyle.dll libstdc++-6.dll libwinpthread-1.dll \
     translations/qtbase_de.qm README.txt LICENSE.txt; do
     [ -f "$folder/$f" ] || cli_fail "the zip lacks $f"

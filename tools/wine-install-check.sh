@@ -82,11 +82,17 @@ rm -rf "$install_dir" "$documents/Vorlix" "$start_menu/Vorlix.lnk" "$scratch_roo
 for k in "$classes\\.rts" "$classes\\Vorlix.RtsBank" "$uninstall_key" "$settings"; do
   "$wine" reg delete "$k" /f >/dev/null 2>&1 || true
 done
+# Another program of the user's has claimed .rts before.
+"$wine" reg add "$classes\\.rts" /ve /d Other.RtsFile /f >/dev/null 2>&1
 "$wineserver" -w
 
 "$wine" "$setup" /S || fail "the silent install exits $?"
 "$wineserver" -w
 took "silent install"
+# Installed again over itself, as an upgrade does.
+"$wine" "$setup" /S || fail "the second silent install exits $?"
+"$wineserver" -w
+took "second silent install"
 
 # Every file of the zip's tree, and the uninstaller.
 (cd "$stage" && find . -type f | sed 's|^\./||' | sort) >"$work/staged.txt"
@@ -175,6 +181,14 @@ took "--help in a box"
 (cd "$work" && exec "$wine" start /unix "$install_dir/vorlix.exe") >/dev/null 2>&1 ||
   fail "wine start of vorlix.exe exits $?"
 if wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1); then
+  # Its files in use cannot be replaced nor deleted: an install or uninstall
+  # now fails, and says so, rather than leave the old files behind.
+  "$wine" "$setup" /S && fail "a silent install while Vorlix runs exits 0"
+  # _?= runs the uninstaller in place, so that its exit status is the outcome.
+  "$wine" "$install_dir/Uninstall.exe" /S "_?=${exe_win%\\*}" &&
+    fail "a silent uninstall while Vorlix runs exits 0"
+  key_exists "$uninstall_key" || fail "an uninstall while Vorlix runs removed the uninstall entry"
+  [ -f "$lnk" ] || fail "an uninstall while Vorlix runs removed the shortcut"
   "$wine" reg delete "$settings" /f >/dev/null 2>&1 || fail "no settings' key while Vorlix runs"
   xdotool windowfocus --sync "$wid" 2>/dev/null || true
   xdotool key alt+F4
@@ -236,16 +250,24 @@ took "end of the session"
 "$wine" reg delete 'HKLM\Software\Classes\.rts' /f >/dev/null 2>&1 || true
 "$wine" reg delete 'HKLM\Software\Classes\Vorlix.RtsBank' /f >/dev/null 2>&1 || true
 
-# A bank of the user's own in the start folder, then the silent uninstall:
-# everything the installer put in place goes, the bank and settings stay.
+# Banks of the user's own in the start folder and among the programs, then
+# the silent uninstall: everything the installer put in place goes, the banks,
+# the settings and the other program's claim on .rts stay.
 cp "$work/Banks/Double click.rts" "$documents/Vorlix/Mine.rts"
+cp "$work/Banks/Double click.rts" "$install_dir/Kept.rts"
 "$wine" "$install_dir/Uninstall.exe" /S || fail "the silent uninstall exits $?"
 "$wineserver" -w
-until_true 20 bash -c "[ ! -e '$install_dir' ]" || fail "left in $install_dir: $(ls -A "$install_dir" | head)"
+installed_left() { [ "$(ls -A "$install_dir" 2>/dev/null)" = Kept.rts ]; }
+until_true 20 installed_left || fail "left in $install_dir: $(ls -A "$install_dir" | head)"
+rm -rf "$install_dir"
 [ ! -e "$lnk" ] || fail "the shortcut is left"
-for k in "$classes\\.rts" "$classes\\Vorlix.RtsBank" "$uninstall_key"; do
+for k in "$classes\\.rts\\OpenWithProgids" "$classes\\Vorlix.RtsBank" "$uninstall_key"; do
   key_exists "$k" && fail "$k is left"
 done
+rts_values=$("$wine" reg query "$classes\\.rts" 2>/dev/null | tr -d '\r' | grep REG_ || true)
+[ "$(awk -F '    ' '{print $2 "=" $4}' <<<"$rts_values")" = "(Default)=Other.RtsFile" ] ||
+  fail "the uninstall left .rts as: $rts_values"
+"$wine" reg delete "$classes\\.rts" /f >/dev/null 2>&1 || true
 [ "$(ls -A "$documents/Vorlix" 2>/dev/null)" = Mine.rts ] ||
   fail "the user's Documents\\Vorlix holds \"$(ls -A "$documents/Vorlix" 2>/dev/null)\", not Mine.rts alone"
 key_exists "$settings" || fail "the uninstall removed the user's settings"

@@ -29,6 +29,31 @@ VIAddVersionKey "FileDescription" "Vorlix ${VERSION} setup"
 VIAddVersionKey "CompanyName" "The Vorlix developers"
 VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Vorlix developers, MIT licence"
 
+; A file that cannot be replaced stops the install rather than being skipped.
+AllowSkipFiles off
+
+; Windows replaces no program that runs, nor deletes it: an install or
+; uninstall then would leave the old files and still say it succeeded.
+!macro RefuseWhileRunning EXE ID
+  retry_${ID}:
+  IfFileExists "$INSTDIR\${EXE}" 0 free_${ID}
+  ClearErrors
+  FileOpen $0 "$INSTDIR\${EXE}" a
+  IfErrors 0 open_${ID}
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${EXE} is running. Close it, then press Retry." \
+      /SD IDCANCEL IDRETRY retry_${ID}
+    Abort "${EXE} is running"
+  open_${ID}:
+  FileClose $0
+  free_${ID}:
+!macroend
+
+!macro RefuseWhileAnyRuns
+  !insertmacro RefuseWhileRunning "vorlix.exe" window
+  !insertmacro RefuseWhileRunning "vorlix-rts.exe" rts
+  !insertmacro RefuseWhileRunning "Voc2wav.exe" converter
+!macroend
+
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_LICENSE "${STAGE}/LICENSE.txt"
@@ -60,6 +85,7 @@ Function un.onInit
 FunctionEnd
 
 Section "Vorlix"
+  !insertmacro RefuseWhileAnyRuns
   SetOutPath "$INSTDIR"
   File /r "${STAGE}/*.*"
   WriteUninstaller "$INSTDIR\Uninstall.exe"
@@ -72,7 +98,13 @@ Section "Vorlix"
     SW_SHOWNORMAL "" "Build RTS sound banks for Duke Nukem 3D"
   SetOutPath "$INSTDIR"
 
-  ; The bank file type, for this user alone.
+  ; The bank file type, for this user alone. Another program's claim on .rts
+  ; is kept aside for the uninstaller to give back.
+  ReadRegStr $0 HKCU "${CLASSES}\.rts" ""
+  StrCmp $0 "${PROGID}" claimed
+  StrCmp $0 "" claimed
+    WriteRegStr HKCU "${CLASSES}\.rts" "${PROGID}.Previous" $0
+  claimed:
   WriteRegStr HKCU "${CLASSES}\.rts" "" "${PROGID}"
   WriteRegStr HKCU "${CLASSES}\.rts\OpenWithProgids" "${PROGID}" ""
   WriteRegStr HKCU "${CLASSES}\${PROGID}" "" "RTS sound bank"
@@ -97,12 +129,20 @@ Section "Vorlix"
 SectionEnd
 
 Section "Uninstall"
+  !insertmacro RefuseWhileAnyRuns
   Delete "$SMPROGRAMS\Vorlix.lnk"
 
-  ; The file type goes; another program's claim on .rts stays.
+  ; The file type goes; another program's claim on .rts stays, or comes back
+  ; if the install took it.
   ReadRegStr $0 HKCU "${CLASSES}\.rts" ""
-  StrCmp $0 "${PROGID}" 0 +2
+  ReadRegStr $1 HKCU "${CLASSES}\.rts" "${PROGID}.Previous"
+  StrCmp $0 "${PROGID}" 0 given_back
+  StrCmp $1 "" 0 +3
     DeleteRegValue HKCU "${CLASSES}\.rts" ""
+    Goto given_back
+    WriteRegStr HKCU "${CLASSES}\.rts" "" $1
+  given_back:
+  DeleteRegValue HKCU "${CLASSES}\.rts" "${PROGID}.Previous"
   DeleteRegValue HKCU "${CLASSES}\.rts\OpenWithProgids" "${PROGID}"
   DeleteRegKey /ifempty HKCU "${CLASSES}\.rts\OpenWithProgids"
   DeleteRegKey /ifempty HKCU "${CLASSES}\.rts"

@@ -96,6 +96,10 @@ std::string windowHelp() {
            "are passed on to Qt.\n"
 #endif
            "\n"
+           "Sounds play through Vorlix's own player (SDL2; SDL_AUDIODRIVER picks the\n"
+           "sound system). The \"Converter\" and \"Player\" settings name outside\n"
+           "programs instead.\n"
+           "\n"
            "Exit status: 0 when the window was closed, 1 when Vorlix could not start,\n"
            "2 for a usage error.\n";
 }

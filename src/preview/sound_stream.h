@@ -1,8 +1,8 @@
 #pragma once
 // A sound as the built-in player takes it: its shape and length first, read
 // without decoding, then its samples a buffer at a time as the device needs
-// them, cut at the preview's limit. VOC sounds come through the converter's
-// decoder, WAV sounds are PCM read as they lie in the file.
+// them, cut at the preview's limit. Every sound the decoder reads
+// (sound/decoder.h: VOC, WAV of any coding, Ogg Vorbis, FLAC) plays.
 
 #include <cstdint>
 #include <memory>

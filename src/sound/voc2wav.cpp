@@ -28,8 +28,6 @@ class Output {
     // The data is complete, its pad byte included.
     virtual Status finish(unsigned channels, std::uint32_t rate, unsigned bits,
                           std::uint64_t dataBytes) = 0;
-    // A RIFF file pads odd data to an even size; bare samples are not padded.
-    virtual bool padded() const { return true; }
 
   protected:
     explicit Output(std::string name) : name_(std::move(name)) {}
@@ -135,22 +133,6 @@ class StreamOutput final : public Output {
 };
 
 // a * b, or the largest number when that does not fit.
-// Bare samples for whoever plays or checks them.
-class SinkOutput final : public Output {
-  public:
-    SinkOutput(SampleSink& sink, std::string name) : Output(std::move(name)), sink_(sink) {}
-
-    Status begin(unsigned channels, std::uint32_t rate, unsigned bits, std::uint64_t) override {
-        return sink_.begin(channels, rate, bits);
-    }
-    Status write(std::span<const std::uint8_t> bytes) override { return sink_.write(bytes); }
-    Status finish(unsigned, std::uint32_t, unsigned, std::uint64_t) override { return Done{}; }
-    bool padded() const override { return false; }
-
-  private:
-    SampleSink& sink_;
-};
-
 std::uint64_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
     if (a != 0 && b > UINT64_MAX / a) return UINT64_MAX;
     return a * b;
@@ -534,7 +516,7 @@ class Conversion {
         data_->finish();
         if (data_->error()) return *data_->error();
         const std::uint64_t dataBytes = data_->bytes();
-        if ((dataBytes & 1) && out_.padded()) {
+        if (dataBytes & 1) {
             const std::uint8_t pad = 0;
             if (auto st = out_.write(std::span(&pad, 1)); !st) return st.error();
         }
@@ -612,15 +594,6 @@ Result<Converted> convertToStream(const fs::path& inPath, std::FILE* stream,
     // beside the conversion.
     const Info info = analyse(in, 0, in.size());
     StreamOutput out(stream, outName, info, options.mono);
-    return Conversion(in, inName, out, options).run();
-}
-
-Result<Converted> convertToSink(const fs::path& inPath, SampleSink& sink,
-                                const ConvertOptions& options) {
-    const std::string inName = fromPath(inPath);
-    InFile in;
-    if (auto st = openInput(in, inPath, inName); !st) return st.error();
-    SinkOutput out(sink, inName);
     return Conversion(in, inName, out, options).run();
 }
 

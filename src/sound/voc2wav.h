@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -71,22 +70,5 @@ Result<Converted> convertInto(const std::filesystem::path& in, OutFile& out,
 // outName names the stream in messages.
 Result<Converted> convertToStream(const std::filesystem::path& in, std::FILE* out,
                                   const std::string& outName, const ConvertOptions& options = {});
-
-// Where a conversion's samples go when they are not written as a file: the
-// WAV's data, in order, without header or pad byte. A step that fails ends
-// the conversion with its error.
-class SampleSink {
-  public:
-    virtual Status begin(unsigned channels, std::uint32_t rate, unsigned bits) = 0;
-    virtual Status write(std::span<const std::uint8_t> bytes) = 0;
-
-  protected:
-    ~SampleSink() = default;
-};
-
-// The same samples handed to sink as they are decoded, never more than one
-// buffer of them at a time.
-Result<Converted> convertToSink(const std::filesystem::path& in, SampleSink& sink,
-                                const ConvertOptions& options = {});
 
 } // namespace vorlix::voc

@@ -177,7 +177,7 @@ void Accessibility::switchesAreCheckBoxes() {
     QVERIFY(!off->state().checked);
     QCOMPARE(off->text(QAccessible::Name), QStringLiteral("Sound Recorder window: OFF"));
     QCOMPARE(off->text(QAccessible::Description),
-             QString::fromStdString(help::imageSndRec(true, true)));
+             QString::fromStdString(help::imageSndRec(true, w.playsItself())));
     QCOMPARE(w.session().modes.converter, std::string("1")); // the other switch stays
 
     iface(w.ImageVoc2Wav[1])
@@ -224,13 +224,13 @@ void Accessibility::switchesTakeFocusAndToggleWithKeys() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[0]));
-    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, true)));
+    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, w.playsItself())));
 
     // Enter: ON again, and the default button is not pressed.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[1]));
-    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, true)));
+    QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, w.playsItself())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QVERIFY(s.script.dialogs.empty());

@@ -21,6 +21,7 @@
 #include "preview/preview.h"
 #include "preview/programs.h"
 #include "recording_launcher.h"
+#include "sound/decoder.h"
 #include "sound/voc2wav.h"
 #include "voc_wav_bytes.h"
 
@@ -55,6 +56,32 @@ std::string pcm16(std::size_t n) {
     for (std::size_t i = 0; i < n; ++i)
         s += le16(static_cast<unsigned>(1 + (i * 37) % 30000));
     return s;
+}
+
+// What the decoder gives for a sound, in the device's terms.
+std::string decodedSamples(const QString& sound) {
+    auto d = openDecoder(toPath(sound.toStdString()));
+    if (!d) return "decoding failed: " + d.error().message();
+    const unsigned channels = (*d)->format().channels;
+    const bool eight = (*d)->format().bits == 8;
+    std::vector<std::int16_t> s(4096 * channels);
+    std::string out;
+    for (;;) {
+        const auto n = (*d)->read(s.data(), 4096);
+        if (!n || *n == 0) break;
+        for (std::size_t i = 0; i < *n * channels; ++i) {
+            if (eight)
+                out += char((s[i] >> 8) + 128);
+            else
+                out += le16(static_cast<std::uint16_t>(s[i]));
+        }
+    }
+    return out;
+}
+
+QByteArray fixture(const char* name) {
+    QFile f(QStringLiteral(VORLIX_SOURCE_DIR "/tests/data/sounds/") + QLatin1String(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // What the converter makes of a VOC: the samples of its WAV.
@@ -134,7 +161,8 @@ class PlayerTest : public QObject {
     // sound held ahead, so the ring goes round.
     void samplesReachTheDevice_data() {
         QTest::addColumn<QByteArray>("file");
-        QTest::addColumn<QByteArray>("expected"); // empty: what the converter writes
+        // Empty: what the converter writes (VOC) or what the decoder gives.
+        QTest::addColumn<QByteArray>("expected");
         QTest::addColumn<int>("frameBytes");
         QTest::addColumn<bool>("eightBit");
         const auto qb = [](const std::string& s) {
@@ -158,6 +186,15 @@ class PlayerTest : public QObject {
             << qb(wav(1, 2, 44100, 16, big, "LIST" + le32(4) + "INFO")) << qb(big) << 4 << false;
 #endif
         QTest::newRow("WAV 8-bit mono") << qb(wav(1, 1, 8000, 8, m8)) << qb(m8) << 1 << true;
+        // What sound editors write, through the decoder.
+        QTest::newRow("WAV IMA ADPCM (sox)")
+            << fixture("sox-ima-adpcm.wav") << QByteArray() << 2 << false;
+        QTest::newRow("WAV float stereo (ffmpeg)")
+            << fixture("ffmpeg-float32-stereo.wav") << QByteArray() << 4 << false;
+        QTest::newRow("FLAC (sox)")
+            << fixture("sox-flac-stereo.flac") << QByteArray() << 4 << false;
+        QTest::newRow("Ogg Vorbis (sox)")
+            << fixture("sox-vorbis.ogg") << QByteArray() << 2 << false;
     }
     void samplesReachTheDevice() {
         QFETCH(QByteArray, file);
@@ -167,7 +204,14 @@ class PlayerTest : public QObject {
         const QString sound = path(QStringLiteral("sound"));
         writeBytes(sound, file.toStdString());
         std::string want = expected.toStdString();
-        if (want.empty()) want = convertedSamples(sound, path(QStringLiteral("ref.wav")));
+        QVERIFY(!file.isEmpty());
+        const bool plainPcm = file.startsWith("Creative") || !expected.isEmpty();
+        if (!plainPcm && !decodesCompressed()) QSKIP("this build decodes no compressed sound");
+        if (want.empty())
+            want = file.startsWith("Creative")
+                       ? convertedSamples(sound, path(QStringLiteral("ref.wav")))
+                       : decodedSamples(sound);
+        QVERIFY(!want.empty());
 
         const QString device = nextDeviceFile();
         auto out = makeSystemSoundDevice();
@@ -311,14 +355,14 @@ class PlayerTest : public QObject {
                                     "device was disconnected or stopped working."));
             QVERIFY(!preview.player().playing());
 
-            const QString flt = path(QStringLiteral("float.wav"));
-            writeBytes(flt, wav(3, 1, 8000, 32, std::string(400, '\x10')));
-            soundPath = flt.toStdString();
+            const QString odd = path(QStringLiteral("odd.wav"));
+            writeBytes(odd, wav(0x1234, 1, 8000, 4, std::string(400, '\x10')));
+            soundPath = odd.toStdString();
             const Status refused = preview.play(soundPath, modes, tmp_->path().toStdString());
             QVERIFY(!refused);
-            QCOMPARE(QString::fromStdString(refused.error().message()),
-                     QStringLiteral("float.wav cannot be played: format 0x0003 (floating point) "
-                                    "is not PCM."));
+            QVERIFY2(QString::fromStdString(refused.error().message())
+                         .startsWith(QStringLiteral("odd.wav cannot be played: cannot be decoded")),
+                     refused.error().message().c_str());
             QVERIFY(!preview.player().playing());
 
             // A named pipe is refused, not waited on.

@@ -167,8 +167,12 @@ class PlayerWindowTest : public QObject {
         QCOMPARE(help::imageSndRec(true, false),
                  std::string("Sound Recorder is in 'Invisible' Mode."));
         World x;
+#ifndef _WIN32
+        QVERIFY(x.w->playsItself()); // no program named
+#endif
         x.w->ImageSndRec_MouseMove(1);
-        QVERIFY(x.w->Label1->text().contains(QStringLiteral("plays sounds itself")));
+        QCOMPARE(x.w->Label1->text().contains(QStringLiteral("plays sounds itself")),
+                 x.w->playsItself());
     }
 };
 

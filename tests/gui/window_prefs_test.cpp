@@ -263,9 +263,8 @@ class WindowPrefs : public QObject {
         row("Command2", "Command2",
             "You can use any of the sounds in an existing RTS File, by highlighting the sound from "
             "the list on the right, and selecting this button to put it in the Order List.");
-        // No program is named: the built-in player's words follow.
-        row("ImageSndRec ON", "ImageSndRec",
-            QString::fromStdString(help::imageSndRec(false, true)));
+        // Its words depend on the route the window takes: filled in below.
+        row("ImageSndRec ON", "ImageSndRec", QString());
         row("ImageVoc2Wav ON", "ImageVoc2Wav", "Voc2Wav.exe is in 'Visible' Mode.");
         row("Quit", "Quit",
             "Exit Vorlix.  Any opened RTS files will be closed, and all temporary files will be "
@@ -286,6 +285,8 @@ class WindowPrefs : public QObject {
         QFETCH(QString, text);
         Prefs p;
         ui::MainWindow& w = p.open();
+        if (control == "ImageSndRec")
+            text = QString::fromStdString(help::imageSndRec(false, w.playsItself()));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.Label1->text(), QString("Vorlix BETA Release"));
@@ -330,13 +331,15 @@ class WindowPrefs : public QObject {
         QVERIFY(w.Label1->text().contains("named... Big.rts  You"));
 
         QTest::mouseMove(&w, sw);
-        QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, true)));
+        QCOMPARE(w.Label1->text(),
+                 QString::fromStdString(help::imageSndRec(false, w.playsItself())));
         // A click swaps the pictures: image 0 (OFF) shows.
         w.ImageSndRec[0]->show();
         w.ImageSndRec[1]->hide();
         QTest::mouseMove(&w, bg);
         QTest::mouseMove(&w, sw);
-        QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, true)));
+        QCOMPARE(w.Label1->text(),
+                 QString::fromStdString(help::imageSndRec(true, w.playsItself())));
 
         p.s.openBank("DUKE.RTS", bankOf(tenSounds()));
         QTest::mouseMove(&w, w.File1->geometry().center());
