@@ -185,7 +185,7 @@ shown=$(console "chcp 850 >nul & $(winpath "$build/vorlix-rts.exe") list $(winpa
 grep -q 'missing€\.rts' <<<"$shown" || cli_fail "an error in a console of code page 850 showed: $shown"
 
 # The converter, under the name the window starts it by on Windows.
-if cmake --build "$build" --target help | grep -q '^vorlix-voc2wav:'; then
+if grep -q '^vorlix-voc2wav:' <<< "$(cmake --build "$build" --target help)"; then
   if [ ! -f "$build/Voc2wav.exe" ]; then
     cli_fail "the converter was not built as Voc2wav.exe"
   else

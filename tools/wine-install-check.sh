@@ -162,7 +162,7 @@ want_value "$uninstall_key" QuietUninstallString "\"${exe_win%\\*}\\Uninstall.ex
   /d "$(value "$classes\\Vorlix.RtsBank\\shell\\open\\command" "")" /f >/dev/null 2>&1
 
 
-gone() { ! processes | grep -q "'vorlix.exe'"; }
+gone() { ! grep -q "'vorlix.exe'" <<< "$(processes)"; }
 
 # --help with no console to print into shows its text in a box.
 "$wine" start /unix "$install_dir/vorlix.exe" --help >/dev/null 2>&1 || fail "wine start of --help exits $?"

@@ -123,7 +123,7 @@ click 230 180
 # "{ Listen }" (2880, 1440 twips) on that VOC sound: its samples reach the
 # device, and nothing is written into the start folder.
 click 280 108
-heard() { od -An -tx1 -v "$device" 2>/dev/null | tr -d ' \n' | grep -q 8090a0b0c0d0e0f00010; }
+heard() { grep -q 8090a0b0c0d0e0f00010 <<< "$(od -An -tx1 -v "$device" 2>/dev/null | tr -d ' \n')"; }
 until_true 20 heard || fail "the first sound's samples did not reach the sound device ($device)"
 for f in Sample.voc Sample.wav; do
   [ ! -e "$work/Duke3D/$f" ] || fail "the built-in player wrote $f into the start folder"

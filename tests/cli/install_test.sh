@@ -30,7 +30,7 @@ for f in "${expected[@]}"; do
 done
 for size in 32 256; do
   icon=$p/share/icons/hicolor/${size}x${size}/apps/vorlix.png
-  [ ! -f "$icon" ] || file "$icon" | grep -q "PNG image data, $size x $size," ||
+  [ ! -f "$icon" ] || grep -q "PNG image data, $size x $size," <<< "$(file "$icon")" ||
     fail "the ${size}x${size} icon is $(file -b "$icon")"
 done
 
@@ -41,7 +41,7 @@ man_check() { # PROGRAM EXIT-CODES...
     fail "man $program: $(cat "$t/man.err")"
   [ ! -s "$t/man.err" ] || fail "man $program warns: $(cat "$t/man.err")"
   for code in "$@"; do
-    sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<< "$out" | grep -Eq "^ +$code( |\$)" ||
+    grep -Eq "^ +$code( |\$)" <<< "$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<< "$out")" ||
       fail "the $program man page omits exit status $code"
   done
   # Every option that --help names, short ones and "--" too, and the two
@@ -69,7 +69,7 @@ if [ -x "$build/vorlix" ]; then
     [ "${url#"$prefix"}" != "$url" ] || fail "screenshot $url is not under $prefix"
     picture=$src/${url#"$prefix"}
     [ -f "$picture" ] || fail "screenshot $url: no ${url#"$prefix"} in the tree"
-    file "$picture" | grep -q "PNG image data, $size," || fail "screenshot $url is $(file -b "$picture"), not $size"
+    grep -q "PNG image data, $size," <<< "$(file "$picture")" || fail "screenshot $url is $(file -b "$picture"), not $size"
   done <<< "$shots"
   grep -q '^Exec=vorlix %f$' "$desktop" || fail "the desktop entry does not hand a file to vorlix: $(grep ^Exec "$desktop")"
 

@@ -53,7 +53,7 @@ mkdir w
 printf "$VOC" > "w/café.voc"
 printf '1\tCAFE\tcaf\xe9.voc\n' > w/bank.txt
 "$rts" create --from w w.rts > /dev/null 2> err || fail "a Windows-1252 manifest: $(cat err)"
-"$rts" list w.rts | grep -q $'^1\t"CAFE____"' || fail "a Windows-1252 manifest: $("$rts" list w.rts)"
+grep -q $'^1\t"CAFE____"' <<< "$("$rts" list w.rts)" || fail "a Windows-1252 manifest: $("$rts" list w.rts)"
 
 # Names with a backslash or a quote, as four characters: never taken for an escape.
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x00\\x00"; }

@@ -84,7 +84,7 @@ row() {
     printf old | cmp -s - "$target" && fail "$what: the file was not replaced"
     [ "$writer" = create ] && [ "$(head -c 4 "$target")" != IWAD ] && fail "$what: no bank"
   fi
-  ls -A w | grep -q '\.part$' && fail "$what: left $(ls -A w)"
+  grep -q '\.part$' <<< "$(ls -A w)" && fail "$what: left $(ls -A w)"
 }
 
 for writer in create extract convert; do

@@ -53,7 +53,7 @@ grep -q $'^1\t"BOOM____"\twav\t1004\t12$' "$t/list.out" || fail "list line for B
 
 # A two-byte entry is VOC even when "FF" follows it in the bank.
 { printf IWAD; le32 2; le32 18; printf 'RIFF..'; le32 12; le32 2; printf 'SHORT\0\0\0'; le32 14; le32 4; printf 'NEXT\0\0\0\0'; } > "$t/short.rts"
-"$bin" list "$t/short.rts" | grep -q $'^0\t"SHORT   "\tvoc\t2\t12$' || fail "short entry listed as: $("$bin" list "$t/short.rts" | head -1)"
+grep -q $'^0\t"SHORT   "\tvoc\t2\t12$' <<< "$("$bin" list "$t/short.rts")" || fail "short entry listed as: $("$bin" list "$t/short.rts" | head -1)"
 
 # Bad input: exit 1, one line on stderr naming the file.
 printf 'PWAD....' > "$t/bad.rts"
@@ -72,6 +72,6 @@ set -e
 [ $rc2 = 2 ] || fail "unknown command: exit $rc2"
 [ $rc3 = 1 ] && grep -q missing.wav "$t/err" || fail "missing sound: exit $rc3, $(cat "$t/err")"
 [ ! -e "$t/o3.rts" ] || fail "a failed create left a file"
-"$bin" --version | grep -q '^vorlix-rts ' || fail "--version"
-"$bin" --help | grep -q extract || fail "--help"
+grep -q '^vorlix-rts ' <<< "$("$bin" --version)" || fail "--version"
+grep -q extract <<< "$("$bin" --help)" || fail "--help"
 echo "rts_cli: ok"

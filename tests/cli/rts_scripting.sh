@@ -11,7 +11,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$t"
 
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-name8() { { printf "$1"; printf '\0\0\0\0\0\0\0\0'; } | head -c 8; }
+# head stops at 8 bytes: cat drains the rest, or printf dies of SIGPIPE under load.
+name8() { { printf "$1"; printf '\0\0\0\0\0\0\0\0'; } | { head -c 8; cat > /dev/null; }; }
 
 # rawbank OUT ENTRY...: one directory entry per ENTRY, NAME=FILE for a sound,
 # NAME alone for an empty entry; names are printf formats, the data back to
@@ -50,7 +51,7 @@ EOF
 
 # Sounds: a VOC and a WAV each with its own bytes; a stereo WAV the original
 # game does not play.
-voc() { { printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01'; le32 $(($2 + 2)) | head -c 3; printf '\x83\x00'; head -c "$2" /dev/urandom; printf '\x00'; } > "$1"; }
+voc() { { printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01'; le32 $(($2 + 2)) | { head -c 3; cat > /dev/null; }; printf '\x83\x00'; head -c "$2" /dev/urandom; printf '\x00'; } > "$1"; }
 wav() { { printf 'RIFF'; le32 $((36 + $2)); printf 'WAVEfmt \x10\x00\x00\x00\x01\x00\x01\x00\x40\x1f\x00\x00\x40\x1f\x00\x00\x01\x00\x08\x00data'; le32 "$2"; head -c "$2" /dev/urandom; } > "$1"; }
 printf 'RIFF\x28\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x02\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x08\x00data\x04\x00\x00\x00\x80\x80\x80\x80' > stereo.wav
 
@@ -195,7 +196,7 @@ cmp -s gaps.rts g.rts || fail "a read-only bank was changed"
 # An empty key gets the sound and keeps the entry's name.
 cp gaps.rts g2.rts
 run replace g2.rts 2 new.wav
-[ $got = 0 ] && "$bin" list g2.rts | grep -q $'^2\t"EMPTY   "\twav\t' || fail "an empty key: $got $(cat err) $("$bin" list g2.rts)"
+[ $got = 0 ] && grep -q $'^2\t"EMPTY   "\twav\t' <<< "$("$bin" list g2.rts)" || fail "an empty key: $got $(cat err) $("$bin" list g2.rts)"
 
 # --- JSON: parsed by a JSON reader, texts escaped and decoded ---
 rawbank hostile.rts '\033[2J=s0' 'A\tB=s1' '\200\233AB=s2' 'q"\\=s3'

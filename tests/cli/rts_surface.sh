@@ -17,7 +17,8 @@ die() { echo "FAIL: $*" >&2; exit 1; }
 cd "$t" || die "no scratch folder"
 
 le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
-name8() { { printf "$1"; printf '\0\0\0\0\0\0\0\0'; } | head -c 8; }
+# head stops at 8 bytes: cat drains the rest, or printf dies of SIGPIPE under load.
+name8() { { printf "$1"; printf '\0\0\0\0\0\0\0\0'; } | { head -c 8; cat > /dev/null; }; }
 
 # Sounds as printf formats: a VOC and a WAV that the game plays, and a WAV
 # with a chunk named ESC[2J between "fmt " and "data".

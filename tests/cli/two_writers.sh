@@ -80,7 +80,7 @@ exec 9>&-
   fail "held lock: said $(cat err)"
 [ ! -s out ] || fail "held lock: printed $(cat out)"
 [ "$(md5sum < bank.rts)" = "$before" ] || fail "held lock: the bank changed"
-ls -A | grep -q '\.part$' && fail "held lock: left $(ls -A | grep '\.part$')"
+grep -q '\.part$' <<< "$(ls -A)" && fail "held lock: left $(ls -A | grep '\.part$')"
 "$rts" replace bank.rts 3 new3.voc > /dev/null 2> err || fail "after the holder ended: $(cat err)"
 [ -e .bank.rts.lock ] && fail "the lock file stays after the writer"
 

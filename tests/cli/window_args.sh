@@ -19,7 +19,7 @@ run() {
 
 run --help
 [ $rc = 0 ] || fail "--help exited $rc: $(cat "$t/err")"
-head -n 1 "$t/out" | grep -qx 'usage: vorlix \[OPTION...\] \[BANK\]' || fail "--help printed: $(cat "$t/out")"
+grep -qx 'usage: vorlix \[OPTION...\] \[BANK\]' <<< "$(head -n 1 "$t/out")" || fail "--help printed: $(cat "$t/out")"
 grep -q 'BANK .*Locate RTS' "$t/out" || fail "--help does not explain the bank: $(cat "$t/out")"
 [ ! -s "$t/err" ] || fail "--help wrote to standard error: $(cat "$t/err")"
 run -h

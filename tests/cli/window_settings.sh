@@ -76,7 +76,7 @@ grep -q '^LastOpened=' "$t/dotfiles/Vorlix.ini" && fail "the read-only file chan
 run
 [ -L "$ini" ] || fail "the link was replaced by a file"
 grep -qx "LastOpened=$HOME/" "$t/dotfiles/Vorlix.ini" || fail "the target was not written: $(cat "$t/dotfiles/Vorlix.ini")"
-head -n 1 "$t/dotfiles/Vorlix.ini" | grep -qx '; my own notes, kept' || fail "the target lost its lines"
+grep -qx '; my own notes, kept' <<< "$(head -n 1 "$t/dotfiles/Vorlix.ini")" || fail "the target lost its lines"
 rm "$ini"
 
 # A named pipe: the defaults at once, one line, the pipe left as it is.

@@ -80,7 +80,7 @@ click 463 39
 for _ in $(seq 50); do [ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] && break; sleep 0.1; done
 [ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] || fail "no report after the second Create RTS..."
 # What the second report says: nothing is named any more.
-awk '/^Groovy!: /{n++} n == 2' "$work/app.log" | grep -q 'will not play' &&
+grep -q 'will not play' <<< "$(awk '/^Groovy!: /{n++} n == 2' "$work/app.log")" &&
   fail "the second report still names sounds: $(cat "$work/app.log")"
 
 bank="$work/Duke3D/MyCool.rts"
