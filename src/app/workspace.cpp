@@ -86,7 +86,7 @@ Status createLevels(const fs::path& p, const std::string& folder) {
         partial /= part;
         if (part.empty() || fs::is_directory(partial, ec)) continue;
         if (!fs::create_directory(partial, ec) && ec)
-            return Error{folder, "cannot be created: " + ec.message()};
+            return Error{folder, "cannot be created: " + folderTrouble(p, ec.value())};
         fs::permissions(partial, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     if (!fs::is_directory(p, ec)) return Error{folder, "cannot be created"};

@@ -567,6 +567,27 @@ bool removingLosesSomething(const fs::path& p) {
 #endif
 }
 
+std::string folderTrouble(const fs::path& p, int err) {
+    fs::path partial = p.root_path();
+    for (const auto& part : p.relative_path()) {
+        if (part.empty()) continue;
+        const fs::path next = partial / part;
+        std::error_code ec;
+        const auto st = fs::status(next, ec);
+        // Only a refusal is the containing folder's fault; a name too long
+        // or the like is the system's reason alone.
+        if (!fs::exists(st) && err != EACCES && err != EPERM && err != EROFS)
+            return systemReason(err);
+        if (!fs::exists(st))
+            return "no folder can be made in " +
+                   fromPath(partial.empty() ? fs::path(".") : partial) + " (" + systemReason(err) +
+                   ")";
+        if (!fs::is_directory(st)) return fromPath(next) + " is a file, not a folder";
+        partial = next;
+    }
+    return systemReason(err);
+}
+
 Status writeWholeFile(const fs::path& p, std::string_view bytes) {
     OutFile file;
     if (auto made = file.createReplacing(p); !made) return made;

@@ -148,6 +148,12 @@ bool removingLosesSomething(const std::filesystem::path& p);
 // commit: for small files of the user's (a manifest, the settings).
 Status writeWholeFile(const std::filesystem::path& p, std::string_view bytes);
 
+// Why the folder p could not be made, naming the part of its path that is
+// wrong: "F is a file, not a folder" for a level that is not a folder, "no
+// folder can be made in F (REASON)" for the last level there; the system's
+// reason for err when no part is to blame.
+std::string folderTrouble(const std::filesystem::path& p, int err);
+
 // Flushes a folder's list of names to disk (after a rename into it); nothing
 // to do where the system has no such flush.
 Status flushFolder(const std::filesystem::path& folder);

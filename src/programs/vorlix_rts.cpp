@@ -311,7 +311,7 @@ int extract(const std::string& bank, const std::string& dir) {
     if (fs::exists(fs::symlink_status(folder, ec)) && !fs::is_directory(folder, ec))
         return fail(Error{dir, "is not a folder"});
     if (!fs::create_directories(folder, ec) && ec)
-        return fail(Error{dir, "cannot be created: " + ec.message()});
+        return fail(Error{dir, "cannot be created: " + folderTrouble(folder, ec.value())});
     if (!fs::is_directory(folder, ec)) return fail(Error{dir, "is not a folder"});
     // An older manifest would describe other sounds once these replace some;
     // one that is a link, has other names or another owner stays, and the

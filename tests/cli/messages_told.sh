@@ -78,5 +78,16 @@ for cmd in list extract; do
     fail "$cmd of an unreadable file: $rc $(cat err)"
 done
 
+# A folder that cannot be made names the part of its path that is wrong.
+chmod 755 "$t"
+printf x > afile
+mkdir -m 755 locked
+rc=0; "$rts" extract full.rts afile/sub > /dev/null 2> err || rc=$?
+[ $rc = 1 ] && grep -qx 'vorlix-rts: afile/sub: cannot be created: afile is a file, not a folder' err ||
+  fail "extract under a file: $rc $(cat err)"
+rc=0; setpriv --reuid=65534 --regid=65534 --clear-groups "$rts" extract "$t/full.rts" "$t/locked/sub" > /dev/null 2> err || rc=$?
+[ $rc = 1 ] && grep -qxF "vorlix-rts: $t/locked/sub: cannot be created: no folder can be made in $t/locked (Permission denied)" err ||
+  fail "extract into a folder of root's: $rc $(cat err)"
+
 [ "$failed" = 0 ] || exit 1
 echo "messages_told: ok"

@@ -218,7 +218,7 @@ if [ "$(id -u)" = 0 ] && command -v setpriv > /dev/null; then
   got=0
   timeout 30 setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" extract good.rts locked/sub > "$t/out" 2> "$t/err" || got=$?
   [ "$got" = 1 ] && [ "$(wc -l < "$t/err")" = 1 ] || fail "$row_name: exit $got, $(cat "$t/err")"
-  has err "locked/sub: cannot be created: Permission denied"
+  has err "locked/sub: cannot be created: no folder can be made in locked (Permission denied)"
 fi
 
 # --- create ---
