@@ -225,7 +225,7 @@ void CreateBank::replacingAsksFirst() {
 // would only lead to the refusal.
 void CreateBank::noQuestionForAnUnusableName() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(QDir(s.start()).mkdir(QStringLiteral("sub")));
     const QString target = s.start() + QStringLiteral("/sub/Old.rts");
