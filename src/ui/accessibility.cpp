@@ -17,7 +17,7 @@
 #include "base/text.h"
 #include "ui/controls.h"
 #include "ui/hover_help.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -33,7 +33,7 @@ QString switchProgram(const QString& arrayName) {
 std::string switchHelp(const ImageControl& image) {
     const ImageControl* image0 = image.index() == 0 ? &image : image.partner();
     const bool offShown = image0 && !image0->isHidden();
-    const auto* w = qobject_cast<const Vorlix*>(image.window());
+    const auto* w = qobject_cast<const MainWindow*>(image.window());
     return image.objectName() == QLatin1String("ImageSndRec")
                ? help::imageSndRec(offShown, w && w->playsItself())
                : help::imageVoc2Wav(offShown);
@@ -105,8 +105,8 @@ class WindowAccessible final : public QAccessibleWidget {
 QAccessibleInterface* switchFactory(const QString& key, QObject* object) {
     if (key == QLatin1String(ImageControl::staticMetaObject.className()))
         if (auto* image = qobject_cast<ImageControl*>(object)) return new SwitchAccessible(image);
-    if (key == QLatin1String(Vorlix::staticMetaObject.className()))
-        if (auto* w = qobject_cast<Vorlix*>(object)) return new WindowAccessible(w);
+    if (key == QLatin1String(MainWindow::staticMetaObject.className()))
+        if (auto* w = qobject_cast<MainWindow*>(object)) return new WindowAccessible(w);
     return nullptr;
 }
 
@@ -131,9 +131,9 @@ struct Control {
 
 class KeyboardAccess final : public QObject {
   public:
-    explicit KeyboardAccess(Vorlix& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
+    explicit KeyboardAccess(MainWindow& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
         setObjectName(QLatin1String(kAccessName));
-        Vorlix* v = &w;
+        MainWindow* v = &w;
         auto fixed = [](const char* text) { return [text] { return std::string(text); }; };
         controls_ = {
             {w.File1, [v] { v->File1_MouseMove(); },
@@ -263,19 +263,19 @@ class KeyboardAccess final : public QObject {
                 if (const Control* c = find(shown)) c->showHelp();
     }
 
-    Vorlix& w_;
+    MainWindow& w_;
     FocusRing* ring_;
     std::vector<Control> controls_;
     QHash<QWidget*, QString> notes_;
 };
 
-KeyboardAccess* access(Vorlix& w) {
+KeyboardAccess* access(MainWindow& w) {
     return static_cast<KeyboardAccess*>(w.findChild<QObject*>(QLatin1String(kAccessName)));
 }
 
 // The order list's item at row has the focus, the selection and the
 // description it has now, and the screen reader is told all three.
-void sayOrderItem(Vorlix& w, int row) {
+void sayOrderItem(MainWindow& w, int row) {
     QListWidget* list = w.SoundNames;
     if (row < 0 || row >= list->count()) return;
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
@@ -299,7 +299,7 @@ QString sentNote(const QString& name, int listed, int capacity) {
         .arg(capacity);
 }
 
-void announceSent(Vorlix& w) {
+void announceSent(MainWindow& w) {
     KeyboardAccess* a = access(w);
     const OrderList& order = w.orderList();
     if (!a || order.names.empty()) return;
@@ -316,11 +316,11 @@ void announceSent(Vorlix& w) {
     if (target != QApplication::focusWidget()) target->setFocus(Qt::OtherFocusReason);
 }
 
-void announceMoved(Vorlix& w, int row) {
+void announceMoved(MainWindow& w, int row) {
     sayOrderItem(w, row);
 }
 
-void announceMadePlayable(Vorlix& w, int row) {
+void announceMadePlayable(MainWindow& w, int row) {
     if (row < 0 || row >= w.SoundNames->count()) return;
     QListWidgetItem* item = w.SoundNames->item(row);
     const QString now = item->data(Qt::AccessibleDescriptionRole).toString();
@@ -340,7 +340,7 @@ void focusFirstItem(QMenu& menu) {
     });
 }
 
-void makeAccessible(Vorlix& window) {
+void makeAccessible(MainWindow& window) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(switchFactory);
         return true;

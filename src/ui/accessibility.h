@@ -10,7 +10,7 @@ class QMenu;
 
 namespace vorlix::ui {
 
-class Vorlix;
+class MainWindow;
 
 // What the lists and text boxes hold, for controls that show no caption.
 namespace names {
@@ -27,17 +27,17 @@ inline constexpr char kContainer[] = "Working copies of the order list";
 QString switchName(const QString& arrayName, bool on);
 
 // Called once by the window's constructor, after its controls and handlers.
-void makeAccessible(Vorlix& window);
+void makeAccessible(MainWindow& window);
 
 // What a screen reader says after a change the focus alone does not show.
 // A sound joined the order list: the control with the focus says which and
 // how many are listed; with the tenth, the focus goes to "Create RTS...",
 // which says the list is full.
-void announceSent(Vorlix& window);
+void announceSent(MainWindow& window);
 // The order list's sound now at row was moved there, or made playable: it
 // keeps the focus and the selection, and its new description is said.
-void announceMoved(Vorlix& window, int row);
-void announceMadePlayable(Vorlix& window, int row);
+void announceMoved(MainWindow& window, int row);
+void announceMadePlayable(MainWindow& window, int row);
 // A context menu opened from the keyboard or the mouse starts on its first
 // item, so that a screen reader has something to say.
 void focusFirstItem(QMenu& menu);

@@ -13,11 +13,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/settings.h"
 #include "ui/accessibility.h"
 #include "ui/controls.h"
 #include "ui/layout.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -48,7 +47,7 @@ QPixmap blocks(const QString& resource, QSize size) {
         QImage(resource).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
-void applyZoom(Vorlix& w, double zoom) {
+void applyZoom(MainWindow& w, double zoom) {
     const QSize base = w.property(kBaseSizeProperty).toSize();
     const QSize size(scaled(base.width(), zoom), scaled(base.height(), zoom));
     w.setProperty(kZoomProperty, zoom);
@@ -117,22 +116,21 @@ QString zoomText(double zoom) {
     return QLocale::c().toString(snapZoom(zoom), 'g', 4);
 }
 
-double zoomOf(const Vorlix& w) {
+double zoomOf(const MainWindow& w) {
     const QVariant z = w.property(kZoomProperty);
     return z.isValid() ? z.toDouble() : kZoomMin;
 }
 
-void setZoom(Vorlix& w, double zoom) {
+void setZoom(MainWindow& w, double zoom) {
     if (!w.property(kBaseSizeProperty).isValid()) w.setProperty(kBaseSizeProperty, w.size());
     applyZoom(w, snapZoom(zoom));
 }
 
-void setUpZoom(Vorlix& w, SettingsStore* settings) {
+void setUpZoom(MainWindow& w, CommandFlow& flow) {
     w.setProperty(kBaseSizeProperty, w.size());
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double desktop = zoomForDpi(screen ? screen->logicalDotsPerInch() : 96.0);
-    std::optional<double> stored;
-    if (settings) stored = parseZoom(settings->read(QString::fromLatin1(key::Zoom)));
+    const std::optional<double> stored = parseZoom(flow.storedZoom());
     const double start = stored.value_or(desktop);
     if (start != kZoomMin)
         applyZoom(w, start);
@@ -140,11 +138,11 @@ void setUpZoom(Vorlix& w, SettingsStore* settings) {
         w.setProperty(kZoomProperty, kZoomMin);
 
     // Kept with the other settings when the window closes.
-    auto to = [&w, settings](double z) {
+    auto to = [&w, &flow](double z) {
         z = snapZoom(z);
         if (z == zoomOf(w)) return;
         applyZoom(w, z);
-        if (settings) settings->write(QString::fromLatin1(key::Zoom), zoomText(z));
+        flow.keepZoom(zoomText(z));
     };
     auto keys = [&w](std::initializer_list<QKeySequence> seqs, auto run) {
         for (const QKeySequence& s : seqs) {

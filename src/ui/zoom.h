@@ -12,12 +12,12 @@
 class QWidget;
 
 namespace vorlix {
-class SettingsStore;
+class CommandFlow;
 }
 
 namespace vorlix::ui {
 
-class Vorlix;
+class MainWindow;
 
 inline constexpr double kZoomMin = 1.0;
 inline constexpr double kZoomMax = 3.0;
@@ -33,10 +33,10 @@ std::optional<double> parseZoom(const QString& text);
 QString zoomText(double zoom);
 
 // Called once by the window after start-up: the stored zoom, or the
-// desktop's, applied; the keys set up. settings may be null.
-void setUpZoom(Vorlix& window, SettingsStore* settings);
+// desktop's, applied; the keys set up.
+void setUpZoom(MainWindow& window, CommandFlow& flow);
 // The window at this zoom (snapped); the one it has now.
-void setZoom(Vorlix& window, double zoom);
-double zoomOf(const Vorlix& window);
+void setZoom(MainWindow& window, double zoom);
+double zoomOf(const MainWindow& window);
 
 } // namespace vorlix::ui

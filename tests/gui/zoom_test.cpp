@@ -25,12 +25,12 @@ struct Zoomed {
     QString path = s.root.path() + QStringLiteral("/Vorlix.ini");
     std::unique_ptr<SettingsStore> store;
 
-    ui::Vorlix& open() {
+    ui::MainWindow& open() {
         s.window.reset();
         store = std::make_unique<SettingsStore>(path);
         ui::Platform p = s.script.platform();
         p.settings = store.get();
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         s.window->show();
         if (!QTest::qWaitForWindowActive(s.window.get())) qWarning("the window is not active");
         return *s.window;
@@ -41,7 +41,7 @@ struct Zoomed {
     }
 };
 
-void press(ui::Vorlix& w, QKeyCombination key, int times = 1) {
+void press(ui::MainWindow& w, QKeyCombination key, int times = 1) {
     for (int i = 0; i < times; ++i)
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, key.key(),
                         key.keyboardModifiers());
@@ -103,7 +103,7 @@ class ZoomTest : public QObject {
     // of blocks of their own pixels; held at 3x and at 1x.
     void keysScaleTheWholeWindow() {
         Zoomed z;
-        ui::Vorlix& w = z.open();
+        ui::MainWindow& w = z.open();
         QCOMPARE(ui::zoomOf(w), 1.0);
         const QSize base = w.size();
         QList<QWidget*> controls{w.Command1,     w.Text1,         w.File1,     w.CreateRTS,
@@ -166,7 +166,7 @@ class ZoomTest : public QObject {
 
     void zoomIsRemembered() {
         Zoomed z;
-        ui::Vorlix& w = z.open();
+        ui::MainWindow& w = z.open();
         const QSize base = w.size();
         z.close();
         // Not zoomed: nothing written for it.
@@ -176,7 +176,7 @@ class ZoomTest : public QObject {
         z.close();
         QVERIFY2(fileText(z.path).contains(QLatin1String("Zoom=1.5")),
                  qPrintable(fileText(z.path)));
-        ui::Vorlix& again = z.open();
+        ui::MainWindow& again = z.open();
         QCOMPARE(ui::zoomOf(again), 1.5);
         QCOMPARE(again.size(), QSize(qRound(base.width() * 1.5), qRound(base.height() * 1.5)));
         z.close();
