@@ -56,7 +56,8 @@ class Dialogs final : public vorlix::ui::FileDialogs {
     }
 };
 
-// The preview plays nothing here: locating a sound starts no player.
+// The preview starts no outside program here (and plays through SDL's dummy
+// device: send.sh sets SDL_AUDIODRIVER).
 class NoPrograms final : public vorlix::ProcessLauncher {
   public:
     vorlix::ProgramEnding run(const vorlix::ProgramCommand&, const QString&, int, int) override {

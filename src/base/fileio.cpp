@@ -390,11 +390,26 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
 Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
-    Status copied = copyRange(in.fd(), offset, fd_, size, *buffer);
-    if (copied) return copied;
-    Error e = copied.error();
-    e.file = fromPath(final_);
-    return e;
+    // The flush before the rename waits until every byte is on the disk.
+    // Asked to start writing each piece back as soon as it is copied, the
+    // disk writes while the copy goes on, and that wait is mostly gone.
+    constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+    while (size > 0) {
+        const std::uint64_t piece = std::min(size, kPiece);
+        Status copied = copyRange(in.fd(), offset, fd_, piece, *buffer);
+        if (!copied) {
+            Error e = copied.error();
+            e.file = fromPath(final_);
+            return e;
+        }
+#ifdef __linux__
+        // Only a hint: what fails to be written shows at the flush.
+        (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        offset += piece;
+        size -= piece;
+    }
+    return Done{};
 }
 
 Status OutFile::close() {

@@ -417,7 +417,9 @@ BankCreation CommandFlow::createBank(const std::string& typedName,
                      kDamn};
         return r;
     }
-    if (const std::optional<Message> question = replaceQuestion(v_, r.name, folder);
+    // A name the writer refuses is not asked about: it says why itself.
+    if (const std::optional<Message> question =
+            isPortableFileName(r.name) ? replaceQuestion(v_, r.name, folder) : std::nullopt;
         question && !(mayReplace && mayReplace(*question))) {
         r.declined = true;
         return r;

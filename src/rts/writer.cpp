@@ -181,7 +181,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
     if (auto written = file.write(head); !written) return failedWrite(written);
 
-    CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
+    CopyBuffer buffer;
     for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err) {
             if (err.error().inWriting()) return failedWrite(err);

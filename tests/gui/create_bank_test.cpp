@@ -2,6 +2,7 @@
 // report, a second bank under another name, the question before a file there
 // is replaced, and failures that leave no file.
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@ class CreateBank : public QObject {
     void failures();
     void replacingAsksFirst_data();
     void replacingAsksFirst();
+    void noQuestionForAnUnusableName();
     void neverIntoAScratchFolder_data();
     void neverIntoAScratchFolder();
 };
@@ -217,6 +219,27 @@ void CreateBank::replacingAsksFirst() {
         QCOMPARE(readFile(target), before);
         QCOMPARE(filesIn(s.start()).size(), openBank ? 1 : 2); // nothing half-written either
     }
+}
+
+// A name that cannot be written is refused before anything is asked: a Yes
+// would only lead to the refusal.
+void CreateBank::noQuestionForAnUnusableName() {
+    Session s;
+    ui::Vorlix& w = s.open();
+    s.fillOrderList();
+    QVERIFY(QDir(s.start()).mkdir(QStringLiteral("sub")));
+    const QString target = s.start() + QStringLiteral("/sub/Old.rts");
+    writeFile(target, "the user's own file");
+    s.script.boxes.clear();
+    s.script.answer(true);
+    w.Text2->setText(QStringLiteral("sub/Old"));
+    w.CreateRTS_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QVERIFY(!s.script.boxes[0].question);
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("not a usable file name")),
+             qPrintable(s.script.boxes[0].text));
+    QCOMPARE(readFile(target), std::string("the user's own file"));
 }
 
 // Shut-down empties the scratch folders: a bank created there would be gone
