@@ -290,7 +290,7 @@ Status OutFile::createReplacing(const fs::path& final) {
     };
     // Checked on the name given: a link to a device or a stream is refused
     // as such.
-    const auto old = checkReplace(final);
+    const auto old = replaceableMode(final);
     if (!old) return cannot(old.error(), "cannot be replaced: ");
     const auto target = followLinks(final);
     if (!target) return cannot(target.error(), "cannot be replaced: ");
@@ -621,7 +621,7 @@ Status writeWholeFile(const fs::path& p, std::string_view bytes) {
     return Done{};
 }
 
-Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
+Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
     const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
         return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
     };
@@ -680,7 +680,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
 #endif
 }
 
-HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
+PinnedFolder::PinnedFolder(const fs::path& folder) : where_(folder) {
 #ifdef __linux__
     fd_ = openPath(folder, O_RDONLY | O_DIRECTORY);
     if (fd_ < 0) return;
@@ -690,7 +690,7 @@ HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
 #endif
 }
 
-HeldFolder::~HeldFolder() {
+PinnedFolder::~PinnedFolder() {
     if (fd_ >= 0) closeFd(fd_);
 }
 

@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "rts/bank.h"
 #include "rts/bank_lock.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 

@@ -52,7 +52,7 @@ QString silent(const QStringList& names) {
 
 void CreateBank::writesTheExactBankAndCanRepeat() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(w.CreateRTS->isEnabled());
     const QStringList names = itemsOf(w.SoundNames);
@@ -132,7 +132,7 @@ void CreateBank::failures() {
     QFETCH(QString, copy);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QDir(s.start()).mkdir(QStringLiteral("taken.rts"));
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
@@ -183,7 +183,7 @@ void CreateBank::replacingAsksFirst() {
     QFETCH(int, answer);
     QFETCH(bool, openBank);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     // The bank opened from the start folder itself, so that its name is the
     // one typed.
     const QString opened = s.start() + QStringLiteral("/ten.rts");
@@ -225,7 +225,7 @@ void CreateBank::replacingAsksFirst() {
 // would only lead to the refusal.
 void CreateBank::noQuestionForAnUnusableName() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(QDir(s.start()).mkdir(QStringLiteral("sub")));
     const QString target = s.start() + QStringLiteral("/sub/Old.rts");
@@ -253,7 +253,7 @@ void CreateBank::neverIntoAScratchFolder_data() {
 void CreateBank::neverIntoAScratchFolder() {
     QFETCH(bool, working);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     const QString folder = working ? s.working() : s.temp();
     const QStringList before = filesIn(folder);
