@@ -1,6 +1,8 @@
 #include "preview/sound_stream.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -69,6 +71,11 @@ Result<std::unique_ptr<SoundStream>> openSoundStream(const std::string& path) {
     if (!d) return Error{path, d.error().reason};
     if ((*d)->format().frames == 0 || (*d)->format().channels == 0)
         return Error{path, "holds no samples"};
+    // The device's interface states at most 255 channels and INT_MAX Hz; past
+    // that the shape would wrap and the sound play as noise.
+    if (const DecodedFormat& f = (*d)->format(); f.channels > 255 || f.rate > INT_MAX)
+        return Error{path, "it has " + std::to_string(f.channels) + " channels at " +
+                               std::to_string(f.rate) + " Hz, which no sound device takes"};
     return std::unique_ptr<SoundStream>(std::make_unique<DecodedStream>(std::move(*d)));
 }
 
