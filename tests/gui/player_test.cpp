@@ -367,8 +367,9 @@ class PlayerTest : public QObject {
             QVERIFY(!preview.player().playing());
 
             // Shapes the device's interface cannot even state are refused,
-            // not played as some other shape.
-            for (const auto& [channels, rate] : {std::pair{256u, 8000u}, {1u, 3000000000u}}) {
+            // not played as some other shape; so is a rate so low that the
+            // device would take minutes to close.
+            for (const auto& [channels, rate] : {std::pair{256u, 8000u}, {1u, 3000000000u}, {1u, 1u}}) {
                 const QString shape = path(QStringLiteral("shape.wav"));
                 writeBytes(shape, wav(1, channels, rate, 8, std::string(channels * 64, '\x80')));
                 v.SoundPath = shape.toStdString();
