@@ -129,9 +129,8 @@ int main(int argc, char** argv) {
         const bool isVoc = sound.endsWith(QStringLiteral(".voc"));
         if (!only.isEmpty() && only != (isVoc ? QLatin1String("voc") : QLatin1String("wav")))
             continue;
-        VorlixVariables v;
-        v.SoundPath = sound.toStdString();
-        v.SndRecMode = v.Voc2WavMode = "0";
+        const std::string soundPath = sound.toStdString();
+        const PreviewModes modes{"0", "0"};
 
         std::vector<double> firstMs;
         long extraKiB = 0;
@@ -141,7 +140,8 @@ int main(int argc, char** argv) {
             SoundPreview preview(launcher, &device);
             const long before = rssKiB();
             const auto pressed = Clock::now();
-            if (const Status played = preview.play(v, start.toStdString()); !played) {
+            if (const Status played = preview.play(soundPath, modes, start.toStdString());
+                !played) {
                 std::fprintf(stderr, "%s\n", played.error().message().c_str());
                 return 1;
             }
@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
             preview.setOptions(o);
             QElapsedTimer t;
             t.start();
-            if (const Status played = preview.play(v, start.toStdString()); !played) {
+            if (const Status played = preview.play(soundPath, modes, start.toStdString());
+                !played) {
                 std::fprintf(stderr, "%s\n", played.error().message().c_str());
                 return 1;
             }

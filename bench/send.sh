@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sending a 60 MB WAV sound to the order list in the window (offscreen):
+# Sending a 60 MB WAV sound (16-bit stereo at 48 kHz, so that its preview is
+# under ten minutes) to the order list in the window (offscreen):
 # "Send to Order List >>" of an opened bank's sound and ">>" of a located loose
 # sound, each against cp of the same file in the same run, and against cp
 # followed by `sync FILE` (the copy flushed to disk, for a send that flushes
@@ -15,7 +16,7 @@ cmake --build "$build" --target vorlix-bench-send >/dev/null
 work=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/vorlix-send.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/home" "$work/cp" "$work/loose" && mkdir -m 700 "$work/run"
-export QT_QPA_PLATFORM=offscreen windir="$work/WINDOWS"
+export QT_QPA_PLATFORM=offscreen windir="$work/WINDOWS" SDL_AUDIODRIVER=dummy
 export XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" HOME="$work/home"
 
 python3 - "$work" "$mb" <<'PY'
@@ -23,7 +24,7 @@ import os, struct, sys
 work, mb = sys.argv[1], int(sys.argv[2])
 data = os.urandom(mb * 1000 * 1000 - 44)
 wav = (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVE" +
-       b"fmt " + struct.pack("<IHHIIHH", 16, 1, 1, 22050, 22050, 1, 8) +
+       b"fmt " + struct.pack("<IHHIIHH", 16, 1, 2, 48000, 192000, 4, 16) +
        b"data" + struct.pack("<I", len(data)) + data)
 with open(f"{work}/loose/LOOSE.WAV", "wb") as f:
     f.write(wav)

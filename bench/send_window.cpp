@@ -32,8 +32,8 @@
 
 #include "preview/process.h"
 #include "ui/controls.h"
+#include "ui/main_window.h"
 #include "ui/platform.h"
-#include "ui/vorlix_window.h"
 
 extern char** environ;
 
@@ -56,7 +56,8 @@ class Dialogs final : public vorlix::ui::FileDialogs {
     }
 };
 
-// The preview plays nothing here: locating a sound starts no player.
+// The preview starts no outside program here (and plays through SDL's dummy
+// device: send.sh sets SDL_AUDIODRIVER).
 class NoPrograms final : public vorlix::ProcessLauncher {
   public:
     vorlix::ProgramEnding run(const vorlix::ProgramCommand&, const QString&, int, int) override {
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     NoPrograms programs;
     vorlix::Platform platform{&boxes, &dialogs};
     platform.processes = &programs;
-    vorlix::ui::Vorlix window(platform);
+    vorlix::ui::MainWindow window(platform);
     if (!window.loaded()) return 1;
     window.show();
 
@@ -182,7 +183,7 @@ int main(int argc, char** argv) {
             return;
         }
         const std::string sound =
-            window.vars().TempFolder + window.File1->item(0)->text().toStdString();
+            window.session().folders.temp + window.File1->item(0)->text().toStdString();
         for (int r = 0; r <= rounds && !failed; ++r) {
             double sendMs = 0, addMs = 0, cpBank = 0, cpLoose = 0, syncBank = 0, syncLoose = 0;
             double sendCpu = 0, addCpu = 0, cpBankCpu = 0, cpLooseCpu = 0;

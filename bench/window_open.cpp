@@ -18,8 +18,8 @@
 #include <cstdio>
 
 #include "ui/controls.h"
+#include "ui/main_window.h"
 #include "ui/platform.h"
-#include "ui/vorlix_window.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     Boxes boxes;
     Dialogs dialogs;
     dialogs.clock = &clock;
-    vorlix::ui::Vorlix window(vorlix::ui::Platform{&boxes, &dialogs});
+    vorlix::ui::MainWindow window(vorlix::ui::Platform{&boxes, &dialogs});
     if (!window.loaded()) return 1;
     Paints paints;
     paints.clock = &clock;

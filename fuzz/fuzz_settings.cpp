@@ -63,7 +63,7 @@ struct Scratch {
 
 struct Loaded {
     LoadedSettings s;
-    VorlixVariables v;
+    StoredState v;
 };
 
 Loaded load(const fs::path& ini) {

@@ -24,8 +24,8 @@
 #include "base/text.h"
 #include "rts/writer.h"
 #include "ui/controls.h"
+#include "ui/main_window.h"
 #include "ui/platform.h"
-#include "ui/vorlix_window.h"
 #include "voc_wav_bytes.h"
 
 namespace {
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
 
     Answers answers;
     answers.bank = QString::fromStdString(bank);
-    vorlix::ui::Vorlix w(vorlix::ui::Platform{&answers, &answers});
+    vorlix::ui::MainWindow w(vorlix::ui::Platform{&answers, &answers});
     if (!w.loaded()) return 1;
     w.show();
     // Active, as on a desktop: the focus and its ring are there.

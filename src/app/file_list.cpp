@@ -76,11 +76,15 @@ std::vector<std::string> listMatchingFiles(const std::string& folder, std::strin
         if (isTemporaryName(name)) continue;
         if (matchesAnyPattern(name, patterns)) names.push_back(std::move(name));
     }
+    sortFileNames(names);
+    return names;
+}
+
+void sortFileNames(std::vector<std::string>& names) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         std::string ua = upperText(a), ub = upperText(b);
         return ua != ub ? ua < ub : a < b;
     });
-    return names;
 }
 
 } // namespace vorlix

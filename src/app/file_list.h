@@ -17,4 +17,7 @@ bool matchesAnyPattern(std::string_view name, std::string_view patterns);
 // File names (UTF-8), in alphabetical order ignoring case.
 std::vector<std::string> listMatchingFiles(const std::string& folder, std::string_view patterns);
 
+// The order listMatchingFiles gives.
+void sortFileNames(std::vector<std::string>& names);
+
 } // namespace vorlix

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include "app/ini_text.h"
+#include "app/workspace.h"
 #include "base/fileio.h"
 #include "base/printable.h"
 #include "base/text.h"
@@ -243,7 +244,7 @@ std::optional<float> parseNumberText(const QString& text, const QLocale& locale)
     return attempt(QLocale::c(), text);
 }
 
-LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
+LoadedSettings loadSettings(const SettingsStore& store, StoredState& v,
                             const std::string& currentFolder) {
     LoadedSettings out;
     const QString left = store.read(QLatin1String(key::FormLeft));
@@ -263,7 +264,7 @@ LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
     return out;
 }
 
-Status saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& bankName,
+Status saveSettings(SettingsStore& store, const StoredState& v, const std::string& bankName,
                     std::optional<float> formLeft, std::optional<float> formTop) {
     store.write(QLatin1String(key::BankName), QString::fromStdString(bankName));
     store.write(QLatin1String(key::LastSoundFolder), QString::fromStdString(v.LastSoundFolder));

@@ -23,7 +23,6 @@
 
 class QSettings;
 
-#include "app/workspace.h"
 #include "base/error.h"
 
 namespace vorlix {
@@ -101,7 +100,16 @@ QString numberText(float twips, const QLocale& locale = QLocale::system());
 std::optional<float> parseNumberText(const QString& text,
                                      const QLocale& locale = QLocale::system());
 
-// What start-up takes from the store besides the fields of VorlixVariables.
+// What of the program's state is kept between runs besides the window's
+// place and the new bank's name, under the names earlier versions gave it.
+struct StoredState {
+    std::string SndRecMode;      // "0" or "1"
+    std::string Voc2WavMode;     // "0" or "1"
+    std::string LastSoundFolder; // ends in the separator
+    std::string LastRtsFolder;   // ends in the separator
+};
+
+// What start-up takes from the store besides the StoredState.
 struct LoadedSettings {
     std::optional<float> formLeft; // twips; nothing: stays centred
     std::optional<float> formTop;
@@ -112,12 +120,12 @@ struct LoadedSettings {
 // other stored text gives "1"), the new bank's name ("MyCool.rts" when empty),
 // then LastSoundFolder and LastRtsFolder (the current folder when empty; with
 // a trailing separator; not tested for existence).
-LoadedSettings loadSettings(const SettingsStore& store, VorlixVariables& v,
+LoadedSettings loadSettings(const SettingsStore& store, StoredState& v,
                             const std::string& currentFolder);
 
 // Shut-down: writes the keys in their order and syncs; a position given as
 // nothing keeps its stored value. Fails as sync() does.
-Status saveSettings(SettingsStore& store, const VorlixVariables& v, const std::string& bankName,
+Status saveSettings(SettingsStore& store, const StoredState& v, const std::string& bankName,
                     std::optional<float> formLeft, std::optional<float> formTop);
 
 // The optional preview commands as the store holds them now; "" when not set.

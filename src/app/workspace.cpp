@@ -63,13 +63,15 @@ const char* windirVariable() {
 #endif
 }
 
-void deriveFolders(VorlixVariables& v, const char* windir) {
+ScratchFolders deriveFolders(const char* windir) {
+    ScratchFolders f;
     // A relative one would put the scratch folders wherever Vorlix starts.
     if (windir && *windir && toPath(windir).is_absolute())
-        v.TempFolder = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
+        f.temp = std::string(windir) + kSep + "Temp" + kSep + "RTSTemp" + kSep;
     else
-        v.TempFolder = privateScratchRoot() + "RTSTemp" + kSep;
-    v.WorkingFolder = v.TempFolder + "Working" + kSep;
+        f.temp = privateScratchRoot() + "RTSTemp" + kSep;
+    f.working = f.temp + "Working" + kSep;
+    return f;
 }
 
 namespace {
@@ -109,20 +111,20 @@ Status makeFolder(const std::string& folder) {
 
 } // namespace
 
-Status createTempParent(const VorlixVariables& v) {
-    const fs::path parent = bare(v.TempFolder).parent_path();
+Status createTempParent(const ScratchFolders& folders) {
+    const fs::path parent = bare(folders.temp).parent_path();
     if (parent.empty()) return Done{};
-    return createLevels(parent, v.TempFolder); // the folder the user would look for
+    return createLevels(parent, folders.temp); // the folder the user would look for
 }
 
-Status createFolders(const VorlixVariables& v) {
-    if (auto made = makeFolder(v.TempFolder); !made) return made;
-    if (auto made = makeFolder(previewFolder(v)); !made) return made;
-    return makeFolder(v.WorkingFolder);
+Status createFolders(const ScratchFolders& folders) {
+    if (auto made = makeFolder(folders.temp); !made) return made;
+    if (auto made = makeFolder(previewFolder(folders)); !made) return made;
+    return makeFolder(folders.working);
 }
 
-std::string previewFolder(const VorlixVariables& v) {
-    const fs::path parent = bare(v.TempFolder).parent_path();
+std::string previewFolder(const ScratchFolders& folders) {
+    const fs::path parent = bare(folders.temp).parent_path();
     return withSep(fromPath(parent / "RTSPreview"));
 }
 
@@ -387,19 +389,19 @@ std::string replacedNote(const FolderHandle& f) {
 OpenedFolders::OpenedFolders() = default;
 OpenedFolders::~OpenedFolders() = default;
 
-Status OpenedFolders::open(const VorlixVariables& v, const std::string& startFolder) {
+Status OpenedFolders::open(const ScratchFolders& folders, const std::string& startFolder) {
     if (startFolder.empty()) return Error{"", "The folder Vorlix was started in no longer exists"};
     auto start = openFolder(nullptr, startFolder, false);
     if (!start) return start.error();
-    if (auto scratch = reopenScratch(v); !scratch) return scratch;
+    if (auto scratch = reopenScratch(folders); !scratch) return scratch;
     start_ = std::move(*start);
     return Done{};
 }
 
-Status OpenedFolders::reopenScratch(const VorlixVariables& v) {
-    auto temp = openFolder(nullptr, v.TempFolder, true);
+Status OpenedFolders::reopenScratch(const ScratchFolders& folders) {
+    auto temp = openFolder(nullptr, folders.temp, true);
     if (!temp) return temp.error();
-    auto working = openFolder(temp->get(), v.WorkingFolder, true);
+    auto working = openFolder(temp->get(), folders.working, true);
     if (!working) return working.error();
     temp_ = std::move(*temp);
     working_ = std::move(*working);
@@ -412,7 +414,7 @@ std::string OpenedFolders::replaced() const {
     return {};
 }
 
-fs::path OpenedFolders::heldTemp() const {
+fs::path OpenedFolders::pinnedTemp() const {
     if (!temp_) return {};
 #ifdef __linux__
     const fs::path held = "/proc/self/fd/" + std::to_string(temp_->fd);
@@ -477,19 +479,6 @@ bool folderExists(const std::string& folder) {
 
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder) {
     return withSep(folderExists(remembered) ? remembered : currentFolder);
-}
-
-ExtractResult ExtractRts(VorlixVariables& v, const fs::path& folder) {
-    EntryTables t;
-    t.names = v.EntryNames;
-    t.offsets = v.EntryOffsets;
-    t.sizes = v.EntrySizes;
-    ExtractResult r =
-        extractBank(toPath(v.RtsPath), folder.empty() ? toPath(v.TempFolder) : folder, &t);
-    v.EntryNames = t.names;
-    v.EntryOffsets = t.offsets;
-    v.EntrySizes = t.sizes;
-    return r;
 }
 
 std::string samplePath(const std::string& startFolder, const char* name) {

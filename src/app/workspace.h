@@ -1,6 +1,6 @@
 #pragma once
-// The shared state of the program and the folders it works in: start-up and
-// shut-down steps that touch the disk, and opening a bank into the temp folder.
+// The folders the program works in: start-up and shut-down steps that touch
+// the disk.
 
 #include <array>
 #include <cstdint>
@@ -15,28 +15,16 @@
 
 namespace vorlix {
 
-struct VorlixVariables {
-    std::string TempFolder;    // ends in the separator
-    std::string WorkingFolder; // TempFolder + "Working" + separator
-    std::string RtsPath;
-    std::string SoundPath;
-    std::string SoundName;
-    std::string LocatedPath;
-    std::string SndRecMode;      // "0" or "1"
-    std::string Voc2WavMode;     // "0" or "1"
-    std::string LastSoundFolder; // ends in the separator
-    std::string LastRtsFolder;   // ends in the separator
-    float DragMouseX = 0;
-    float DragMouseY = 0;
-    std::array<std::string, 10> EntryNames;
-    std::array<std::int32_t, 10> EntryOffsets{};
-    std::array<std::int32_t, 10> EntrySizes{};
+// The two scratch folders, each ending in the separator.
+struct ScratchFolders {
+    std::string temp;    // the opened bank's sounds
+    std::string working; // temp + "Working" + separator: the order list's copies
 };
 
 // The scratch folders: with windir an absolute path, windir\Temp\RTSTemp\ as on
 // the original platform; otherwise <private root>RTSTemp\ (the XDG cache
 // folder when absolute, else ~/.cache/vorlix/). Working folder beneath it.
-void deriveFolders(VorlixVariables& v, const char* windir);
+ScratchFolders deriveFolders(const char* windir);
 
 // The variable windir on Windows, where it is the system's own; nothing
 // elsewhere.
@@ -50,23 +38,25 @@ std::string userHome();
 // At start-up: creates both folders (and missing parents, owner-only
 // where they are new). A folder that is a link is refused. An error says which
 // folder and why.
-Status createFolders(const VorlixVariables& v);
+Status createFolders(const ScratchFolders& folders);
 
 // The private folder of the preview's files, beside the temp folder: where
 // its Sample files go when the start folder has files of those names, and
 // the list of those Vorlix wrote. Made by createFolders.
-std::string previewFolder(const VorlixVariables& v);
+std::string previewFolder(const ScratchFolders& folders);
 
 // The folder the temp folder lies in, where the instance lock goes: made like
 // the scratch folders when missing, before anything else is made.
-Status createTempParent(const VorlixVariables& v);
+Status createTempParent(const ScratchFolders& folders);
 
 struct FolderHandle;
 
-// The start folder and the two scratch folders as opened at start-up. Every
-// deletion in them goes through these handles, relative to the folder itself:
-// a folder removed or swapped for a link meanwhile can never redirect it to
-// the files of another folder.
+// The start folder and the two scratch folders as opened at start-up. The
+// sweeps (the bank's sounds, leftovers, shut-down) and removing a working
+// copy go through these handles, relative to the folder itself: a folder
+// removed or swapped for a link meanwhile can never redirect them to the
+// files of another folder. Two deletions go by name: the old working copy a
+// playable one replaced, and the preview's Sample files.
 class OpenedFolders {
   public:
     OpenedFolders();
@@ -76,16 +66,16 @@ class OpenedFolders {
 
     // Opens startFolder and both scratch folders (createFolders made them); a
     // scratch folder that is a link or no folder at all is refused.
-    Status open(const VorlixVariables& v, const std::string& startFolder);
+    Status open(const ScratchFolders& folders, const std::string& startFolder);
     // The scratch folders only, once they were made anew.
-    Status reopenScratch(const VorlixVariables& v);
+    Status reopenScratch(const ScratchFolders& folders);
     // The scratch folder, temp folder first, whose name no longer leads to the
     // folder held (removed, or replaced by another folder or a link); "" when
     // both still do, or when nothing is open.
     std::string replaced() const;
-    // The temp folder held, as a path that leads to it even once its name
-    // leads elsewhere (Linux, through /proc); otherwise its name.
-    std::filesystem::path heldTemp() const;
+    // The temp folder as opened, as a path that leads to it even once its
+    // name leads elsewhere (Linux, through /proc); otherwise its name.
+    std::filesystem::path pinnedTemp() const;
     // Deletes the working copy called name (a plain file name) in the working
     // folder held; also done when it was gone already. Fails with the reason
     // when it stays.
@@ -116,9 +106,6 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
 // The remembered folder, or the current folder when it no longer exists; with
 // its trailing separator.
 std::string usableFolder(const std::string& remembered, const std::string& currentFolder);
-
-// Reads RtsPath into folder (TempFolder when empty), filling the entry tables.
-ExtractResult ExtractRts(VorlixVariables& v, const std::filesystem::path& folder = {});
 
 // The scratch files of the preview, in the start folder.
 std::string samplePath(const std::string& startFolder, const char* name);

@@ -45,7 +45,7 @@ Status copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint64_t 
     while (size > 0) {
         std::uint8_t* buf = buffer.at(bufferPlace(from, to));
         const std::size_t want =
-            size < buffer.size() ? static_cast<std::size_t>(size) : buffer.size();
+            size < CopyBuffer::kSize ? static_cast<std::size_t>(size) : CopyBuffer::kSize;
         const std::int64_t got = readAt(inFd, buf, want, from);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -73,7 +73,7 @@ Status copyThroughBuffer(int inFd, std::uint64_t from, int outFd, std::uint64_t 
 } // namespace
 
 std::uint8_t* CopyBuffer::at(std::size_t inPage) {
-    if (!block_) block_.emplace(size_);
+    if (!block_) block_.emplace(kSize);
     return block_->placeAt(inPage % kPage);
 }
 

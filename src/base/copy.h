@@ -34,24 +34,17 @@ class CopyBuffer {
     // 0.64-0.98 s with half a MiB, 0.36-0.43 s with a quarter, cp
     // 0.36-0.47), likely from the large page-cache blocks they ask for.
     static constexpr std::size_t kSize = std::size_t{1} << 18;
-    // Writing a bank, one large file, larger writes go faster: 10 x 60 MB
-    // took 0.88x cp's time through 1 MiB, 1.01x through a quarter (medians
-    // of 25 pairs), with a rare slow run as above.
-    static constexpr std::size_t kBankSize = std::size_t{1} << 20;
     static constexpr std::size_t kPage = PlacedBuffer::kPage;
 
-    explicit CopyBuffer(CopyWay way = CopyWay::Choose, std::size_t size = kSize)
-        : way_(way), size_(size) {}
+    explicit CopyBuffer(CopyWay way = CopyWay::Choose) : way_(way) {}
 
     CopyWay way() const { return way_; }
-    std::size_t size() const { return size_; }
-    // size() bytes starting at an address whose place within a page is
+    // kSize bytes starting at an address whose place within a page is
     // inPage (below kPage).
     std::uint8_t* at(std::size_t inPage);
 
   private:
     CopyWay way_;
-    std::size_t size_;
     std::optional<PlacedBuffer> block_;
 };
 

@@ -290,7 +290,7 @@ Status OutFile::createReplacing(const fs::path& final) {
     };
     // Checked on the name given: a link to a device or a stream is refused
     // as such.
-    const auto old = checkReplace(final);
+    const auto old = replaceableMode(final);
     if (!old) return cannot(old.error(), "cannot be replaced: ");
     const auto target = followLinks(final);
     if (!target) return cannot(target.error(), "cannot be replaced: ");
@@ -390,11 +390,26 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
 Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
-    Status copied = copyRange(in.fd(), offset, fd_, size, *buffer);
-    if (copied) return copied;
-    Error e = copied.error();
-    e.file = fromPath(final_);
-    return e;
+    // The flush before the rename waits until every byte is on the disk.
+    // Asked to start writing each piece back as soon as it is copied, the
+    // disk writes while the copy goes on, and that wait is mostly gone.
+    constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
+    while (size > 0) {
+        const std::uint64_t piece = std::min(size, kPiece);
+        Status copied = copyRange(in.fd(), offset, fd_, piece, *buffer);
+        if (!copied) {
+            Error e = copied.error();
+            e.file = fromPath(final_);
+            return e;
+        }
+#ifdef __linux__
+        // Only a hint: what fails to be written shows at the flush.
+        (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+        offset += piece;
+        size -= piece;
+    }
+    return Done{};
 }
 
 Status OutFile::close() {
@@ -606,7 +621,7 @@ Status writeWholeFile(const fs::path& p, std::string_view bytes) {
     return Done{};
 }
 
-Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
+Result<std::optional<unsigned>> replaceableMode(const fs::path& p) {
     const auto refuse = [&](std::string why) -> Result<std::optional<unsigned>> {
         return Error{fromPath(p), std::move(why), -1, -1, ErrorCode::Refused};
     };
@@ -665,7 +680,7 @@ Result<std::optional<unsigned>> checkReplace(const fs::path& p) {
 #endif
 }
 
-HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
+PinnedFolder::PinnedFolder(const fs::path& folder) : where_(folder) {
 #ifdef __linux__
     fd_ = openPath(folder, O_RDONLY | O_DIRECTORY);
     if (fd_ < 0) return;
@@ -675,7 +690,7 @@ HeldFolder::HeldFolder(const fs::path& folder) : where_(folder) {
 #endif
 }
 
-HeldFolder::~HeldFolder() {
+PinnedFolder::~PinnedFolder() {
     if (fd_ >= 0) closeFd(fd_);
 }
 

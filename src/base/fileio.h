@@ -55,7 +55,7 @@ class OutFile {
     Status createBeside(const std::filesystem::path& final,
                         std::optional<unsigned> mode = std::nullopt);
     // createBeside for a file of the user's: refused, naming final, with
-    // "cannot be replaced: " and the reason where checkReplace refuses, and
+    // "cannot be replaced: " and the reason where replaceableMode refuses, and
     // with "cannot be created: " when the new file cannot be made. A link in
     // final's place is written through: the new file goes beside the file it
     // leads to and replaces that one, so the link still leads there. The new
@@ -102,16 +102,16 @@ class OutFile {
     std::uint64_t oldDevice_ = 0, oldInode_ = 0;
 };
 
-// A folder held open while many files are written into it: where(), used in
-// place of the folder's name, always reaches the folder that was opened,
+// A folder pinned (kept open) while many files are written into it: where(),
+// used in place of the folder's name, always reaches the folder that was opened,
 // even when that name is swapped for a link meanwhile (Linux). Elsewhere, or
 // when it cannot be held, where() is the name itself.
-class HeldFolder {
+class PinnedFolder {
   public:
-    explicit HeldFolder(const std::filesystem::path& folder);
-    ~HeldFolder();
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
+    explicit PinnedFolder(const std::filesystem::path& folder);
+    ~PinnedFolder();
+    PinnedFolder(const PinnedFolder&) = delete;
+    PinnedFolder& operator=(const PinnedFolder&) = delete;
     const std::filesystem::path& where() const { return where_; }
 
   private:
@@ -132,7 +132,7 @@ bool isTemporaryName(std::string_view fileName);
 // read-only file, one they may not write, a folder, a pipe or a device, or a
 // link to one of these or to nothing. Otherwise the permission bits of a file
 // there (the one a link leads to), for the new one.
-Result<std::optional<unsigned>> checkReplace(const std::filesystem::path& p);
+Result<std::optional<unsigned>> replaceableMode(const std::filesystem::path& p);
 
 // p with every symbolic link in its last part followed (a chain of them
 // too), relative targets taken from the link's folder: where a file written

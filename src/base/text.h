@@ -33,7 +33,8 @@ std::string hex4(unsigned v);
 std::string upperText(std::string_view utf8);
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-// Number of characters (code points) and the last n of them.
+// Number of characters (code points), the last n of them, and the text
+// without them.
 std::size_t charCount(std::string_view utf8);
 std::string_view lastChars(std::string_view utf8, std::size_t n);
 std::string_view dropLastChars(std::string_view utf8, std::size_t n);

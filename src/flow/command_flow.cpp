@@ -1,16 +1,20 @@
 #include "flow/command_flow.h"
+#include "order/bank_report.h"
 
 #include <QCoreApplication>
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 
+#include "app/file_list.h"
 #include "app/instance_lock.h"
 #include "app/own_samples.h"
 #include "base/printable.h"
 #include "base/text.h"
 #include "order/playable_entry.h"
+#include "preview/player.h"
 #include "preview/preview.h"
 #include "preview/process.h"
 #include "rts/writer.h"
@@ -47,15 +51,42 @@ std::optional<Message> openingMessage(const ExtractResult& r) {
     return Message{printableMessage(r.status.error()) + "\n\nOnly " + opened + " opened.", kDamn};
 }
 
+// One file per name, the later entry's, as the folder holds them: a file
+// system that ignores case keeps the first spelling.
+std::vector<ContentsFile> extractedContents(const std::vector<ExtractedFile>& written) {
+    std::vector<ContentsFile> files;
+    for (const ExtractedFile& f : written) {
+        auto same = std::find_if(files.begin(), files.end(), [&f](const ContentsFile& c) {
+            return kCaseInsensitiveFileSystem ? equalsIgnoringCase(c.fileName, f.fileName)
+                                              : c.fileName == f.fileName;
+        });
+        if (same != files.end())
+            same->entry = f.entry;
+        else
+            files.push_back(ContentsFile{f.fileName, f.entry, {}, {}});
+    }
+    for (ContentsFile& c : files)
+        c.keyLine = entryKeyText(c.entry);
+    std::vector<std::string> names;
+    for (const ContentsFile& c : files)
+        names.push_back(c.fileName);
+    sortFileNames(names);
+    std::vector<ContentsFile> sorted;
+    for (const std::string& n : names)
+        sorted.push_back(*std::find_if(files.begin(), files.end(),
+                                       [&n](const ContentsFile& c) { return c.fileName == n; }));
+    return sorted;
+}
+
 // The scratch folder that folder is, "" when it is neither: a bank written
 // there would go with the scratch files at shut-down.
-std::string scratchFolderAt(const VorlixVariables& v, const std::string& folder) {
+std::string scratchFolderAt(const ScratchFolders& v, const std::string& folder) {
     const auto spelt = [](const std::string& f) {
         const std::string s = fromPath(toPath(withSep(f)).lexically_normal());
         return kCaseInsensitiveFileSystem ? upperText(s) : s;
     };
     std::error_code ec;
-    for (const std::string* scratch : {&v.TempFolder, &v.WorkingFolder})
+    for (const std::string* scratch : {&v.temp, &v.working})
         if (!scratch->empty() &&
             (spelt(folder) == spelt(*scratch) ||
              std::filesystem::equivalent(toPath(folder), toPath(*scratch), ec)))
@@ -65,7 +96,7 @@ std::string scratchFolderAt(const VorlixVariables& v, const std::string& folder)
 
 // The question before a file of the user's is replaced; nothing when no file
 // is there (a folder of that name is refused by the writer itself).
-std::optional<Message> replaceQuestion(const VorlixVariables& v, const std::string& name,
+std::optional<Message> replaceQuestion(const FlowState& v, const std::string& name,
                                        const std::string& folder) {
     const std::filesystem::path target = toPath(withSep(folder) + name);
     std::error_code ec;
@@ -73,7 +104,7 @@ std::optional<Message> replaceQuestion(const VorlixVariables& v, const std::stri
         std::filesystem::is_directory(std::filesystem::status(target, ec)))
         return std::nullopt;
     std::string text = printable(name) + " already exists in " + printable(folder) + ".";
-    if (!v.RtsPath.empty() && std::filesystem::equivalent(target, toPath(v.RtsPath), ec))
+    if (!v.bankPath.empty() && std::filesystem::equivalent(target, toPath(v.bankPath), ec))
         text += " It is the bank that is open in Vorlix now.";
     text += "\n\nReplace it with the new bank?";
     return Message{std::move(text), kProgramTitle};
@@ -96,20 +127,36 @@ CommandFlow::CommandFlow(Platform platform, std::string startFolder)
     PreviewOptions o;
     o.appDir = QCoreApplication::applicationDirPath();
     preview_->setOptions(o);
+    // Reported after the command that started the preview has returned.
+    const auto tell = [this](Message m) {
+        if (!ended_ && notice_) notice_(m);
+    };
+    QObject::connect(preview_.get(), &SoundPreview::playerFailed, preview_.get(),
+                     [tell](const QString& message) {
+                         tell(Message{message.toStdString(), kPreviewFailedTitle});
+                     });
+    QObject::connect(preview_.get(), &SoundPreview::notice, preview_.get(),
+                     [tell](const QString& text, const QString& title) {
+                         tell(Message{text.toStdString(), title.toStdString()});
+                     });
 }
 
 CommandFlow::~CommandFlow() = default;
 
 LoadedSettings CommandFlow::loadSettings() {
+    StoredState kept;
     LoadedSettings stored = platform_.settings
-                                ? vorlix::loadSettings(*platform_.settings, v_, startFolder_)
+                                ? vorlix::loadSettings(*platform_.settings, kept, startFolder_)
                                 : LoadedSettings{};
     // The scratch folders follow windir.
-    deriveFolders(v_, windirVariable());
+    v_.folders = deriveFolders(windirVariable());
     if (!platform_.settings) {
-        v_.SndRecMode = v_.Voc2WavMode = "1";
-        v_.LastSoundFolder = v_.LastRtsFolder = withSep(startFolder_);
+        kept.SndRecMode = kept.Voc2WavMode = "1";
+        kept.LastSoundFolder = kept.LastRtsFolder = withSep(startFolder_);
     }
+    v_.modes = PreviewModes{kept.SndRecMode, kept.Voc2WavMode};
+    v_.lastSoundFolder = kept.LastSoundFolder;
+    v_.lastBankFolder = kept.LastRtsFolder;
     if (stored.bankName.empty()) stored.bankName = kDefaultRtsName;
     return stored;
 }
@@ -122,22 +169,22 @@ std::optional<Message> CommandFlow::start() {
     // beside it comes first.
     Status ready = startFolder_.empty()
                        ? Status(Error{"", "The folder Vorlix was started in no longer exists."})
-                       : createTempParent(v_);
+                       : createTempParent(v_.folders);
     if (!ready) return refusedStart(ready.error());
-    lock_ = std::make_unique<InstanceLock>(v_.TempFolder);
+    lock_ = std::make_unique<InstanceLock>(v_.folders.temp);
     if (const auto got = lock_->acquire(); !got || *got != InstanceLock::State::Held) {
         const std::string why = got ? std::string() : got.error().message();
         lock_.reset();
         if (got)
-            return Message{"Vorlix is already running and using " + v_.TempFolder +
+            return Message{"Vorlix is already running and using " + v_.folders.temp +
                                "\n\nClose it first; this copy will close now.",
                            kProgramTitle};
-        return Message{"Vorlix cannot make sure that no other copy of it uses " + v_.TempFolder +
+        return Message{"Vorlix cannot make sure that no other copy of it uses " + v_.folders.temp +
                            ":\n" + why + "\n\nThis copy will close now.",
                        kProgramTitle};
     }
-    ready = createFolders(v_);
-    if (ready) ready = folders_.open(v_, startFolder_);
+    ready = createFolders(v_.folders);
+    if (ready) ready = folders_.open(v_.folders, startFolder_);
     if (!ready) {
         lock_.reset();
         return refusedStart(ready.error());
@@ -148,12 +195,28 @@ std::optional<Message> CommandFlow::start() {
         qWarning("vorlix: %s", note.c_str());
     // The preview's Sample files an earlier run wrote and left behind; none
     // of that name that Vorlix did not write.
-    samples_ = std::make_unique<OwnSamples>(previewFolder(v_));
+    samples_ = std::make_unique<OwnSamples>(previewFolder(v_.folders));
     for (const std::string& note : samples_->removeLeftovers())
         qWarning("vorlix: %s", note.c_str());
     preview_->setOwnSamples(samples_.get());
     started_ = true;
+    // Sounds left over by an earlier run can be heard at once.
+    listContents();
     return std::nullopt;
+}
+
+void CommandFlow::listContents() {
+    std::vector<std::string> names = listMatchingFiles(v_.folders.temp, "*.VOC;*.WAV");
+    std::vector<GameVerdict> verdicts;
+    runLong_([&verdicts, &names, folder = v_.folders.temp] {
+        std::vector<std::string> files;
+        for (const std::string& n : names)
+            files.push_back(withSep(folder) + n);
+        verdicts = judgeAllForGame(files);
+    });
+    contents_.clear();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        contents_.push_back(ContentsFile{names[i], -1, verdicts[i], {}});
 }
 
 void CommandFlow::shutDown(const std::string& bankName, std::optional<float> formLeft,
@@ -165,8 +228,10 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
     // The settings first; a store that cannot be written must not keep the
     // scratch files from being deleted.
     if (platform_.settings) {
+        const StoredState kept{v_.modes.soundRecorder, v_.modes.converter, v_.lastSoundFolder,
+                               v_.lastBankFolder};
         if (const Status saved =
-                vorlix::saveSettings(*platform_.settings, v_, bankName, formLeft, formTop);
+                vorlix::saveSettings(*platform_.settings, kept, bankName, formLeft, formTop);
             !saved)
             qWarning("vorlix: %s; the settings of this run are lost", saved.error().reason.c_str());
     }
@@ -177,7 +242,7 @@ void CommandFlow::shutDown(const std::string& bankName, std::optional<float> for
     };
     if (lock_ && !lock_->stillHeld() && heldByAnother(lock_->retake())) {
         qWarning("vorlix: another copy of Vorlix holds %s now; %s is left to it",
-                 lock_->fileName().c_str(), v_.TempFolder.c_str());
+                 lock_->fileName().c_str(), v_.folders.temp.c_str());
         return;
     }
     // The folders stay, empty, for the next run. A Sample file a player still
@@ -201,53 +266,62 @@ std::optional<Message> CommandFlow::openBank(const BankChooser& choose) {
         std::optional<Error> failure;
         remakeScratchFolders(failure);
         if (failure) return Message{printableMessage(*failure), kDamn};
-        v_.LastRtsFolder = usableFolder(v_.LastRtsFolder, currentFolderText());
+        v_.lastBankFolder = usableFolder(v_.lastBankFolder, currentFolderText());
         runLong_([this] { clearBankSounds(folders_); });
-        bankFiles_.clear();
+        contents_.clear();
         const std::optional<std::string> chosen = choose();
         if (!chosen) return std::nullopt; // the previous bank's sounds are gone already
-        v_.RtsPath = *chosen;
+        v_.bankPath = *chosen;
 
-        const ExtractResult r = extractBank();
-        bankFiles_ = r.written;
+        const ExtractResult r = extractChosenBank();
         if (r.status || r.status.error().code == ErrorCode::NotABank)
-            v_.LastRtsFolder = folderOf(v_.RtsPath);
+            v_.lastBankFolder = folderOf(v_.bankPath);
         return openingMessage(r);
     } catch (const std::exception& e) {
         return Message{e.what(), kDamn};
     }
 }
 
-// The extraction works on a copy of the shared state, which the window may
-// read meanwhile; only the entry tables come back. It writes into the temp
-// folder held, so that one swapped for a link meanwhile leads nowhere else.
-ExtractResult CommandFlow::extractBank() {
-    VorlixVariables work = v_;
+// One step away from the window: the bank is extracted into the temp folder
+// held, so that one swapped for a link meanwhile leads nowhere else, and what
+// came out is judged. The window is handed the list as it was written.
+ExtractResult CommandFlow::extractChosenBank() {
     ExtractResult r;
-    runLong_([&work, &r, into = folders_.heldTemp()] { r = ExtractRts(work, into); });
-    v_.EntryNames = std::move(work.EntryNames);
-    v_.EntryOffsets = std::move(work.EntryOffsets);
-    v_.EntrySizes = std::move(work.EntrySizes);
+    std::vector<ContentsFile> shown;
+    runLong_(
+        [&r, &shown, bank = v_.bankPath, into = folders_.pinnedTemp(), folder = v_.folders.temp] {
+            r = extractBank(toPath(bank), into);
+            shown = extractedContents(r.written);
+            for (ContentsFile& f : shown)
+                f.verdict = judgeForGame(withSep(folder) + f.fileName);
+        });
+    contents_ = std::move(shown);
     return r;
 }
 
 std::optional<Message> CommandFlow::listen(const std::string& folder, const std::string& fileName) {
     if (fileName.empty())
         return Message{"What sound file do you want to hear?", "This really pisses me off!"};
-    v_.SoundPath = withSep(folder) + fileName;
+    v_.sound.path = withSep(folder) + fileName;
     if (const Status played = play(); !played)
         return Message{played.error().message(), kPreviewFailedTitle};
     return std::nullopt;
 }
 
+SwitchState CommandFlow::toggleSoundRecorderMode(bool offShown) {
+    return toggleMode(v_.modes.soundRecorder, offShown);
+}
+
+SwitchState CommandFlow::toggleConverterMode(bool offShown) {
+    return toggleMode(v_.modes.converter, offShown);
+}
+
 Status CommandFlow::play() {
-    return play(v_);
+    return play(v_.sound.path);
 }
 
 std::optional<Message> CommandFlow::listenTo(const std::string& path) {
-    VorlixVariables v = v_;
-    v.SoundPath = path;
-    if (const Status played = play(v); !played)
+    if (const Status played = play(path); !played)
         return Message{played.error().message(), kPreviewFailedTitle};
     return std::nullopt;
 }
@@ -258,8 +332,22 @@ std::optional<Message> CommandFlow::listenToListed(int row) {
 }
 
 std::optional<Message> CommandFlow::listenToLocated() {
-    if (v_.LocatedPath.empty()) return std::nullopt;
-    return listenTo(v_.LocatedPath);
+    if (v_.locatedPath.empty()) return std::nullopt;
+    return listenTo(v_.locatedPath);
+}
+
+void CommandFlow::setPlayerShower(PlayerShower show) {
+    Player& player = preview_->player();
+    QObject::connect(&player, &Player::started, &player,
+                     [this, f = show.started](const QString& name, double seconds) {
+                         if (f) f(name, seconds, v_.modes.soundRecorder == "1");
+                     });
+    QObject::connect(&player, &Player::positionChanged, &player, [f = show.position](double s) {
+        if (f) f(s);
+    });
+    QObject::connect(&player, &Player::stopped, &player, [f = show.stopped] {
+        if (f) f();
+    });
 }
 
 void CommandFlow::stopSound() {
@@ -281,9 +369,9 @@ bool CommandFlow::playsItself() const {
     return usesBuiltInPlayer(currentOptions());
 }
 
-Status CommandFlow::play(const VorlixVariables& v) {
+Status CommandFlow::play(const std::string& soundPath) {
     preview_->setOptions(currentOptions());
-    Status played = preview_->play(v, startFolder_);
+    Status played = preview_->play(soundPath, v_.modes, startFolder_);
     // Shut-down began while the sound was converted: nothing more to say.
     if (ended_) return Done{};
     return played;
@@ -301,17 +389,18 @@ std::string CommandFlow::remakeScratchFolders(std::optional<Error>& failure) {
     const auto note = [&](const Status& step) {
         if (!step) failure = step.error();
     };
-    note(createTempParent(v_));
+    note(createTempParent(v_.folders));
     if (!failure && lock_ && !lock_->stillHeld()) {
         const auto got = lock_->retake();
         if (!got)
             failure = got.error();
         else if (*got == InstanceLock::State::HeldByAnother)
-            failure = Error{v_.TempFolder, "was removed while Vorlix was running, and another copy "
-                                           "of Vorlix uses it now: quit this copy"};
+            failure =
+                Error{v_.folders.temp, "was removed while Vorlix was running, and another copy "
+                                       "of Vorlix uses it now: quit this copy"};
     }
-    if (!failure) note(createFolders(v_));
-    if (!failure) note(folders_.reopenScratch(v_));
+    if (!failure) note(createFolders(v_.folders));
+    if (!failure) note(folders_.reopenScratch(v_.folders));
     return gone;
 }
 
@@ -325,7 +414,7 @@ Sending CommandFlow::sendFromBank(const std::string& folder, const std::string& 
 // sound whose send failed.
 Sending CommandFlow::addLocated(const std::string& shownName) {
     if (isListed(order_, shownName)) return refused(duplicateMessage(shownName), kDuplicateTitle);
-    return add(v_.LocatedPath, shownName);
+    return add(v_.locatedPath, shownName);
 }
 
 // The current sound becomes path and name only once the copy is made.
@@ -342,16 +431,31 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
                     " already listed went with it, so no bank can be made of them: quit and start "
                     "Vorlix again to list them anew.";
         Sending s = refused(std::move(text), kDamn);
-        s.bankSoundsGone = gone == v_.TempFolder;
+        s.bankSoundsGone = gone == v_.folders.temp;
+        if (s.bankSoundsGone) listContents();
         return s;
     }
+    // The copy and its verdict are made away from the window, on copies of
+    // what the window reads meanwhile.
+    OrderList order = order_;
+    OrderButtons buttons = buttons_;
+    CurrentSound sound = v_.sound;
+    Status added = Done{};
+    GameVerdict verdict;
     try {
-        if (const Status added = addSound(v_, order_, buttons_, path, name); !added)
-            return refused(printableMessage(added.error()), kDamn);
+        runLong_([&] {
+            added = addSound(v_.folders.working, order, buttons, sound, path, name);
+            if (added) verdict = judgeForGame(order.workingCopies.back(), true);
+        });
     } catch (const std::exception& e) {
         return refused(printableMessage(Error{path, std::string("cannot be added: ") + e.what()}),
                        kDamn);
     }
+    if (!added) return refused(printableMessage(added.error()), kDamn);
+    v_.sound = std::move(sound);
+    order_ = std::move(order);
+    buttons_ = buttons;
+    orderVerdicts_.push_back(std::move(verdict));
     Sending s;
     s.added = true;
     return s;
@@ -366,6 +470,7 @@ std::optional<Message> CommandFlow::removeSound(int row) {
     try {
         if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
             return Message{printableMessage(removed.error()), kDamn};
+        orderVerdicts_.erase(orderVerdicts_.begin() + row);
     } catch (const std::exception& e) {
         return Message{
             printableMessage(Error{"", std::string("The sound cannot be removed: ") + e.what()}),
@@ -375,7 +480,13 @@ std::optional<Message> CommandFlow::removeSound(int row) {
 }
 
 bool CommandFlow::moveSound(int from, int to) {
-    return vorlix::moveSound(order_, from, to);
+    if (!vorlix::moveSound(order_, from, to)) return false;
+    const auto f = orderVerdicts_.begin() + from, t = orderVerdicts_.begin() + to;
+    if (from < to)
+        std::rotate(f, f + 1, t + 1);
+    else
+        std::rotate(t, f, f + 1);
+    return true;
 }
 
 std::optional<Message> CommandFlow::makePlayable(int row) {
@@ -388,12 +499,21 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
                            " was removed while Vorlix was running.\n\nThe sound was not changed.",
                        kDamn};
     std::optional<Error> err;
+    OrderList order = order_;
+    GameVerdict verdict;
     try {
-        if (Status made = makeListedSoundPlayable(v_, order_, row); !made) err = made.error();
+        runLong_([&] {
+            if (Status made = makeListedSoundPlayable(v_.folders.working, order, row); !made)
+                err = made.error();
+            else
+                verdict = judgeForGame(order.workingCopies[at], true);
+        });
     } catch (const std::exception& e) {
         err = Error{order_.names[at], std::string("cannot be made playable: ") + e.what()};
     }
     if (err) return Message{printableMessage(*err) + "\n\nThe sound was not changed.", kDamn};
+    order_ = std::move(order);
+    orderVerdicts_[at] = std::move(verdict);
     return std::nullopt;
 }
 
@@ -409,7 +529,7 @@ BankCreation CommandFlow::createBank(const std::string& typedName,
         return r;
     }
     r.name = withRtsSuffix(typedName);
-    if (const std::string scratch = scratchFolderAt(v_, folder); !scratch.empty()) {
+    if (const std::string scratch = scratchFolderAt(v_.folders, folder); !scratch.empty()) {
         r.message = {printableMessage(Error{scratch, "is Vorlix's scratch folder, which is emptied "
                                                      "when Vorlix closes: start Vorlix in another "
                                                      "folder to create a bank there"}) +
@@ -417,17 +537,22 @@ BankCreation CommandFlow::createBank(const std::string& typedName,
                      kDamn};
         return r;
     }
-    if (const std::optional<Message> question = replaceQuestion(v_, r.name, folder);
+    // A name the writer refuses is not asked about: it says why itself.
+    if (const std::optional<Message> question =
+            isPortableFileName(r.name) ? replaceQuestion(v_, r.name, folder) : std::nullopt;
         question && !(mayReplace && mayReplace(*question))) {
         r.declined = true;
         return r;
     }
     std::optional<Error> err;
     std::vector<std::string> silent; // what the bank holds that the original would not play
+    for (std::size_t i = 0; i < orderVerdicts_.size() && i < order_.names.size(); ++i)
+        if (!orderVerdicts_[i].plays()) silent.push_back(order_.names[i]);
     try {
-        silent = unplayableSounds(order_);
-        if (const Status written = writeOrderList(order_, r.name, folder); !written)
-            err = written.error();
+        runLong_([&] {
+            if (const Status written = writeBankFromOrderList(order_, r.name, folder); !written)
+                err = written.error();
+        });
     } catch (const std::exception& e) {
         err = Error{r.name, std::string("cannot be created: ") + e.what()};
     }

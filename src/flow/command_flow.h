@@ -13,6 +13,8 @@
 #include "app/settings.h"
 #include "app/workspace.h"
 #include "base/error.h"
+#include "flow/flow_state.h"
+#include "flow/game_verdict.h"
 #include "flow/locate.h"
 #include "flow/message.h"
 #include "flow/platform.h"
@@ -25,7 +27,15 @@ namespace vorlix {
 class InstanceLock;
 class OwnSamples;
 class QtProcessLauncher;
-class SoundPreview;
+
+// A file the contents list shows: a sound of the bank opened last, or one an
+// earlier run left in the temp folder (no entry then), with its verdict.
+struct ContentsFile {
+    std::string fileName; // inside the temp folder
+    int entry = -1;       // its position in the bank's directory
+    GameVerdict verdict;
+    std::string keyLine; // the key that plays it ("Entry 3: ALT+F3 in the game"); "" without entry
+};
 
 // A sound sent to the order list, or why not.
 struct Sending {
@@ -54,19 +64,38 @@ class CommandFlow {
     CommandFlow(const CommandFlow&) = delete;
     CommandFlow& operator=(const CommandFlow&) = delete;
 
-    VorlixVariables& vars() { return v_; }
+    // What the commands hand each other; the window only reads it.
+    const FlowState& session() const { return v_; }
+    // Tests start from a state of their own through it.
+    FlowState& sessionToSetUp() { return v_; }
     const OrderList& orderList() const { return order_; }
+    // The verdict on each working copy of the order list, row by row.
+    const std::vector<GameVerdict>& orderVerdicts() const { return orderVerdicts_; }
     const OrderButtons& buttons() const { return buttons_; }
     const std::string& startFolder() const { return startFolder_; }
-    // The files the bank opened last was written into, with their entries.
-    const std::vector<ExtractedFile>& bankFiles() const { return bankFiles_; }
-    // Its signals report players that fail later, and long sounds cut short.
-    SoundPreview& preview() { return *preview_; }
-    // How the long steps (the old bank's sounds deleted, a bank extracted)
+    // The key the sound at row of the order list gets ("ALT+F4 in the game").
+    static std::string orderKeyLine(int row) { return orderKeyText(row); }
+    // What the contents list shows, in its order, and the folder it lies in.
+    const std::vector<ContentsFile>& contents() const { return contents_; }
+    const std::string& contentsFolder() const { return v_.folders.temp; }
+    // How the long steps (deleting, extracting, judging, copying, writing)
     // run: by default in the caller; the window runs them as held work. The
     // step touches only data of its own while it runs.
     using LongStepRunner = std::function<void(const std::function<void()>&)>;
     void setLongStepRunner(LongStepRunner run) { runLong_ = std::move(run); }
+    // Where what the user hears about later goes: a player that failed soon
+    // after it started, a long sound cut short. Nothing once shut-down began.
+    using NoticeShower = std::function<void(const Message&)>;
+    void setNoticeShower(NoticeShower show) { notice_ = std::move(show); }
+    // What the built-in player does, for the window that shows it: a sound
+    // started (its name and length in seconds, and whether the Sound
+    // Recorder switch is on), its place in seconds, its end.
+    struct PlayerShower {
+        std::function<void(const QString& name, double seconds, bool shown)> started;
+        std::function<void(double seconds)> position;
+        std::function<void()> stopped;
+    };
+    void setPlayerShower(PlayerShower show);
 
     // Start-up, first part: the stored settings into the shared state (the
     // defaults without a store), and the scratch folders' names. The bank name
@@ -95,8 +124,12 @@ class CommandFlow {
 
     // Plays the contents list's file fileName in folder; what went wrong.
     std::optional<Message> listen(const std::string& folder, const std::string& fileName);
-    // Plays the current sound (v.SoundPath) with the preview commands the
-    // store holds now. Once shut-down began there is nothing to report.
+    // A mode switch clicked (the Sound Recorder's, the converter's), given
+    // whether it showed OFF: which of its pictures shows now.
+    SwitchState toggleSoundRecorderMode(bool offShown);
+    SwitchState toggleConverterMode(bool offShown);
+    // Plays the current sound with the preview commands the store holds now. Once shut-down began
+    // there is nothing to report.
     Status play();
     // Plays the working copy of the order list's sound at row, or the located
     // file, leaving the current sound as it is; what went wrong.
@@ -136,16 +169,19 @@ class CommandFlow {
     void locateLooseSound(LocateSoundSite& site);
 
   private:
-    ExtractResult extractBank();
+    ExtractResult extractChosenBank();
+    // The temp folder's sounds as they are, judged (at start-up, and once the
+    // folder was made anew).
+    void listContents();
     std::string remakeScratchFolders(std::optional<Error>& failure);
     Sending add(const std::string& path, const std::string& name);
     std::optional<Message> readBank();
-    Status play(const VorlixVariables& v);
+    Status play(const std::string& soundPath);
     PreviewOptions currentOptions() const;
     std::optional<Message> listenTo(const std::string& path);
 
     Platform platform_;
-    VorlixVariables v_;
+    FlowState v_;
     OrderList order_;
     OrderButtons buttons_;
     std::string startFolder_;
@@ -154,7 +190,9 @@ class CommandFlow {
     std::unique_ptr<OwnSamples> samples_;            // once started
     std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
     std::unique_ptr<SoundPreview> preview_;
-    std::vector<ExtractedFile> bankFiles_;
+    std::vector<ContentsFile> contents_;
+    std::vector<GameVerdict> orderVerdicts_;
+    NoticeShower notice_;
     bool started_ = false;
     bool ended_ = false;
     LongStepRunner runLong_ = [](const std::function<void()>& step) { step(); };

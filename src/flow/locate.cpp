@@ -67,22 +67,22 @@ std::string dialogFolderOf(const QString& filePath) {
     return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath()).toStdString();
 }
 
-void locateLooseSound(VorlixVariables& v, LocateSoundSite& site) {
+void locateLooseSound(FlowState& v, LocateSoundSite& site) {
     const std::string startFolder = currentFolderText();
     // Where the command left off decides what LastSoundFolder becomes.
     auto failurePath = [&](const std::string& currentFolder) {
         site.setSoundFilterIndex(0);
-        v.LastSoundFolder = withSep(currentFolder);
+        v.lastSoundFolder = withSep(currentFolder);
         restoreFolder(startFolder);
     };
 
     std::string current = startFolder;
     try {
-        switch (soundFolderState(v.LastSoundFolder)) {
+        switch (soundFolderState(v.lastSoundFolder)) {
         case FolderState::Exists:
             break;
         case FolderState::Missing:
-            v.LastSoundFolder = withSep(startFolder);
+            v.lastSoundFolder = withSep(startFolder);
             break;
         case FolderState::Unreadable:
             failurePath(current);
@@ -90,7 +90,7 @@ void locateLooseSound(VorlixVariables& v, LocateSoundSite& site) {
         }
 
         const SoundDialogChoice choice =
-            site.showSoundDialog(qs(v.LastSoundFolder) + QStringLiteral("*.wav"));
+            site.showSoundDialog(qs(v.lastSoundFolder) + QStringLiteral("*.wav"));
         if (!choice.confirmed || choice.filePath.isEmpty()) {
             // Our dialog leaves the current folder alone; the folder it was
             // showing stands in for the one it would have left current.
@@ -107,12 +107,12 @@ void locateLooseSound(VorlixVariables& v, LocateSoundSite& site) {
             return;
         }
 
-        v.LocatedPath = QDir::toNativeSeparators(choice.filePath).toStdString();
+        v.locatedPath = QDir::toNativeSeparators(choice.filePath).toStdString();
         site.setLocatedName(choice.fileTitle);
-        v.SoundName = site.locatedName().toStdString();
-        v.SoundPath = v.LocatedPath;
+        v.sound.name = site.locatedName().toStdString();
+        v.sound.path = v.locatedPath;
         site.setSoundFilterIndex(0);
-        v.LastSoundFolder = withSep(current);
+        v.lastSoundFolder = withSep(current);
         restoreFolder(startFolder);
         current = startFolder;
 

@@ -6,8 +6,8 @@
 
 #include <QString>
 
-#include "app/workspace.h"
 #include "base/error.h"
+#include "flow/flow_state.h"
 
 namespace vorlix {
 
@@ -36,7 +36,7 @@ class LocateSoundSite {
     virtual void setLocatedName(const QString& text) = 0;
     // The name as shown, which the sound is listed under.
     virtual QString locatedName() const = 0;
-    // Plays the current sound (v.SoundPath).
+    // Plays the current sound.
     virtual Status playSound() = 0;
 };
 
@@ -52,7 +52,7 @@ bool isScratchFile(const QString& path, const std::string& startFolder);
 std::string dialogFolderOf(const QString& filePath);
 
 // Asks for a loose sound file; one accepted becomes the located file and the
-// current sound and is played at once. LastSoundFolder follows the dialog.
-void locateLooseSound(VorlixVariables& v, LocateSoundSite& site);
+// current sound and is played at once. The last sound folder follows the dialog.
+void locateLooseSound(FlowState& v, LocateSoundSite& site);
 
 } // namespace vorlix

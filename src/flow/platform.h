@@ -55,6 +55,9 @@ class FileDialogs {
     virtual bool showOpen(QWidget* parent, OpenFileDialog& dialog) = 0;
 };
 
+// The user's own settings store (app/settings.h), for the desktop platform.
+SettingsStore& userSettings();
+
 struct Platform {
     MessageBoxes* messages = nullptr;
     FileDialogs* fileDialogs = nullptr;

@@ -40,20 +40,19 @@ bool isPlainName(std::string_view name) {
 
 } // namespace
 
-Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, const std::string& path,
-                const std::string& name) {
+Status addSound(const std::string& workingFolder, OrderList& list, OrderButtons& buttons,
+                CurrentSound& current, const std::string& path, const std::string& name) {
     if (list.full())
         return Error{name, "cannot be added: the order list already holds " +
                                std::to_string(kOrderCapacity) + " sounds"};
     if (!isPlainName(name)) return Error{name, "cannot be added: it is not a plain file name"};
     if (isListed(list, name))
         return Error{name, "cannot be added: a sound of that name is listed already"};
-    const std::string copy = v.WorkingFolder + name;
+    const std::string copy = workingFolder + name;
     if (auto err = copyFileSafely(toPath(path), toPath(copy)); !err)
         return Error{path, "cannot be copied to " + copy + ": " + err.error().reason};
 
-    v.SoundPath = path;
-    v.SoundName = name;
+    current = CurrentSound{path, name};
     list.workingCopies.push_back(copy);
     list.names.push_back(name);
     if (list.count() > kOrderCapacity - 1) {
@@ -63,12 +62,6 @@ Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, cons
     }
     buttons.addLocated = false;
     return Done{};
-}
-
-Status addCurrentSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons) {
-    // Copies: addSound sets both fields from its arguments.
-    const std::string path = v.SoundPath, name = v.SoundName;
-    return addSound(v, list, buttons, path, name);
 }
 
 void locatedNameChanged(OrderButtons& buttons, std::string_view locatedName) {
@@ -138,8 +131,8 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
     return -1;
 }
 
-Status writeOrderList(const OrderList& list, const std::string& fileName,
-                      const std::string& folder) {
+Status writeBankFromOrderList(const OrderList& list, const std::string& fileName,
+                              const std::string& folder) {
     if (list.count() != kOrderCapacity || list.names.size() != list.workingCopies.size())
         return Error{fileName, "cannot be created: a bank needs exactly " +
                                    std::to_string(kOrderCapacity) + " sounds"};

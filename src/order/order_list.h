@@ -15,6 +15,12 @@ namespace vorlix {
 
 inline constexpr int kOrderCapacity = kSounds;
 
+// The sound the last command chose: previews play it, sending copies it.
+struct CurrentSound {
+    std::string path; // full path
+    std::string name; // the name it is listed under
+};
+
 // Two parallel lists, same length, same order: the names shown and the paths
 // of the working copies.
 struct OrderList {
@@ -50,19 +56,16 @@ inline constexpr std::string_view kNothingSelectedText = "You want me to send wh
 inline constexpr std::string_view kNothingSelectedTitle =
     "You're an inspiration for birth control!";
 
-// Appends the sound at path under name. The working copy is made first; only
-// when it succeeded do both lists grow, the buttons change (the tenth sound
-// enables creating and switches both ways of adding off; every add disables
-// adding the located sound) and the current sound (v.SoundPath, v.SoundName)
-// become this one.
+// Appends the sound at path under name, its working copy in workingFolder.
+// The working copy is made first; only when it succeeded do both lists grow,
+// the buttons change (the tenth sound enables creating and switches both
+// ways of adding off; every add disables adding the located sound) and the
+// current sound becomes this one.
 // On failure nothing changes, so a later add is never judged on a name that
 // did not make it. A name already listed is refused here too: its copy would
 // replace another entry's.
-Status addSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons, const std::string& path,
-                const std::string& name);
-
-// addSound of the current sound (v.SoundPath under v.SoundName).
-Status addCurrentSound(VorlixVariables& v, OrderList& list, OrderButtons& buttons);
+Status addSound(const std::string& workingFolder, OrderList& list, OrderButtons& buttons,
+                CurrentSound& current, const std::string& path, const std::string& name);
 
 // The located file's name was shown (or cleared): a name enables adding it,
 // an empty text changes nothing.
@@ -97,7 +100,7 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
 // Writes the ten listed sounds as the bank fileName inside folder. The name
 // must already carry its suffix and be a plain file name; a failure leaves no
 // file behind and an older file of that name untouched.
-Status writeOrderList(const OrderList& list, const std::string& fileName,
-                      const std::string& folder);
+Status writeBankFromOrderList(const OrderList& list, const std::string& fileName,
+                              const std::string& folder);
 
 } // namespace vorlix

@@ -21,7 +21,7 @@ std::string playableName(std::string_view name) {
     return n;
 }
 
-Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row) {
+Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list, int row) {
     if (row < 0 || row >= list.count() || list.names.size() != list.workingCopies.size())
         return Error{"", "there is no such sound in the order list"};
     const auto at = static_cast<std::size_t>(row);
@@ -32,7 +32,7 @@ Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int ro
                                              ": a sound of that name is listed already"};
 
     const std::string old = list.workingCopies[at];
-    const std::string copy = name == list.names[at] ? old : v.WorkingFolder + name;
+    const std::string copy = name == list.names[at] ? old : workingFolder + name;
     if (const auto r = makePlayable(toPath(old), toPath(copy)); !r) return r.error();
     if (copy != old) {
         // Left behind, it would only wait for the folder to be emptied at exit.
@@ -42,21 +42,6 @@ Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int ro
     list.workingCopies[at] = copy;
     list.names[at] = name;
     return Done{};
-}
-
-std::vector<std::string> unplayableSounds(const OrderList& list) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < list.workingCopies.size() && i < list.names.size(); ++i)
-        if (!originalGamePlays(toPath(list.workingCopies[i])).plays) names.push_back(list.names[i]);
-    return names;
-}
-
-std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names) {
-    if (names.empty()) return report;
-    report += "\n\nThe original game will not play: ";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        report += (i == 0 ? "" : ", ") + printable(names[i]);
-    return report + ".";
 }
 
 } // namespace vorlix

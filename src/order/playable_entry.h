@@ -1,6 +1,5 @@
 #pragma once
-// Making one sound of the order list playable for the original game, and the
-// sounds the game would not play named before a bank is written.
+// Making one sound of the order list playable for the original game.
 
 #include <string>
 #include <string_view>
@@ -18,17 +17,9 @@ namespace vorlix {
 std::string playableName(std::string_view name);
 
 // Replaces the working copy of the sound at row by its playable form, under
-// playableName in the working folder. Refused, with nothing changed, when that
+// playableName in workingFolder. Refused, with nothing changed, when that
 // name is another sound's or the conversion fails; the old working copy goes
 // only once the new one is in place. The sound's source file is never read.
-Status makeListedSoundPlayable(const VorlixVariables& v, OrderList& list, int row);
-
-// The listed names whose working copies the original game would not play, in
-// list order.
-std::vector<std::string> unplayableSounds(const OrderList& list);
-
-// The report of a bank written, followed by the names of its sounds the
-// original game would not play, when there are any.
-std::string reportWithUnplayable(std::string report, const std::vector<std::string>& names);
+Status makeListedSoundPlayable(const std::string& workingFolder, OrderList& list, int row);
 
 } // namespace vorlix

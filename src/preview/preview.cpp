@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include "app/workspace.h"
 #include "base/fileio.h"
 #include "base/held_work.h"
 #include "base/printable.h"
@@ -190,30 +191,31 @@ Status SoundPreview::playBuiltIn(const std::string& path) {
                        .arg(sound, why));
 }
 
-Status SoundPreview::play(const VorlixVariables& v, const std::string& startFolder) {
+Status SoundPreview::play(const std::string& soundPath, const PreviewModes& modes,
+                          const std::string& startFolder) {
     if (closing_) return Done{};
-    if (usesBuiltInPlayer(options_)) return playBuiltIn(v.SoundPath);
+    if (usesBuiltInPlayer(options_)) return playBuiltIn(soundPath);
     // An outside program takes over from the built-in player.
     player_.stop();
-    if (!isVocPath(v.SoundPath)) {
+    if (!isVocPath(soundPath)) {
         // A pipe or a device would hold the player, and no message would say why.
-        if (Status usable = playableFile(v.SoundPath); !usable) return usable;
+        if (Status usable = playableFile(soundPath); !usable) return usable;
         // Whole, so that no name is taken for an option.
-        return startPlayer(wholePath(v.SoundPath, startFolder), v, startFolder);
+        return startPlayer(wholePath(soundPath, startFolder), modes, startFolder);
     }
     setProgramPointer(Qt::WaitCursor);
     Converted done = Converted::No;
     std::string wav;
-    Status played = vocRoute(v, startFolder, done, wav);
+    Status played = vocRoute(soundPath, modes, startFolder, done, wav);
     setProgramPointer(Qt::ArrowCursor);
     if (played && done == Converted::Cut && !closing_)
-        emit notice(previewCutText(v.SoundPath, wavSeconds(wav)),
+        emit notice(previewCutText(soundPath, wavSeconds(wav)),
                     QString::fromLatin1(kPreviewCutTitle));
     return played;
 }
 
-Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& startFolder,
-                              Converted& done, std::string& wav) {
+Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& modes,
+                              const std::string& startFolder, Converted& done, std::string& wav) {
     std::string folder = startFolder;
     if (own_) {
         const Result<std::string> chosen = own_->prepare(startFolder);
@@ -228,22 +230,22 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
         if (Status removed = removeScratch(wav); !removed) return removed;
         if (Status removed = removeScratch(voc); !removed) return removed;
     }
-    const Status copied = runHeld(
-        [from = toPath(v.SoundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
+    const Status copied =
+        runHeld([from = toPath(soundPath), to = toPath(voc)] { return copyFileSafely(from, to); });
     if (own_) static_cast<void>(own_->remember(voc));
     if (!copied)
         return failure(QStringLiteral("Could not copy %1 to the scratch file %2: %3.")
-                           .arg(qs(v.SoundPath), qs(voc), qs(copied.error().reason)));
+                           .arg(qs(soundPath), qs(voc), qs(copied.error().reason)));
 
     const ProgramChoice converter =
         converterCommand(options_.converterSetting, options_.appDir, wholePath(voc, startFolder),
                          wholePath(wav, startFolder));
     if (!converter.command) return failure(converter.missing);
     const ProgramCommand& cmd = *converter.command;
-    const int mode = v.Voc2WavMode == "0" ? 0 : 1;
+    const int mode = modes.converter == "0" ? 0 : 1;
     const ProgramEnding end =
         launcher_.run(cmd, qs(startFolder), mode, options_.converterTimeoutMs);
-    const QString sound = fileNameOf(v.SoundPath);
+    const QString sound = fileNameOf(soundPath);
     const bool cut = converter.ownConverter && end.kind == ProgramEnding::Kind::Finished &&
                      end.exitCode == kConverterCutExit;
     if (end.kind != ProgramEnding::Kind::FailedToStart && !end.succeeded() && !cut)
@@ -271,15 +273,15 @@ Status SoundPreview::vocRoute(const VorlixVariables& v, const std::string& start
     if (!fs::is_regular_file(toPath(wav), ec))
         return failure(QStringLiteral("The VOC converter %1 ended without writing %2.")
                            .arg(programName(cmd), qs(wav)));
-    if (Status started = startPlayer(wholePath(wav, startFolder), v, startFolder); !started)
+    if (Status started = startPlayer(wholePath(wav, startFolder), modes, startFolder); !started)
         return started;
     done = cut ? Converted::Cut : Converted::Yes;
     return Done{};
 }
 
-Status SoundPreview::startPlayer(const QString& file, const VorlixVariables& v,
+Status SoundPreview::startPlayer(const QString& file, const PreviewModes& modes,
                                  const std::string& startFolder) {
-    const int mode = v.SndRecMode == "0" ? 0 : 1;
+    const int mode = modes.soundRecorder == "0" ? 0 : 1;
     if (options_.playerSetting.trimmed().isEmpty())
         return startDefaultPlayer(defaultPlayers(file), file, mode, startFolder);
     const ProgramChoice player = playerCommand(options_.playerSetting, file);

@@ -26,6 +26,13 @@ namespace vorlix {
 // control, text boxes included, until the pointer is set again.
 void setProgramPointer(Qt::CursorShape shape);
 
+// The window modes the two outside programs start with: "0" hidden, "1"
+// shown; also which picture of each switch shows (0 OFF, 1 ON).
+struct PreviewModes {
+    std::string soundRecorder = "1"; // the player's
+    std::string converter = "1";     // the VOC converter's
+};
+
 struct PreviewOptions {
     QString converterSetting; // "Converter", empty when unset
     QString playerSetting;    // "Player", empty when unset
@@ -52,13 +59,14 @@ class SoundPreview : public QObject {
     void setOwnSamples(OwnSamples* own) { own_ = own; }
     const PreviewOptions& options() const { return options_; }
 
-    // Plays v.SoundPath, with Sample.voc and Sample.wav in startFolder (see
+    // Plays soundPath, with Sample.voc and Sample.wav in startFolder (see
     // setOwnSamples); the programs get whole paths. On a
     // failure the remaining steps are skipped and the Error's reason is the
     // whole text for the user; the pointer is then the arrow again. A
     // conversion that had to be stopped leaves no Sample.wav, nor any
     // temporary file of it.
-    Status play(const VorlixVariables& v, const std::string& startFolder);
+    Status play(const std::string& soundPath, const PreviewModes& modes,
+                const std::string& startFolder);
 
     // Stops the sound the built-in player plays; outside players are not
     // held and play on.
@@ -79,10 +87,10 @@ class SoundPreview : public QObject {
 
   private:
     enum class Converted { Yes, Cut, No };
-    Status startPlayer(const QString& file, const VorlixVariables& v,
+    Status startPlayer(const QString& file, const PreviewModes& modes,
                        const std::string& startFolder);
-    Status vocRoute(const VorlixVariables& v, const std::string& startFolder, Converted& done,
-                    std::string& wav);
+    Status vocRoute(const std::string& soundPath, const PreviewModes& modes,
+                    const std::string& startFolder, Converted& done, std::string& wav);
     Status playBuiltIn(const std::string& path);
     Status startDefaultPlayer(QList<ProgramCommand> left, const QString& file, int mode,
                               const std::string& startFolder);
@@ -118,8 +126,8 @@ struct SwitchState {
     bool onVisible;
     std::string mode; // "0" off, "1" on
 };
-// Flips mode (v.SndRecMode or v.Voc2WavMode), given whether the switch showed
-// off before the click.
+// Flips mode (one of PreviewModes), given whether the switch showed off
+// before the click.
 SwitchState toggleMode(std::string& mode, bool offShown);
 
 } // namespace vorlix

@@ -24,10 +24,10 @@
 #include "base/text.h"
 #include "ui/desktop.h"
 #include "ui/first_frame.h"
+#include "ui/main_window.h"
 #include "ui/plain_text.h"
 #include "ui/platform.h"
 #include "ui/termination.h"
-#include "ui/vorlix_window.h"
 
 #ifdef _WIN32
 #include "windows_program.h"
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
     StderrMessages stderrMessages;
     if (envFlag("VORLIX_MESSAGES_TO_STDERR")) platform.messages = &stderrMessages;
 
-    vorlix::ui::Vorlix window(platform);
+    vorlix::ui::MainWindow window(platform);
     if (!window.loaded()) {
 #ifdef _WIN32
         vorlix::windows::showPendingMessages();
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     QObject::connect(&notice, &vorlix::ui::TerminationNotice::requested, &app,
                      &QApplication::closeAllWindows);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &window,
-                     &vorlix::ui::Vorlix::Form_Unload);
+                     &vorlix::ui::MainWindow::Form_Unload);
 #ifdef _WIN32
     // Windows ends the process soon after the session's end is announced.
     vorlix::windows::SessionEnd sessionEnd([&window] { window.Form_Unload(); });

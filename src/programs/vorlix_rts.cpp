@@ -321,7 +321,7 @@ int extract(const std::string& bank, const std::string& dir) {
         fs::remove(manifest, ec);
     // Every sound goes into the folder checked here, even if its name is
     // swapped for a link to elsewhere while they are written.
-    const HeldFolder held(folder);
+    const PinnedFolder held(folder);
     ExtractResult r = extractBank(toPath(bank), held.where(), nullptr, SameFileName::KeepBoth,
                                   ExistingFile::KeepUnwritable);
     std::vector<ManifestSound> sounds;
@@ -474,9 +474,8 @@ int replace(const std::string& bank, int position, const std::string& file,
     return 0;
 }
 
-// --- check ---
+// --- convert: one sound made playable for the original game ---
 
-// convert: one sound made playable for the original game.
 int convert(const std::string& in, const std::string& outArg) {
     const auto r = makePlayable(toPath(in), toPath(outArg));
     if (!r) return fail(r.error());
@@ -485,6 +484,8 @@ int convert(const std::string& in, const std::string& outArg) {
     out(printable(outArg));
     return 0;
 }
+
+// --- check ---
 
 void printCheck(const std::string& label, const SoundCheck& c) {
     std::string what = c.kind;

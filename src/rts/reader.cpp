@@ -7,7 +7,7 @@
 #include "base/copy.h"
 #include "base/fileio.h"
 #include "base/text.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 namespace vorlix {
 
@@ -39,7 +39,7 @@ Status writeEntry(InFile& in, std::uint64_t start, std::uint64_t bytes, const fs
         return Error{"", "a folder has that name"};
     OutFile out;
     if (existing == ExistingFile::KeepUnwritable) {
-        const auto old = checkReplace(target);
+        const auto old = replaceableMode(target);
         if (!old)
             return Error{"", "a file of that name is there and cannot be replaced (" +
                                  old.error().reason + ")"};

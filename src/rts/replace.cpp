@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "rts/bank.h"
 #include "rts/bank_lock.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 
@@ -184,7 +184,7 @@ Status replaceSound(const fs::path& bank, int position, const fs::path& sound,
     writeLong(w, static_cast<std::int32_t>(kHeaderSize + total));
     if (auto err = out.write(newHeader); !err) return written(err);
 
-    CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
+    CopyBuffer buffer;
     for (const auto& e : dir.sounds) {
         const bool mine = e.index == position;
         Status copied = mine ? out.copyFrom(src, 0, src.size(), &buffer)

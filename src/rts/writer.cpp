@@ -7,7 +7,7 @@
 #include "base/fileio.h"
 #include "base/text.h"
 #include "rts/bank_lock.h"
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 namespace vorlix {
 
@@ -81,7 +81,7 @@ Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& soun
     std::vector<PlacedSound> placed;
     for (int i = 0; i < kSounds; ++i)
         placed.push_back(
-            PlacedSound{i + 1, sounds[i].path, sounds[i].entryName, sounds[i].ownCopy});
+            PlacedSound{i + 1, sounds[i].path, sounds[i].entryName, sounds[i].refuseLinks});
     return writePlacedBank(out, std::move(placed));
 }
 
@@ -152,7 +152,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
         const std::string srcName = fromPath(sounds[i].path);
         if (sounds[i].entryName.size() != kNameSize)
             return Error{srcName, "the entry name is not eight characters long"};
-        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].ownCopy); !opened)
+        if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].refuseLinks); !opened)
             return Error{srcName, "cannot be read: " + opened.error().reason};
         sizes[i] = inputs[i].size();
         total += sizes[i];
@@ -181,7 +181,7 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     writeLong(w, static_cast<std::int32_t>(static_cast<std::int64_t>(total) + kHeaderSize));
     if (auto written = file.write(head); !written) return failedWrite(written);
 
-    CopyBuffer buffer(CopyWay::Choose, CopyBuffer::kBankSize);
+    CopyBuffer buffer;
     for (std::size_t i = 0; i < n; ++i) {
         if (auto err = file.copyFrom(inputs[i], 0, sizes[i], &buffer); !err) {
             if (err.error().inWriting()) return failedWrite(err);
@@ -196,15 +196,6 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     if (auto err = file.commit(); !err)
         return Error{outName, "cannot be saved: " + err.error().reason};
     return Done{};
-}
-
-std::string savedReport(std::string_view fileName, std::string_view folder) {
-    std::string name(fileName), where(folder);
-    if (kCaseInsensitiveFileSystem) {
-        name = upperText(name);
-        where = upperText(where);
-    }
-    return "Finished Saving " + name + "!  This file was saved in " + where;
 }
 
 } // namespace vorlix

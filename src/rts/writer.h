@@ -29,9 +29,9 @@ std::string withRtsSuffix(std::string name);
 struct BankSound {
     std::filesystem::path path; // the bytes to write
     std::string entryName;      // exactly eight bytes
-    // A copy the program made itself: a link found in its place was put
-    // there by someone else, and is not read through.
-    bool ownCopy = false;
+    // A link in path's place is refused, not read through: for a copy the
+    // program made itself, where a link can only have been put by someone else.
+    bool refuseLinks = false;
 };
 
 // Writes the bank completely to a temporary file beside out, then renames it
@@ -43,8 +43,8 @@ Status writeBank(const std::filesystem::path& out, const std::array<BankSound, k
 struct PlacedSound {
     int position = 0;
     std::filesystem::path path;
-    std::string entryName; // exactly eight bytes
-    bool ownCopy = false;  // as BankSound::ownCopy
+    std::string entryName;    // exactly eight bytes
+    bool refuseLinks = false; // as BankSound::refuseLinks
 };
 
 // The highest position a placed bank may give a sound: beyond 10 nothing is
@@ -68,9 +68,5 @@ Status checkEntryName(std::string_view name8);
 // one to eight of them, short names filled with "_" as entryStem fills them.
 // Refused with the reason when it cannot be one.
 Result<std::string> entryNameFromText(std::string_view utf8);
-
-// The "Groovy!" report. Names are upper-cased only where the file system
-// ignores case; elsewhere that would name a different file.
-std::string savedReport(std::string_view fileName, std::string_view folder);
 
 } // namespace vorlix

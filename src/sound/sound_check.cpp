@@ -256,8 +256,14 @@ std::optional<unsigned> subFormat(FileRange& src, const wav::Chunk& fmt) {
 }
 
 // What the decoder makes of a "fmt " chunk: empty when it decodes it.
-std::string undecodable(unsigned tag, std::optional<unsigned> sub, unsigned bits) {
+std::string undecodable(unsigned tag, std::optional<unsigned> sub, unsigned bits, unsigned channels,
+                        unsigned align) {
     const unsigned t = tag == 0xFFFE && sub ? *sub : tag;
+    // An ADPCM block must hold its per-channel header (4 bytes IMA, 7 MS) and
+    // some samples; otherwise the decoder only says "internal error".
+    if ((t == 2 || t == 0x11) && channels > 0 && align <= (t == 2 ? 7u : 4u) * channels)
+        return wav::formatName(tag) + " with a block align of " + std::to_string(align) +
+               " cannot be decoded";
     const bool ok = (t == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32)) ||
                     (t == 3 && (bits == 32 || bits == 64)) || t == 2 || t == 6 || t == 7 ||
                     t == 0x11;
@@ -346,7 +352,7 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
         pr.add(true, true, wav::formatName(f.tag) + " is not PCM");
     if (f.tag == 1 && f.bits != 8 && f.bits != 16)
         pr.add(true, true, std::to_string(f.bits) + "-bit samples; the game takes 8 or 16 bits");
-    if (const std::string why = undecodable(f.tag, sub, f.bits);
+    if (const std::string why = undecodable(f.tag, sub, f.bits, f.channels, f.align);
         !why.empty() && c.unfixable.empty())
         c.unfixable = why;
     if (f.channels == 0) {

@@ -598,10 +598,6 @@ inline std::int16_t from8(int u) {
 
 } // namespace
 
-std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift) {
-    return static_cast<std::uint8_t>(adpcm8(pred, step, code, width, shift));
-}
-
 void Decoder::start(const Format& f) {
     codec_ = f.codec;
     channels_ = f.channels;

@@ -255,9 +255,6 @@ class Decoder {
     std::array<int, 2> step16_{};
 };
 
-// The 8-bit ADPCM step, exposed for the tests' hand-worked codes.
-std::uint8_t adpcm8Step(int& pred, int& step, unsigned code, unsigned width, unsigned shift);
-
 // Sums gathered over the pieces of a VOC. A round of a repeat that starts in
 // the same state as an earlier one does what that one did, so such rounds
 // are counted rather than walked and the cost stays bounded by the file's

@@ -570,7 +570,7 @@ Result<Converted> convertToWav(const fs::path& inPath, const fs::path& outPath,
     if (auto st = openInput(in, inPath, inName); !st) return st.error();
     // What the user could not write over (a read-only file, a device such
     // as /dev/null, a pipe) is refused, not replaced by a regular file.
-    const auto old = checkReplace(outPath);
+    const auto old = replaceableMode(outPath);
     if (!old) return Error{fromPath(outPath), "cannot be replaced: " + old.error().reason};
     FileOutput out(outPath);
     return Conversion(in, inName, out, options).run();

@@ -15,7 +15,7 @@
 #include "base/text.h"
 #include "ui/controls.h"
 #include "ui/hover_help.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -31,7 +31,7 @@ QString switchProgram(const QString& arrayName) {
 std::string switchHelp(const ImageControl& image) {
     const ImageControl* image0 = image.index() == 0 ? &image : image.partner();
     const bool offShown = image0 && !image0->isHidden();
-    const auto* w = qobject_cast<const Vorlix*>(image.window());
+    const auto* w = qobject_cast<const MainWindow*>(image.window());
     return image.objectName() == QLatin1String("ImageSndRec")
                ? help::imageSndRec(offShown, w && w->playsItself())
                : help::imageVoc2Wav(offShown);
@@ -89,8 +89,8 @@ struct Control {
 
 class KeyboardAccess final : public QObject {
   public:
-    explicit KeyboardAccess(Vorlix& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
-        Vorlix* v = &w;
+    explicit KeyboardAccess(MainWindow& w) : QObject(&w), w_(w), ring_(new FocusRing(&w)) {
+        MainWindow* v = &w;
         auto fixed = [](const char* text) { return [text] { return std::string(text); }; };
         controls_ = {
             {w.File1, [v] { v->File1_MouseMove(); },
@@ -203,7 +203,7 @@ class KeyboardAccess final : public QObject {
                 if (const Control* c = find(shown)) c->showHelp();
     }
 
-    Vorlix& w_;
+    MainWindow& w_;
     FocusRing* ring_;
     std::vector<Control> controls_;
 };
@@ -215,7 +215,7 @@ QString switchName(const QString& arrayName, bool on) {
            (on ? QStringLiteral(" window: ON") : QStringLiteral(" window: OFF"));
 }
 
-void makeAccessible(Vorlix& window) {
+void makeAccessible(MainWindow& window) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(switchFactory);
         return true;

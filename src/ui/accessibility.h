@@ -8,7 +8,7 @@
 
 namespace vorlix::ui {
 
-class Vorlix;
+class MainWindow;
 
 // What the lists and text boxes hold, for controls that show no caption.
 namespace names {
@@ -25,7 +25,7 @@ inline constexpr char kContainer[] = "Working copies of the order list";
 QString switchName(const QString& arrayName, bool on);
 
 // Called once by the window's constructor, after its controls and handlers.
-void makeAccessible(Vorlix& window);
+void makeAccessible(MainWindow& window);
 
 // Drawn around the control that has the focus, above everything else; mouse
 // events pass through it. A focus frame to Qt, so that it stays out of the

@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
-#include "app/file_list.h"
 #include "base/text.h"
 
 namespace vorlix::ui {
@@ -86,7 +85,7 @@ QListWidget* makeListBox(const layout::Control& c, QWidget* parent) {
 
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setSortingEnabled(false); // listMatchingFiles gives the order
+    setSortingEnabled(false); // shown in the order given
 }
 
 void FileListBox::setFileName(const std::string& folderAndPattern) {
@@ -97,18 +96,15 @@ void FileListBox::setFileName(const std::string& folderAndPattern) {
         path_ = folderAndPattern.substr(0, cut + 1);
         pattern_ = folderAndPattern.substr(cut + 1);
     }
-    refresh();
 }
 
 void FileListBox::setPattern(const std::string& patterns) {
     pattern_ = patterns;
-    refresh();
 }
 
-void FileListBox::refresh() {
+void FileListBox::showFiles(const std::vector<std::string>& names) {
     clear();
-    if (path_.empty()) return;
-    for (const std::string& name : listMatchingFiles(path_, pattern_))
+    for (const std::string& name : names)
         addItem(QString::fromStdString(name));
 }
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <string>
+#include <vector>
 
 #include "ui/layout.h"
 
@@ -29,8 +30,8 @@ QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent);
 // A list of at most one selected item, kept in the order it is filled.
 QListWidget* makeListBox(const layout::Control& c, QWidget* parent);
 
-// The plain, non-hidden files of one folder whose names match ";"-separated
-// patterns, ignoring case, in alphabetical order; at most one selected.
+// The files of one folder, as the command flow lists them (those whose names
+// match the patterns), in the order given; at most one selected.
 class FileListBox : public QListWidget {
     Q_OBJECT
   public:
@@ -42,9 +43,8 @@ class FileListBox : public QListWidget {
     const std::string& path() const { return path_; }
     const std::string& pattern() const { return pattern_; }
 
-    // Reads the folder again; the selection is dropped.
-    void refresh();
-    int listCount() const { return count(); }
+    // Shows these file names of the folder; the selection is dropped.
+    void showFiles(const std::vector<std::string>& names);
     // The selected file's name, "" when none is selected.
     std::string fileName() const;
 

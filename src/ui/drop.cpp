@@ -10,7 +10,7 @@
 #include <QUrl>
 
 #include "base/held_work.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -33,7 +33,7 @@ DroppedFile droppedFile(const QMimeData* data) {
     return DroppedFile{kind, QDir::toNativeSeparators(path)};
 }
 
-DropTarget::DropTarget(Vorlix& window) : QObject(&window), window_(window) {
+DropTarget::DropTarget(MainWindow& window) : QObject(&window), window_(window) {
     window.setAcceptDrops(true);
     window.installEventFilter(this);
     for (QWidget* w : window.findChildren<QWidget*>())
@@ -80,7 +80,7 @@ bool DropTarget::eventFilter(QObject* watched, QEvent* e) {
 // Whether a drop of this kind would do anything now: nothing while a modal
 // box or dialog is open or held work runs, and nothing the matching button
 // could not do.
-bool Vorlix::takesDrop(DropKind kind) const {
+bool MainWindow::takesDrop(DropKind kind) const {
     if (QApplication::activeModalWidget() || holdingInput()) return false;
     switch (kind) {
     case DropKind::Bank:
@@ -93,7 +93,7 @@ bool Vorlix::takesDrop(DropKind kind) const {
     return false;
 }
 
-void Vorlix::openDropped(const DroppedFile& file) {
+void MainWindow::openDropped(const DroppedFile& file) {
     // Asked again: a box may have opened, or held work begun, between the drop
     // and now.
     if (!takesDrop(file.kind)) return;
@@ -104,7 +104,7 @@ void Vorlix::openDropped(const DroppedFile& file) {
 }
 
 // "Locate RTS..." with this file chosen, no dialog shown.
-void Vorlix::openDroppedBank(const QString& path) {
+void MainWindow::openDroppedBank(const QString& path) {
     locateRts([&path](QString& chosen, QString& title) {
         chosen = path;
         title = QFileInfo(path).fileName();
@@ -113,7 +113,7 @@ void Vorlix::openDroppedBank(const QString& path) {
 }
 
 // "Locate voc or wav file..." with this file chosen, no dialog shown.
-void Vorlix::locateDroppedSound(const QString& path) {
+void MainWindow::locateDroppedSound(const QString& path) {
     locateSound([&path](const QString&) {
         SoundDialogChoice c;
         c.confirmed = true;

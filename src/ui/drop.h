@@ -11,7 +11,7 @@ class QMimeData;
 
 namespace vorlix::ui {
 
-class Vorlix;
+class MainWindow;
 
 enum class DropKind { None, Bank, Sound };
 
@@ -29,13 +29,13 @@ DroppedFile droppedFile(const QMimeData* data);
 class DropTarget : public QObject {
     Q_OBJECT
   public:
-    explicit DropTarget(Vorlix& window);
+    explicit DropTarget(MainWindow& window);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
-    Vorlix& window_;
+    MainWindow& window_;
 };
 
 } // namespace vorlix::ui

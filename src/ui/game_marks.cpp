@@ -7,11 +7,7 @@
 #include <QPixmap>
 #include <QStringList>
 #include <cmath>
-#include <exception>
 
-#include "base/text.h"
-#include "sound/playable.h"
-#include "sound/sound_check.h"
 #include "ui/plain_text.h"
 
 namespace vorlix::ui {
@@ -72,12 +68,6 @@ QPixmap signPixmap(int size) {
     return pm;
 }
 
-std::string playableAdvice(const SoundCheck& check, const Verdict& verdict) {
-    const std::optional<std::string> why = playableRefusal(check);
-    if (!why) return std::string(" \xE2\x80\x94 right-click: ") + kMakePlayableText;
-    return " \xE2\x80\x94 it cannot be made playable" + (*why == verdict.reason ? "" : ": " + *why);
-}
-
 } // namespace
 
 double relativeLuminance(const QColor& c) {
@@ -119,28 +109,7 @@ QIcon warningSign() {
     return sign;
 }
 
-GameMark checkGameMark(const std::string& soundFile, bool orderList) {
-    SoundCheck check;
-    try {
-        check = checkSoundFile(toPath(soundFile));
-    } catch (const std::exception& e) {
-        check.kind = "?";
-        check.original = check.ports =
-            Verdict{false, std::string("cannot be checked: ") + e.what()};
-    }
-    const Verdict& verdict = check.original;
-    // The ports' line is shown whenever it is news: beside a mark, or alone.
-    const bool portsNews = !verdict.plays || !check.ports.plays || check.jfduke;
-    GameMark mark;
-    if (portsNews && check.kind != "?") mark.ports = portsLine(check);
-    if (verdict.plays) return mark;
-    // The reason can quote a file's own bytes (a chunk ID).
-    mark.reason = std::string(kWontPlayPrefix) + verdict.reason +
-                  (orderList ? playableAdvice(check, verdict) : "");
-    return mark;
-}
-
-void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
+void applyGameMark(QListWidgetItem& item, const GameVerdict& mark) {
     if (!mark.reason) {
         item.setData(Qt::ForegroundRole, QVariant());
         item.setIcon(QIcon());
@@ -153,10 +122,6 @@ void applyGameMark(QListWidgetItem& item, const GameMark& mark) {
     item.setData(kPortsRole,
                  mark.ports.empty() ? QVariant() : QVariant(QString::fromStdString(mark.ports)));
     showTexts(item);
-}
-
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile, bool orderList) {
-    applyGameMark(item, checkGameMark(soundFile, orderList));
 }
 
 bool isMarked(const QListWidgetItem& item) {

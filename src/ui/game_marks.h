@@ -6,8 +6,9 @@
 
 #include <QColor>
 #include <QIcon>
-#include <optional>
 #include <string>
+
+#include "flow/game_verdict.h"
 
 class QListWidget;
 class QListWidgetItem;
@@ -35,30 +36,9 @@ QColor markColour(const QColor& base);
 // The small warning sign a marked item carries.
 QIcon warningSign();
 
-// The tooltip of a marked item: this prefix followed by the reason, then a
-// line of what EDuke32, NBlood and JFDuke3D make of it (portsLine),
-// which an unmarked item shows too when they do not all simply play it.
-inline constexpr const char* kWontPlayPrefix = "The original game would not play this sound: ";
-
-// The order list's context-menu item that fixes a marked sound.
-inline constexpr const char* kMakePlayableText = "Make playable for the original game";
-
-// Checks the sound file (it streams, so a large file costs no memory) and
-// marks or unmarks the item, in the colour for its list's base. A file that
-// cannot be read is marked too. An order-list item's tooltip also says what
-// can be done about it.
-void markGamePlayability(QListWidgetItem& item, const std::string& soundFile,
-                         bool orderList = false);
-
-// The check of markGamePlayability on its own: it touches no Qt object, so it
-// can run away from the window. No reason: the original plays the sound.
-struct GameMark {
-    std::optional<std::string> reason; // the tooltip's line
-    std::string ports;                 // the ports' verdicts, when worth a line
-};
-GameMark checkGameMark(const std::string& soundFile, bool orderList = false);
-// Marks or unmarks the item as the check found.
-void applyGameMark(QListWidgetItem& item, const GameMark& mark);
+// Marks or unmarks the item as the verdict on its sound says (the flow
+// judged it, flow/game_verdict.h), in the colour for its list's base.
+void applyGameMark(QListWidgetItem& item, const GameVerdict& verdict);
 
 // Whether the item carries a mark.
 bool isMarked(const QListWidgetItem& item);

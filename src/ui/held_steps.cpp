@@ -7,7 +7,7 @@
 
 #include "base/held_work.h"
 #include "ui/layout.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -38,17 +38,6 @@ void showProgressSignsOn(QWidget& window) {
     setProgressSignMaker([w = QPointer<QWidget>(&window)]() -> std::unique_ptr<ProgressSign> {
         if (!w) return nullptr;
         return std::make_unique<BusyBar>(*w);
-    });
-}
-
-std::vector<GameMark> checkGameMarksHeld(std::vector<std::string> files) {
-    if (files.empty()) return {};
-    return runHeld([files = std::move(files)] {
-        std::vector<GameMark> marks;
-        marks.reserve(files.size());
-        for (const std::string& f : files)
-            marks.push_back(checkGameMark(f));
-        return marks;
     });
 }
 

@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "ui/game_marks.h"
-
 class QWidget;
 
 namespace vorlix::ui {
 
 // From now on, work that lasts shows a busy bar on this window's help line.
 void showProgressSignsOn(QWidget& window);
-
-// checkGameMark of each file, in the same order.
-std::vector<GameMark> checkGameMarksHeld(std::vector<std::string> files);
 
 } // namespace vorlix::ui

@@ -11,11 +11,11 @@
 
 #include "ui/controls.h"
 #include "ui/game_marks.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
-void Vorlix::setUpOrderList() {
+void MainWindow::setUpOrderList() {
     // A mark's sign must leave room for the whole name in these narrow lists.
     for (QListWidget* list : {static_cast<QListWidget*>(File1), SoundNames})
         list->setIconSize(QSize(12, 12));
@@ -31,10 +31,10 @@ void Vorlix::setUpOrderList() {
             });
     SoundNames->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(SoundNames, &QWidget::customContextMenuRequested, this,
-            &Vorlix::SoundNames_ContextMenu);
+            &MainWindow::SoundNames_ContextMenu);
 }
 
-bool Vorlix::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
+bool MainWindow::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
     const Qt::KeyboardModifiers mods = Shift & ~Qt::KeypadModifier;
     const int row = SoundNames->currentRow();
     if (KeyCode == Qt::Key_Delete && mods == Qt::NoModifier) {
@@ -48,7 +48,7 @@ bool Vorlix::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
     return false;
 }
 
-void Vorlix::SoundNames_ContextMenu(const QPoint& pos) {
+void MainWindow::SoundNames_ContextMenu(const QPoint& pos) {
     const int row = SoundNames->indexAt(pos).row();
     if (row < 0) return;
     SoundNames->setCurrentRow(row);
@@ -57,7 +57,7 @@ void Vorlix::SoundNames_ContextMenu(const QPoint& pos) {
     menu.exec(SoundNames->viewport()->mapToGlobal(pos));
 }
 
-void Vorlix::buildOrderListMenu(QMenu& menu, int row) {
+void MainWindow::buildOrderListMenu(QMenu& menu, int row) {
     auto add = [&menu](const char* text, const QKeySequence& key, bool enabled, auto run) {
         QAction* a = menu.addAction(QString::fromLatin1(text));
         a->setShortcut(key);
@@ -85,7 +85,7 @@ void Vorlix::buildOrderListMenu(QMenu& menu, int row) {
     }
 }
 
-void Vorlix::removeOrderRow(int row) {
+void MainWindow::removeOrderRow(int row) {
     if (const std::optional<Message> m = flow_.removeSound(row)) {
         showMessage(*m);
         return;
@@ -99,21 +99,21 @@ void Vorlix::removeOrderRow(int row) {
 }
 
 // Through the model, as a drag moves it: one path keeps the lists in step.
-void Vorlix::moveOrderRow(int row, int to) {
+void MainWindow::moveOrderRow(int row, int to) {
     const int n = SoundNames->count();
     if (row < 0 || row >= n || to < 0 || to >= n || to == row) return;
     SoundNames->model()->moveRow(QModelIndex(), row, QModelIndex(), to > row ? to + 1 : to);
 }
 
-void Vorlix::SoundNames_RowMoved(int from, int to) {
+void MainWindow::SoundNames_RowMoved(int from, int to) {
     if (!flow_.moveSound(from, to)) return;
     Container->insertItem(to, Container->takeItem(from));
     showOrderKeys();
 }
 
-void Vorlix::showOrderKeys() {
+void MainWindow::showOrderKeys() {
     for (int i = 0; i < SoundNames->count(); ++i)
-        setKeyLine(*SoundNames->item(i), orderKeyText(i));
+        setKeyLine(*SoundNames->item(i), CommandFlow::orderKeyLine(i));
 }
 
 } // namespace vorlix::ui

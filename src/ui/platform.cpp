@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "app/settings.h"
 #include "ui/plain_text.h"
 
 namespace vorlix::ui {
@@ -76,8 +75,7 @@ class DesktopFileDialogs final : public FileDialogs {
 Platform desktopPlatform() {
     static DesktopMessageBoxes messages;
     static DesktopFileDialogs dialogs;
-    static SettingsStore settings;
-    return Platform{&messages, &dialogs, &settings};
+    return Platform{&messages, &dialogs, &userSettings()};
 }
 
 } // namespace vorlix::ui

@@ -4,13 +4,9 @@
 #include <QAction>
 #include <QListWidget>
 #include <QMenu>
-#include <exception>
 
-#include "base/text.h"
-#include "sound/playable.h"
-#include "sound/sound_check.h"
 #include "ui/game_marks.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -22,26 +18,19 @@ QString qt(const std::string& s) {
 
 } // namespace
 
-void Vorlix::addOrderListMenuActions(QMenu& menu, int row) {
+void MainWindow::addOrderListMenuActions(QMenu& menu, int row) {
     const OrderList& order = flow_.orderList();
     if (row < 0 || row >= order.count()) return;
-    const std::string& copy = order.workingCopies[static_cast<std::size_t>(row)];
-    // Judged on the working copy as it is now, as the mark was.
-    std::optional<std::string> refusal;
-    try {
-        const SoundCheck check = checkSoundFile(toPath(copy));
-        if (check.original.plays) return; // not marked: nothing to make playable
-        refusal = playableRefusal(check);
-    } catch (const std::exception& e) {
-        refusal = e.what();
-    }
+    // The verdict the mark shows, on the working copy.
+    const GameVerdict& verdict = flow_.orderVerdicts()[static_cast<std::size_t>(row)];
+    if (verdict.plays()) return; // not marked: nothing to make playable
     QAction* action = menu.addAction(QString::fromLatin1(kMakePlayableText));
     action->setObjectName(QStringLiteral("MakePlayable"));
-    action->setEnabled(!refusal);
+    action->setEnabled(verdict.fixable);
     connect(action, &QAction::triggered, this, [this, row] { SoundNames_MakePlayable(row); });
 }
 
-void Vorlix::SoundNames_MakePlayable(int row) {
+void MainWindow::SoundNames_MakePlayable(int row) {
     if (row < 0 || row >= flow_.orderList().count()) return;
     if (const std::optional<Message> m = flow_.makePlayable(row)) {
         showMessage(*m);
@@ -51,7 +40,7 @@ void Vorlix::SoundNames_MakePlayable(int row) {
     const OrderList& order = flow_.orderList();
     SoundNames->item(row)->setText(qt(order.names[at]));
     Container->item(row)->setText(qt(order.workingCopies[at]));
-    markGamePlayability(*SoundNames->item(row), order.workingCopies[at], true);
+    applyGameMark(*SoundNames->item(row), flow_.orderVerdicts()[at]);
 }
 
 } // namespace vorlix::ui

@@ -5,37 +5,43 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 
-#include "preview/player.h"
-#include "preview/preview.h"
+#include "ui/main_window.h"
 #include "ui/player_window.h"
-#include "ui/vorlix_window.h"
 
 namespace vorlix::ui {
 
-void Vorlix::setUpPlayer() {
+void MainWindow::setUpPlayer() {
     PlayerBox = new PlayerWindow(this);
-    Player& player = flow_.preview().player();
-    connect(&player, &Player::started, this, [this](const QString& name, double seconds) {
-        if (flow_.vars().SndRecMode == "1")
-            PlayerBox->showSound(name, seconds);
+    CommandFlow::PlayerShower show;
+    show.started = [box = QPointer<PlayerWindow>(PlayerBox)](const QString& name, double seconds,
+                                                             bool shown) {
+        if (!box) return;
+        if (shown)
+            box->showSound(name, seconds);
         else
-            PlayerBox->hide();
-    });
-    connect(&player, &Player::positionChanged, PlayerBox, &PlayerWindow::setPosition);
-    connect(&player, &Player::stopped, PlayerBox, &QWidget::hide);
-    connect(PlayerBox, &PlayerWindow::stopClicked, this, &Vorlix::stopSound);
+            box->hide();
+    };
+    show.position = [box = QPointer<PlayerWindow>(PlayerBox)](double seconds) {
+        if (box) box->setPosition(seconds);
+    };
+    show.stopped = [box = QPointer<PlayerWindow>(PlayerBox)] {
+        if (box) box->hide();
+    };
+    flow_.setPlayerShower(std::move(show));
+    connect(PlayerBox, &PlayerWindow::stopClicked, this, &MainWindow::stopSound);
 }
 
-void Vorlix::stopSound() {
+void MainWindow::stopSound() {
     flow_.stopSound();
 }
 
-void Vorlix::SoundNames_DblClick(int row) {
+void MainWindow::SoundNames_DblClick(int row) {
     if (const std::optional<Message> m = flow_.listenToListed(row)) showMessage(*m);
 }
 
-void Vorlix::WVFilename_DblClick() {
+void MainWindow::WVFilename_DblClick() {
     if (const std::optional<Message> m = flow_.listenToLocated()) showMessage(*m);
 }
 

@@ -6,12 +6,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "base/text.h"
 #include "flow/locate.h"
-#include "preview/preview.h"
-#include "preview/process.h"
 #include "ui/controls.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::ui {
 
@@ -20,9 +17,9 @@ namespace {
 // The window as the locate command sees it.
 class WindowLocateSite final : public LocateSoundSite {
   public:
-    WindowLocateSite(Vorlix& w, std::function<Status()> play,
+    WindowLocateSite(MainWindow& w, std::function<Status()> play,
                      std::function<void(const QString&, const QString&)> message,
-                     const Vorlix::SoundChooser& choose)
+                     const MainWindow::SoundChooser& choose)
         : w_(w), play_(std::move(play)), message_(std::move(message)), choose_(choose) {}
 
     SoundDialogChoice showSoundDialog(const QString& initialFileName) override {
@@ -36,37 +33,29 @@ class WindowLocateSite final : public LocateSoundSite {
     Status playSound() override { return play_(); }
 
   private:
-    Vorlix& w_;
+    MainWindow& w_;
     std::function<Status()> play_;
     std::function<void(const QString&, const QString&)> message_;
-    const Vorlix::SoundChooser& choose_;
+    const MainWindow::SoundChooser& choose_;
 };
 
 } // namespace
 
-void Vorlix::setUpPreview() {
-    // Nothing is shown once shut-down has begun.
-    connect(&flow_.preview(), &SoundPreview::playerFailed, this, [this](const QString& message) {
-        if (!flow_.ended()) showMessage(message.toStdString(), kPreviewFailedTitle);
-    });
-    connect(&flow_.preview(), &SoundPreview::notice, this,
-            [this](const QString& text, const QString& title) {
-                if (!flow_.ended()) showMessage(text.toStdString(), title.toStdString());
-            });
-    connect(Command4, &QPushButton::clicked, this, &Vorlix::Command4_Click);
-    connect(LocateVocWav, &QPushButton::clicked, this, &Vorlix::LocateVocWav_Click);
+void MainWindow::setUpPreview() {
+    connect(Command4, &QPushButton::clicked, this, &MainWindow::Command4_Click);
+    connect(LocateVocWav, &QPushButton::clicked, this, &MainWindow::LocateVocWav_Click);
     for (ImageControl* image : ImageSndRec)
-        connect(image, &ImageControl::clicked, this, &Vorlix::ImageSndRec_Click);
+        connect(image, &ImageControl::clicked, this, &MainWindow::ImageSndRec_Click);
     for (ImageControl* image : ImageVoc2Wav)
-        connect(image, &ImageControl::clicked, this, &Vorlix::ImageVoc2Wav_Click);
+        connect(image, &ImageControl::clicked, this, &MainWindow::ImageVoc2Wav_Click);
 }
 
-void Vorlix::Command4_Click() {
+void MainWindow::Command4_Click() {
     if (const std::optional<Message> m = flow_.listen(File1->path(), File1->fileName()))
         showMessage(*m);
 }
 
-void Vorlix::File1_DblClick() {
+void MainWindow::File1_DblClick() {
     Command4_Click();
 }
 
@@ -77,15 +66,15 @@ void showSwitch(std::array<ImageControl*, 2>& images, const SwitchState& s) {
 }
 } // namespace
 
-void Vorlix::ImageSndRec_Click(int) {
-    showSwitch(ImageSndRec, toggleMode(flow_.vars().SndRecMode, !ImageSndRec[0]->isHidden()));
+void MainWindow::ImageSndRec_Click(int) {
+    showSwitch(ImageSndRec, flow_.toggleSoundRecorderMode(!ImageSndRec[0]->isHidden()));
 }
 
-void Vorlix::ImageVoc2Wav_Click(int) {
-    showSwitch(ImageVoc2Wav, toggleMode(flow_.vars().Voc2WavMode, !ImageVoc2Wav[0]->isHidden()));
+void MainWindow::ImageVoc2Wav_Click(int) {
+    showSwitch(ImageVoc2Wav, flow_.toggleConverterMode(!ImageVoc2Wav[0]->isHidden()));
 }
 
-void Vorlix::LocateVocWav_Click() {
+void MainWindow::LocateVocWav_Click() {
     locateSound([this](const QString& initialFileName) {
         cdLocateSound.FileName = initialFileName;
         cdLocateSound.FolderAtEnd.clear();
@@ -100,7 +89,7 @@ void Vorlix::LocateVocWav_Click() {
     });
 }
 
-void Vorlix::locateSound(const SoundChooser& choose) {
+void MainWindow::locateSound(const SoundChooser& choose) {
     WindowLocateSite site(
         *this, [this] { return flow_.play(); },
         [this](const QString& text, const QString& title) {

@@ -8,6 +8,7 @@
 
 #include "base/fileio.h"
 #include "base/text.h"
+#include "order/bank_report.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "test_support.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 using namespace vorlix;
 

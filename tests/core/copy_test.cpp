@@ -40,14 +40,13 @@ struct Range {
 // Writes header, then each range of source in turn through one buffer, and
 // returns the file written.
 std::string copyRun(const TempDir& dir, const fs::path& source, const std::string& header,
-                    const std::vector<Range>& ranges, CopyWay way,
-                    std::size_t bufferSize = CopyBuffer::kSize) {
+                    const std::vector<Range>& ranges, CopyWay way) {
     InFile in;
     EXPECT_TRUE(in.open(source));
     OutFile out;
     EXPECT_TRUE(out.createBeside(dir / "out"));
     EXPECT_TRUE(out.write({reinterpret_cast<const std::uint8_t*>(header.data()), header.size()}));
-    CopyBuffer buffer(way, bufferSize);
+    CopyBuffer buffer(way);
     for (const Range& r : ranges)
         EXPECT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
     EXPECT_TRUE(out.commit());
@@ -64,7 +63,7 @@ std::string expected(const std::string& source, const std::string& header,
 
 TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
     TempDir dir;
-    const std::string source = randomBytes(7 * kMiB + 4099, 1);
+    const std::string source = randomBytes(9 * kMiB + 4099, 1);
     writeFile(dir / "source", source);
     struct Case {
         std::size_t header;
@@ -82,6 +81,7 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
         {4096, {{4096, kMiB + 1}}},   // same place within a page
         {2061, {{13, 3 * kMiB + 5}}}, // half a page past would put the file 1 byte past
         {7, {{4099, 7 * kMiB}}},
+        {12, {{3, 9 * kMiB}}}, // longer than the pieces written back one by one
         // A bank's run: sounds of odd sizes one after another behind its header.
         {12, {{0, 4084}, {0, 2 * kMiB + 3}, {5, 4096}, {4096, kMiB - 1}, {1, 1}}},
     };
@@ -97,13 +97,6 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
             EXPECT_TRUE(got == want);
         }
     }
-    // The bank writer's larger buffer, around its own size.
-    constexpr std::size_t big = CopyBuffer::kBankSize;
-    const std::vector<Range> run = {{0, big - 1}, {1, big}, {4096, big + 1}, {12, 4084}};
-    const std::string header = randomBytes(12, 4);
-    const std::string got =
-        copyRun(dir, dir / "source", header, run, CopyWay::Buffer, CopyBuffer::kBankSize);
-    EXPECT_TRUE(got == expected(source, header, run));
 }
 
 TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {

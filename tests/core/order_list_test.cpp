@@ -15,23 +15,22 @@ namespace {
 // A working folder and a source folder of loose sounds under one temp dir.
 struct Workbench {
     TempDir tmp;
-    VorlixVariables v;
+    ScratchFolders v;
+    CurrentSound sound;
     OrderList list;
     OrderButtons buttons;
 
     Workbench() {
         fs::create_directories(tmp / "work");
         fs::create_directories(tmp / "src");
-        v.WorkingFolder = withSep(fromPath(tmp / "work"));
+        v.working = withSep(fromPath(tmp / "work"));
     }
     std::string source(const std::string& name, std::string_view bytes) {
         writeFile(tmp / "src" / name, bytes);
         return fromPath(tmp / "src" / name);
     }
     Status add(const std::string& name, std::string_view bytes) {
-        v.SoundPath = source(name, bytes);
-        v.SoundName = name;
-        return addCurrentSound(v, list, buttons);
+        return addSound(v.working, list, buttons, sound, source(name, bytes), name);
     }
 };
 
@@ -74,7 +73,7 @@ TEST(AddSound, CopiesFirstThenAppendsToBothLists) {
     Workbench w;
     const std::string bytes("RIFF\0\x01\x02\xff", 8);
     ASSERT_TRUE(w.add("Boom.wav", bytes).ok());
-    const std::string copy = w.v.WorkingFolder + "Boom.wav";
+    const std::string copy = w.v.working + "Boom.wav";
     EXPECT_EQ(w.list.names, std::vector<std::string>{"Boom.wav"});
     EXPECT_EQ(w.list.workingCopies, std::vector<std::string>{copy});
     EXPECT_EQ(readFile(toPath(copy)), bytes);
@@ -126,13 +125,14 @@ TEST(AddSound, FailedCopyNamesFileAndReasonAndChangesNothing) {
         if (c.removeSource) fs::remove(w.tmp / "src" / "second.wav");
         if (c.removeWorkingFolder) fs::remove_all(w.tmp / "work");
 
-        const Status result = addSound(w.v, w.list, w.buttons, second, "second.wav");
+        const Status result =
+            addSound(w.v.working, w.list, w.buttons, w.sound, second, "second.wav");
         ASSERT_FALSE(result.ok()) << c.what;
         const Error& err = result.error();
         EXPECT_EQ(err.file, second) << c.what;
         // The current sound is still the one that was added last.
-        EXPECT_EQ(w.v.SoundName, "first.wav") << c.what;
-        EXPECT_EQ(w.v.SoundPath, fromPath(w.tmp / "src" / "first.wav")) << c.what;
+        EXPECT_EQ(w.sound.name, "first.wav") << c.what;
+        EXPECT_EQ(w.sound.path, fromPath(w.tmp / "src" / "first.wav")) << c.what;
         EXPECT_NE(err.message().find("second.wav"), std::string::npos) << c.what;
         EXPECT_NE(err.reason.find("No such file"), std::string::npos)
             << c.what << ": " << err.reason;
@@ -147,10 +147,10 @@ TEST(AddSound, AListedNameIsRefusedWhateverTheCallerChecked) {
     Workbench w;
     ASSERT_TRUE(w.add("Boom.wav", "bank's own").ok());
     const std::string loose = w.source("BOOM.WAV", "loose");
-    const Status result = addSound(w.v, w.list, w.buttons, loose, "BOOM.WAV");
+    const Status result = addSound(w.v.working, w.list, w.buttons, w.sound, loose, "BOOM.WAV");
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(w.list.names, std::vector<std::string>{"Boom.wav"});
-    EXPECT_EQ(w.v.SoundName, "Boom.wav");
+    EXPECT_EQ(w.sound.name, "Boom.wav");
     for (const auto& e : fs::directory_iterator(w.tmp / "work"))
         EXPECT_EQ(readFile(e.path()), "bank's own");
 }
@@ -158,9 +158,9 @@ TEST(AddSound, AListedNameIsRefusedWhateverTheCallerChecked) {
 TEST(AddSound, NameThatLeavesTheWorkingFolderIsRefused) {
     for (const char* name : {"../escape.wav", "sub/x.wav", "..", ""}) {
         Workbench w;
-        w.v.SoundPath = w.source("x.wav", "x");
-        w.v.SoundName = name;
-        EXPECT_FALSE(addCurrentSound(w.v, w.list, w.buttons).ok()) << name;
+        EXPECT_FALSE(
+            addSound(w.v.working, w.list, w.buttons, w.sound, w.source("x.wav", "x"), name).ok())
+            << name;
         EXPECT_EQ(w.list.count(), 0) << name;
         EXPECT_FALSE(fs::exists(w.tmp / "escape.wav")) << name;
     }
@@ -193,7 +193,7 @@ TEST(WriteOrderList, WritesTheListedSoundsInOrderWithDerivedNames) {
     Workbench w;
     fillTen(w);
     fs::create_directories(w.tmp / "out");
-    ASSERT_TRUE(writeOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")).ok());
+    ASSERT_TRUE(writeBankFromOrderList(w.list, "MyCool.rts", fromPath(w.tmp / "out")).ok());
 
     std::string data;
     std::vector<RawEntry> dir{{0, 0, "REMOSTRT"}};
@@ -217,17 +217,17 @@ TEST(WriteOrderList, RefusesWhatCannotBeWrittenAndLeavesNoFile) {
     const std::string out = fromPath(w.tmp / "out");
     writeFile(w.tmp / "out" / "old.rts", "old bank");
 
-    EXPECT_FALSE(writeOrderList(w.list, "../up.rts", out).ok());
-    EXPECT_FALSE(writeOrderList(w.list, "a:b.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(w.list, "../up.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(w.list, "a:b.rts", out).ok());
     EXPECT_FALSE(fs::exists(w.tmp / "up.rts"));
 
     OrderList nine = w.list;
     nine.names.pop_back();
     nine.workingCopies.pop_back();
-    EXPECT_FALSE(writeOrderList(nine, "old.rts", out).ok());
+    EXPECT_FALSE(writeBankFromOrderList(nine, "old.rts", out).ok());
 
     fs::remove(w.list.workingCopies[7]);
-    const Status result = writeOrderList(w.list, "old.rts", out);
+    const Status result = writeBankFromOrderList(w.list, "old.rts", out);
     ASSERT_FALSE(result.ok());
     const Error& err = result.error();
     EXPECT_NE(err.message().find("d.voc"), std::string::npos) << err.message();
@@ -243,16 +243,16 @@ struct HeldBench : Workbench {
     std::vector<std::string> names; // as listed, in order
 
     HeldBench() {
-        v.TempFolder = withSep(fromPath(tmp.path()));
+        v.temp = withSep(fromPath(tmp.path()));
         fillTen(*this);
         names = list.names;
-        if (auto opened = folders.open(v, v.TempFolder); !opened)
+        if (auto opened = folders.open(v, v.temp); !opened)
             ADD_FAILURE() << opened.error().message();
     }
     std::vector<std::string> copies() const {
         std::vector<std::string> c;
         for (const std::string& n : names)
-            c.push_back(v.WorkingFolder + n);
+            c.push_back(v.working + n);
         return c;
     }
     // The lists as they should be now, and each copy still holding its sound.
@@ -304,7 +304,7 @@ TEST(RemoveSound, ACopyThatCannotBeDeletedKeepsTheEntry) {
     const Status result = removeSound(w.folders, w.list, w.buttons, 2);
     ASSERT_FALSE(result.ok());
     const Error& err = result.error();
-    EXPECT_EQ(err.file, w.v.WorkingFolder + "BOOM.WAV");
+    EXPECT_EQ(err.file, w.v.working + "BOOM.WAV");
     EXPECT_NE(err.message().find("BOOM.WAV stays in the order list"), std::string::npos)
         << err.message();
     EXPECT_EQ(w.list.names, w.names);
@@ -373,7 +373,7 @@ TEST(WriteOrderList, WritesTheEditedOrder) {
     ASSERT_TRUE(moveSound(w.list, 9, 0));
     ASSERT_TRUE(moveSound(w.list, 3, 4));
     fs::create_directories(w.tmp / "out");
-    ASSERT_TRUE(writeOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")).ok());
+    ASSERT_TRUE(writeBankFromOrderList(w.list, "Edit.rts", fromPath(w.tmp / "out")).ok());
 
     // Old positions 0..9 of fillTen, with 4 gone and "new" first.
     const int old[] = {-1, 0, 1, 3, 2, 5, 6, 7, 8, 9};

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 namespace vorlix::test {
 

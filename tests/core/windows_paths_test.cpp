@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "order/bank_report.h"
 
 #ifdef _WIN32
 
@@ -71,10 +72,10 @@ struct FolderCase {
 class DeriveFoldersWindows : public testing::TestWithParam<FolderCase> {};
 
 TEST_P(DeriveFoldersWindows, AppendsTempRtsTempAndWorking) {
-    VorlixVariables v;
-    deriveFolders(v, GetParam().windir);
-    EXPECT_EQ(v.TempFolder, GetParam().temp);
-    EXPECT_EQ(v.WorkingFolder, GetParam().working);
+    ScratchFolders v;
+    v = deriveFolders(GetParam().windir);
+    EXPECT_EQ(v.temp, GetParam().temp);
+    EXPECT_EQ(v.working, GetParam().working);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeriveFoldersWindows,
@@ -87,11 +88,11 @@ TEST(WindowsPaths, WithoutWindirScratchGoesUnderLocalAppData) {
     const char* old = std::getenv("LOCALAPPDATA");
     const std::string saved = old ? old : "";
     ASSERT_EQ(_putenv_s("LOCALAPPDATA", "E:\\Users\\Zoe\\AppData\\Local"), 0);
-    VorlixVariables v;
-    deriveFolders(v, nullptr);
+    ScratchFolders v;
+    v = deriveFolders(nullptr);
     _putenv_s("LOCALAPPDATA", saved.c_str());
-    EXPECT_EQ(v.TempFolder, "E:\\Users\\Zoe\\AppData\\Local\\Vorlix\\RTSTemp\\");
-    EXPECT_EQ(v.WorkingFolder, "E:\\Users\\Zoe\\AppData\\Local\\Vorlix\\RTSTemp\\Working\\");
+    EXPECT_EQ(v.temp, "E:\\Users\\Zoe\\AppData\\Local\\Vorlix\\RTSTemp\\");
+    EXPECT_EQ(v.working, "E:\\Users\\Zoe\\AppData\\Local\\Vorlix\\RTSTemp\\Working\\");
 }
 
 TEST(WindowsPaths, WithSepKeepsARootsOwnBackslash) {
@@ -129,12 +130,12 @@ TEST(WindowsPaths, ReportIsUpperCasedAsTheFileSystemIgnoresCase) {
 
 TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
     TempDir dir;
-    VorlixVariables v;
+    ScratchFolders v;
     // windir as Windows gives it: a drive, backslashes, no trailing one.
-    deriveFolders(v, windowsText(dir.path() / "WINDOWS").c_str());
+    v = deriveFolders(windowsText(dir.path() / "WINDOWS").c_str());
     auto made = createFolders(v);
     ASSERT_TRUE(made) << made.error().message();
-    EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
+    EXPECT_TRUE(fs::is_directory(toPath(v.working)));
 
     const std::string a = voc('a', 40), b = "RIFF" + std::string(36, 'b'), c = voc('c', 9);
     const std::string bank = buildBank(
@@ -144,25 +145,26 @@ TEST(WindowsPaths, ExtractsABankIntoTheTempFolderUnderWindir) {
           static_cast<std::uint32_t>(c.size()), "CAF\xc9"}},
         a + b + c);
     writeFile(toPath(fromPath(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts"), bank);
-    v.RtsPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
+    const std::string bankPath = windowsText(dir.path()) + "\\Banque \xc3\xa9t\xc3\xa9.rts";
 
-    ExtractResult r = ExtractRts(v);
+    EntryTables t;
+    ExtractResult r = extractBank(toPath(bankPath), toPath(v.temp), &t);
     ASSERT_TRUE(r.status) << r.status.error().message();
     EXPECT_EQ(r.taken, 3);
-    EXPECT_EQ(v.EntryNames[2], "CAF\xc9    ");
+    EXPECT_EQ(t.names[2], "CAF\xc9    ");
 
-    EXPECT_EQ(listMatchingFiles(v.TempFolder, "*.VOC;*.WAV"),
+    EXPECT_EQ(listMatchingFiles(v.temp, "*.VOC;*.WAV"),
               (std::vector<std::string>{"BLAST   .wav", "CAF\xc3\x89    .voc", "DUKE    .voc"}));
-    EXPECT_EQ(readFile(toPath(v.TempFolder + "DUKE    .voc")), a);
-    EXPECT_EQ(readFile(toPath(v.TempFolder + "BLAST   .wav")), b);
-    EXPECT_EQ(readFile(toPath(v.TempFolder + "CAF\xc3\x89    .voc")), c);
+    EXPECT_EQ(readFile(toPath(v.temp + "DUKE    .voc")), a);
+    EXPECT_EQ(readFile(toPath(v.temp + "BLAST   .wav")), b);
+    EXPECT_EQ(readFile(toPath(v.temp + "CAF\xc3\x89    .voc")), c);
 
     // Opening the next bank clears the sounds whatever their letter case.
-    writeFile(toPath(v.TempFolder + "OLD.WaV"), "x");
+    writeFile(toPath(v.temp + "OLD.WaV"), "x");
     OpenedFolders folders;
     ASSERT_TRUE(folders.open(v, windowsText(dir.path())));
     clearBankSounds(folders);
-    EXPECT_TRUE(listMatchingFiles(v.TempFolder, "*").empty());
+    EXPECT_TRUE(listMatchingFiles(v.temp, "*").empty());
 }
 
 TEST(WindowsPaths, DeviceNamesAreNeverWrittenThrough) {

@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-VorlixVariables foldersUnder(const TempDir& tmp) {
-    VorlixVariables v;
-    deriveFolders(v, fromPath(tmp / "WINDOWS").c_str());
+ScratchFolders foldersUnder(const TempDir& tmp) {
+    ScratchFolders v;
+    v = deriveFolders(fromPath(tmp / "WINDOWS").c_str());
     return v;
 }
 
@@ -34,15 +34,14 @@ TEST(Workspace, FoldersFollowWindirWithTrailingSeparators) {
 #else
     const std::string windir = "/x/WINDOWS";
 #endif
-    VorlixVariables v;
-    deriveFolders(v, windir.c_str());
-    EXPECT_EQ(v.TempFolder, windir + kSep + "Temp" + kSep + "RTSTemp" + kSep);
-    EXPECT_EQ(v.WorkingFolder, v.TempFolder + "Working" + kSep);
+    ScratchFolders v = deriveFolders(windir.c_str());
+    EXPECT_EQ(v.temp, windir + kSep + "Temp" + kSep + "RTSTemp" + kSep);
+    EXPECT_EQ(v.working, v.temp + "Working" + kSep);
     // A relative one would put them wherever Vorlix starts, and a player
     // would take a path beginning with "-" for an option.
     for (const char* relative : {"WINDOWS", "-x"}) {
-        deriveFolders(v, relative);
-        EXPECT_TRUE(toPath(v.TempFolder).is_absolute()) << v.TempFolder;
+        v = deriveFolders(relative);
+        EXPECT_TRUE(toPath(v.temp).is_absolute()) << v.temp;
     }
 }
 
@@ -52,14 +51,14 @@ TEST(Workspace, WithoutWindirFoldersArePrivateToTheUser) {
     const char* old = std::getenv("XDG_CACHE_HOME");
     std::string saved = old ? old : "";
     setenv("XDG_CACHE_HOME", fromPath(tmp / "cache").c_str(), 1);
-    VorlixVariables v;
-    deriveFolders(v, nullptr);
+    ScratchFolders v;
+    v = deriveFolders(nullptr);
     if (old)
         setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CACHE_HOME");
 
-    EXPECT_EQ(v.TempFolder, fromPath(tmp / "cache") + "/vorlix/RTSTemp/");
+    EXPECT_EQ(v.temp, fromPath(tmp / "cache") + "/vorlix/RTSTemp/");
     ASSERT_TRUE(createFolders(v));
     for (auto p : {tmp / "cache", tmp / "cache/vorlix", tmp / "cache/vorlix/RTSTemp",
                    tmp / "cache/vorlix/RTSTemp/Working"})
@@ -71,7 +70,7 @@ TEST(Workspace, CreatesBothFoldersAndAcceptsExistingOnes) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
-    EXPECT_TRUE(fs::is_directory(toPath(v.WorkingFolder)));
+    EXPECT_TRUE(fs::is_directory(toPath(v.working)));
     EXPECT_TRUE(createFolders(v)); // again: nothing to do, no failure
 }
 
@@ -92,21 +91,21 @@ TEST(Workspace, ShutDownEmptiesFoldersKeepsThemAndTheStartFoldersFiles) {
     ASSERT_TRUE(createFolders(v));
     fs::create_directory(tmp / "start");
     for (auto name : {"X.wav", "Y.VOC", "notes.txt"})
-        writeFile(toPath(v.TempFolder) / name, "x");
-    writeFile(toPath(v.WorkingFolder) / "BOOM.WAV", "x");
+        writeFile(toPath(v.temp) / name, "x");
+    writeFile(toPath(v.working) / "BOOM.WAV", "x");
     writeFile(tmp / "start" / "Sample.voc", "x");
     writeFile(tmp / "start" / "Sample.wav", "x");
     writeFile(tmp / "start" / "keep.wav", "x");
     writeFile(tmp / "outside.txt", "precious");
 #ifndef _WIN32
-    fs::create_symlink(tmp / "outside.txt", toPath(v.TempFolder) / "link.wav");
+    fs::create_symlink(tmp / "outside.txt", toPath(v.temp) / "link.wav");
 #endif
     OpenedFolders folders;
     ASSERT_TRUE(folders.open(v, fromPath(tmp / "start")));
 
     EXPECT_TRUE(clearScratch(folders).empty());
-    EXPECT_TRUE(fs::is_empty(toPath(v.WorkingFolder)));
-    EXPECT_EQ(std::distance(fs::directory_iterator(toPath(v.TempFolder)), {}), 1); // Working stays
+    EXPECT_TRUE(fs::is_empty(toPath(v.working)));
+    EXPECT_EQ(std::distance(fs::directory_iterator(toPath(v.temp)), {}), 1); // Working stays
     // Sample files Vorlix did not write are the user's.
     EXPECT_TRUE(fs::exists(tmp / "start" / "Sample.voc"));
     EXPECT_TRUE(fs::exists(tmp / "start" / "Sample.wav"));
@@ -121,13 +120,13 @@ TEST(Workspace, OpeningABankClearsOnlyOldSounds) {
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
     for (auto name : {"A.wav", "B.VOC", "c.Voc", "notes.txt"})
-        writeFile(toPath(v.TempFolder) / name, "x");
-    writeFile(toPath(v.WorkingFolder) / "KEEP.WAV", "x");
+        writeFile(toPath(v.temp) / name, "x");
+    writeFile(toPath(v.working) / "KEEP.WAV", "x");
     OpenedFolders folders;
     ASSERT_TRUE(folders.open(v, fromPath(tmp.path())));
     clearBankSounds(folders);
-    EXPECT_EQ(listMatchingFiles(v.TempFolder, "*.*"), std::vector<std::string>{"notes.txt"});
-    EXPECT_TRUE(fs::exists(toPath(v.WorkingFolder) / "KEEP.WAV"));
+    EXPECT_EQ(listMatchingFiles(v.temp, "*.*"), std::vector<std::string>{"notes.txt"});
+    EXPECT_TRUE(fs::exists(toPath(v.working) / "KEEP.WAV"));
 }
 
 TEST(Workspace, RememberedFolderFallsBackToTheCurrentOne) {
@@ -137,18 +136,19 @@ TEST(Workspace, RememberedFolderFallsBackToTheCurrentOne) {
     EXPECT_EQ(usableFolder("", "/cur"), std::string("/cur") + kSep);
 }
 
-TEST(Workspace, ExtractRtsFillsTheSharedTables) {
+TEST(Workspace, ExtractingIntoTheTempFolderFillsTheTables) {
     TempDir tmp;
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
     writeFile(tmp / "b.rts", buildBank({{12, 4, "RIFFY"}}, "RIFF"));
-    v.RtsPath = fromPath(tmp / "b.rts");
-    auto r = ExtractRts(v);
+    const std::string bankPath = fromPath(tmp / "b.rts");
+    EntryTables t;
+    auto r = extractBank(toPath(bankPath), toPath(v.temp), &t);
     ASSERT_TRUE(r.status);
-    EXPECT_EQ(v.EntryNames[0], "RIFFY   ");
-    EXPECT_EQ(v.EntryOffsets[0], 13);
-    EXPECT_EQ(v.EntrySizes[0], 4);
-    EXPECT_TRUE(fs::exists(toPath(v.TempFolder) / "RIFFY   .wav"));
+    EXPECT_EQ(t.names[0], "RIFFY   ");
+    EXPECT_EQ(t.offsets[0], 13);
+    EXPECT_EQ(t.sizes[0], 4);
+    EXPECT_TRUE(fs::exists(toPath(v.temp) / "RIFFY   .wav"));
 }
 
 TEST(FileList, MatchesPatternsIgnoringCaseSortedPlainFilesOnly) {
@@ -259,7 +259,7 @@ TEST(Workspace, LeftoverTemporariesGoAndNothingElse) {
         // Quitting empties the scratch folders anyway: only the start folder shows the sweep.
         const std::vector<fs::path> where =
             atQuit ? std::vector<fs::path>{start}
-                   : std::vector<fs::path>{toPath(v.TempFolder), toPath(v.WorkingFolder), start};
+                   : std::vector<fs::path>{toPath(v.temp), toPath(v.working), start};
         std::vector<std::unique_ptr<OutFile>> writing; // a write still going on
         std::vector<fs::path> busy;
         for (const fs::path& f : where) {
@@ -315,7 +315,7 @@ TEST(Workspace, FolderSwappedForALinkRedirectsNoDeletion) {
         const fs::path folder =
             c.which == Which::Start
                 ? tmp / "start"
-                : toPath(c.which == Which::Working ? v.WorkingFolder : v.TempFolder).parent_path();
+                : toPath(c.which == Which::Working ? v.working : v.temp).parent_path();
         const std::vector<std::string> ours =
             c.which == Which::Start
                 ? std::vector<std::string>{leftover, temporaryName("Sample.wav", 2)}
@@ -367,11 +367,11 @@ TEST(InstanceLockFile, SecondHolderIsRefusedAndTheFileGoesWithTheLock) {
     auto v = foldersUnder(tmp);
     ASSERT_TRUE(createFolders(v));
     const fs::path file = tmp / "WINDOWS" / "Temp" / InstanceLock::kFileName;
-    InstanceLock first(v.TempFolder);
+    InstanceLock first(v.temp);
     ASSERT_EQ(first.acquire().value(), InstanceLock::State::Held);
     EXPECT_EQ(toPath(first.fileName()), file);
     EXPECT_TRUE(first.stillHeld());
-    InstanceLock second(v.TempFolder);
+    InstanceLock second(v.temp);
     EXPECT_EQ(second.acquire().value(), InstanceLock::State::HeldByAnother);
     first.release();
     EXPECT_FALSE(fs::exists(file));

@@ -33,7 +33,7 @@ namespace {
 
 // What the help line shows when the pointer moves over the control, enabled
 // for the moment if need be (a disabled button lets the background speak).
-QString hoverText(ui::Vorlix& w, QWidget* control) {
+QString hoverText(ui::MainWindow& w, QWidget* control) {
     const QString before = w.Label1->text();
     const bool enabled = control->isEnabled();
     control->setEnabled(true);
@@ -70,8 +70,8 @@ bool tabTo(QWidget* target) {
     return QApplication::focusWidget() == target;
 }
 
-ui::Vorlix& shown(Session& s) {
-    ui::Vorlix& w = s.open();
+ui::MainWindow& shown(Session& s) {
+    ui::MainWindow& w = s.open();
     w.show();
     if (!QTest::qWaitForWindowActive(&w)) qWarning("the window did not become active");
     return w;
@@ -81,7 +81,7 @@ ui::Vorlix& shown(Session& s) {
 
 void Accessibility::everyControlInTheTree() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     struct Expected {
         QWidget* control;
         QString name;
@@ -139,7 +139,7 @@ void Accessibility::everyControlInTheTree() {
 // current folder: the descriptions change with them.
 void Accessibility::descriptionsFollowWhatTheyName() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     s.openBank(QStringLiteral("Taunts.rts"), bankOf(tenSounds()));
     QVERIFY(iface(w.File1)
                 ->text(QAccessible::Description)
@@ -158,8 +158,8 @@ void Accessibility::descriptionsFollowWhatTheyName() {
 
 void Accessibility::switchesAreCheckBoxes() {
     Session s;
-    ui::Vorlix& w = shown(s);
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    ui::MainWindow& w = shown(s);
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QAccessibleInterface* on = iface(w.ImageSndRec[1]);
     QVERIFY(on->state().checkable);
     QVERIFY(on->state().checked);
@@ -171,26 +171,26 @@ void Accessibility::switchesAreCheckBoxes() {
     QVERIFY(act);
     QVERIFY(act->actionNames().contains(QAccessibleActionInterface::toggleAction()));
     act->doAction(QAccessibleActionInterface::toggleAction());
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QAccessibleInterface* off = iface(w.ImageSndRec[0]);
     QVERIFY(!off->state().invisible);
     QVERIFY(!off->state().checked);
     QCOMPARE(off->text(QAccessible::Name), QStringLiteral("Sound Recorder window: OFF"));
     QCOMPARE(off->text(QAccessible::Description),
              QString::fromStdString(help::imageSndRec(true, w.playsItself())));
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1")); // the other switch stays
+    QCOMPARE(w.session().modes.converter, std::string("1")); // the other switch stays
 
     iface(w.ImageVoc2Wav[1])
         ->actionInterface()
         ->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(w.vars().Voc2WavMode, std::string("0"));
+    QCOMPARE(w.session().modes.converter, std::string("0"));
     QCOMPARE(iface(w.ImageVoc2Wav[0])->text(QAccessible::Name),
              QStringLiteral("Voc2Wav.exe window: OFF"));
 }
 
 void Accessibility::helpLineFollowsKeyboardFocus() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     // The focus starts on the contents list; the line keeps its first text.
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
     QCOMPARE(w.Label1->text(), QStringLiteral("Vorlix BETA Release"));
@@ -217,41 +217,41 @@ void Accessibility::helpLineFollowsKeyboardFocus() {
 
 void Accessibility::switchesTakeFocusAndToggleWithKeys() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     QVERIFY(tabTo(w.ImageSndRec[1]));
 
     // Space: OFF, and the focus stays on the switch, now its OFF picture.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[0]));
     QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(true, w.playsItself())));
 
     // Enter: ON again, and the default button is not pressed.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageSndRec[1]));
     QCOMPARE(w.Label1->text(), QString::fromStdString(help::imageSndRec(false, w.playsItself())));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QVERIFY(s.script.dialogs.empty());
 
     // A held key toggles once.
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
     QApplication::sendEvent(QApplication::focusWidget(), &repeat);
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
 
     // On to the other switch, which keeps its own state.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageVoc2Wav[1]));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QCOMPARE(w.vars().Voc2WavMode, std::string("0"));
-    QCOMPARE(w.vars().SndRecMode, std::string("0"));
+    QCOMPARE(w.session().modes.converter, std::string("0"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.ImageVoc2Wav[0]));
 
     // The mouse still works a switch without taking the focus.
     w.Command2->setFocus(Qt::TabFocusReason);
     QTest::mouseClick(w.ImageVoc2Wav[0], Qt::LeftButton);
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+    QCOMPARE(w.session().modes.converter, std::string("1"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.Command2));
 }
 
@@ -260,7 +260,7 @@ void Accessibility::switchesTakeFocusAndToggleWithKeys() {
 // change when the focus comes.
 void Accessibility::focusIsVisibleOnEveryControl() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     w.CreateRTS->setEnabled(true);
     w.Command4->setEnabled(true);
     w.AddVocWav->setEnabled(true);
@@ -305,7 +305,7 @@ void Accessibility::focusIsVisibleOnEveryControl() {
 // within the contents list, the only way a list moves from one item to the next.
 void Accessibility::wholeJobWithTheKeyboard() {
     Session s;
-    ui::Vorlix& w = shown(s);
+    ui::MainWindow& w = shown(s);
     writeFile(s.banks() + QStringLiteral("/ten.rts"), bankOf(tenSounds()));
     s.script.choose(s.banks() + QStringLiteral("/ten.rts"));
 

@@ -3,10 +3,13 @@
 // folders; and the refusals each command reports instead of acting.
 
 #include <QTest>
+#include <functional>
+#include <thread>
 
 #include "app/file_list.h"
 #include "flow/command_flow.h"
 #include "gui_support.h"
+#include "order/bank_report.h"
 #include "rts/writer.h"
 
 using namespace vorlix;
@@ -20,6 +23,7 @@ class CommandFlowTest : public QObject {
     void refusals();
     void secondCopyOnTheSameFoldersIsRefused();
     void bankGoesIntoTheTempFolderHeld();
+    void longStepsRunAwayFromTheCaller();
 };
 
 namespace {
@@ -41,8 +45,9 @@ struct Started {
     }
     Sending send(int i) {
         const std::vector<std::string> files =
-            listMatchingFiles(flow.vars().TempFolder, "*.VOC;*.WAV");
-        return flow.sendFromBank(flow.vars().TempFolder, files.at(static_cast<std::size_t>(i)));
+            listMatchingFiles(flow.session().folders.temp, "*.VOC;*.WAV");
+        return flow.sendFromBank(flow.session().folders.temp,
+                                 files.at(static_cast<std::size_t>(i)));
     }
 };
 
@@ -52,7 +57,7 @@ void CommandFlowTest::opensSendsCreatesAndShutsDown() {
     Started x;
     QVERIFY(x.flow.started());
     QCOMPARE(x.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
-    QCOMPARE(x.flow.bankFiles().size(), std::size_t(10));
+    QCOMPARE(x.flow.contents().size(), std::size_t(10));
     for (int i = 0; i < 10; ++i) {
         const Sending sent = x.send(i);
         QVERIFY2(sent.added && !sent.message, sent.message ? sent.message->text.c_str() : "");
@@ -117,7 +122,7 @@ void CommandFlowTest::refusals() {
     std::optional<Message> told;
     bool changed = false;
     if (what == "send none") {
-        const Sending r = x.flow.sendFromBank(x.flow.vars().TempFolder, "");
+        const Sending r = x.flow.sendFromBank(x.flow.session().folders.temp, "");
         told = r.message;
         changed = r.added;
     } else if (what == "send twice") {
@@ -128,8 +133,8 @@ void CommandFlowTest::refusals() {
     } else if (what == "open junk") {
         told = x.open(QStringLiteral("junk.rts"), "not a bank at all");
         // The old bank's sounds went before the new file was read.
-        changed = !x.flow.bankFiles().empty() ||
-                  !listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").empty();
+        changed = !x.flow.contents().empty() ||
+                  !listMatchingFiles(x.flow.session().folders.temp, "*.VOC;*.WAV").empty();
     } else if (what == "create nine") {
         for (int i = 0; i < 9; ++i)
             QVERIFY(x.send(i).added);
@@ -137,16 +142,17 @@ void CommandFlowTest::refusals() {
         told = r.message;
         changed = r.written || QFile::exists(x.s.start() + QStringLiteral("/Nine.rts"));
     } else if (what == "send after removal") {
-        const std::string first = listMatchingFiles(x.flow.vars().TempFolder, "*.VOC;*.WAV").at(0);
+        const std::string first =
+            listMatchingFiles(x.flow.session().folders.temp, "*.VOC;*.WAV").at(0);
         QVERIFY(QDir(x.s.temp()).removeRecursively());
         text = text.arg(x.s.temp());
-        const Sending r = x.flow.sendFromBank(x.flow.vars().TempFolder, first);
+        const Sending r = x.flow.sendFromBank(x.flow.session().folders.temp, first);
         QVERIFY2(r.bankSoundsGone, "the contents list must be read again");
         QVERIFY2(QDir(x.s.working()).exists(), "the folders are made again");
         told = r.message;
         changed = r.added;
     } else if (what == "listen none") {
-        told = x.flow.listen(x.flow.vars().TempFolder, "");
+        told = x.flow.listen(x.flow.session().folders.temp, "");
     }
     QVERIFY(told);
     QCOMPARE(QString::fromStdString(told->text), text);
@@ -155,17 +161,24 @@ void CommandFlowTest::refusals() {
     if (what != "create nine" && what != "send twice") QCOMPARE(x.flow.orderList().count(), 0);
 }
 
+// The refusal, and the second copy's shut-down leaving the first copy's
+// sounds where they are; once the first shuts down they go.
 void CommandFlowTest::secondCopyOnTheSameFoldersIsRefused() {
     Started first;
+    QCOMPARE(first.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
     CommandFlow second{Platform{}, currentFolderText()};
     second.loadSettings();
     const std::optional<Message> refusal = second.start();
     QVERIFY(refusal);
     QCOMPARE(QString::fromStdString(refusal->title), QStringLiteral("Vorlix BETA"));
     QVERIFY2(refusal->text.starts_with("Vorlix is already running and using " +
-                                       first.flow.vars().TempFolder),
+                                       first.flow.session().folders.temp),
              refusal->text.c_str());
     QVERIFY(!second.started());
+    second.shutDown("MyCool.rts", std::nullopt, std::nullopt);
+    QCOMPARE(filesIn(first.s.temp()).size(), 10); // the first copy's ten sounds
+    first.flow.shutDown("MyCool.rts", std::nullopt, std::nullopt);
+    QCOMPARE(filesIn(first.s.temp()), QStringList());
 }
 
 // The temp folder swapped for a link while the bank's dialog is open: the
@@ -189,10 +202,33 @@ void CommandFlowTest::bankGoesIntoTheTempFolderHeld() {
         return bank.toStdString();
     };
     QCOMPARE(x.flow.openBank(chosen), std::nullopt);
-    QCOMPARE(x.flow.bankFiles().size(), std::size_t(10));
+    QCOMPARE(x.flow.contents().size(), std::size_t(10));
     QCOMPARE(filesIn(elsewhere), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(readFile(elsewhere + QStringLiteral("/SND0    .wav")), mine);
     QCOMPARE(filesIn(moved).filter(QStringLiteral("SND")).size(), 10);
+}
+
+// Opening, each send and creating run their disk work as long steps, which the
+// window runs as held work: on a thread of their own, so the window keeps
+// painting. Each send's working copy is judged there, once.
+void CommandFlowTest::longStepsRunAwayFromTheCaller() {
+    Started x;
+    int steps = 0;
+    x.flow.setLongStepRunner([&steps](const std::function<void()>& step) {
+        ++steps;
+        std::thread away(step);
+        away.join();
+    });
+    QCOMPARE(x.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
+    QCOMPARE(steps, 2); // the old sounds deleted, the bank extracted and judged
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(x.send(i).added);
+        QCOMPARE(steps, 3 + i);
+        QCOMPARE(x.flow.orderVerdicts().size(), static_cast<std::size_t>(i + 1));
+    }
+    QVERIFY(x.flow.createBank("Away").written);
+    QCOMPARE(steps, 13);
+    QVERIFY(QFile::exists(x.s.start() + QStringLiteral("/Away.rts")));
 }
 
 QTEST_GUILESS_MAIN(CommandFlowTest)

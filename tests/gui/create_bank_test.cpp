@@ -2,6 +2,7 @@
 // report, a second bank under another name, the question before a file there
 // is replaced, and failures that leave no file.
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,6 +20,7 @@ class CreateBank : public QObject {
     void failures();
     void replacingAsksFirst_data();
     void replacingAsksFirst();
+    void noQuestionForAnUnusableName();
     void neverIntoAScratchFolder_data();
     void neverIntoAScratchFolder();
 };
@@ -50,7 +52,7 @@ QString silent(const QStringList& names) {
 
 void CreateBank::writesTheExactBankAndCanRepeat() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(w.CreateRTS->isEnabled());
     const QStringList names = itemsOf(w.SoundNames);
@@ -130,7 +132,7 @@ void CreateBank::failures() {
     QFETCH(QString, copy);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QDir(s.start()).mkdir(QStringLiteral("taken.rts"));
     writeFile(s.start() + QStringLiteral("/MyCool.rts"), "an older bank");
@@ -181,7 +183,7 @@ void CreateBank::replacingAsksFirst() {
     QFETCH(int, answer);
     QFETCH(bool, openBank);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     // The bank opened from the start folder itself, so that its name is the
     // one typed.
     const QString opened = s.start() + QStringLiteral("/ten.rts");
@@ -219,6 +221,27 @@ void CreateBank::replacingAsksFirst() {
     }
 }
 
+// A name that cannot be written is refused before anything is asked: a Yes
+// would only lead to the refusal.
+void CreateBank::noQuestionForAnUnusableName() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    s.fillOrderList();
+    QVERIFY(QDir(s.start()).mkdir(QStringLiteral("sub")));
+    const QString target = s.start() + QStringLiteral("/sub/Old.rts");
+    writeFile(target, "the user's own file");
+    s.script.boxes.clear();
+    s.script.answer(true);
+    w.Text2->setText(QStringLiteral("sub/Old"));
+    w.CreateRTS_Click();
+    QCOMPARE(s.script.boxes.size(), std::size_t(1));
+    QVERIFY(!s.script.boxes[0].question);
+    QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
+    QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("not a usable file name")),
+             qPrintable(s.script.boxes[0].text));
+    QCOMPARE(readFile(target), std::string("the user's own file"));
+}
+
 // Shut-down empties the scratch folders: a bank created there would be gone
 // right after "Finished Saving".
 void CreateBank::neverIntoAScratchFolder_data() {
@@ -230,7 +253,7 @@ void CreateBank::neverIntoAScratchFolder_data() {
 void CreateBank::neverIntoAScratchFolder() {
     QFETCH(bool, working);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     const QString folder = working ? s.working() : s.temp();
     const QStringList before = filesIn(folder);

@@ -45,7 +45,7 @@ namespace {
 struct World {
     Session s;
     RecordingLauncher launcher;
-    ui::Vorlix* w = nullptr;
+    ui::MainWindow* w = nullptr;
     World() : w(&s.open(launcher)) {}
     ~World() {
         s.window.reset();
@@ -103,12 +103,12 @@ struct BankState {
 };
 
 BankState stateOf(Session& s) {
-    ui::Vorlix& w = *s.window;
+    ui::MainWindow& w = *s.window;
     QStringList boxes;
     for (const ShownBox& b : s.script.boxes)
         boxes << b.title + QLatin1Char('|') + b.text;
-    return {itemsOf(w.File1),           w.Text1->text(),         w.vars().RtsPath,
-            w.vars().LastRtsFolder,     w.Command4->isEnabled(), boxes,
+    return {itemsOf(w.File1),           w.Text1->text(),         w.session().bankPath,
+            w.session().lastBankFolder, w.Command4->isEnabled(), boxes,
             filesBesidesLock(s.temp()), currentFolderText()};
 }
 
@@ -151,7 +151,7 @@ void Drop::bankDropMatchesTheDialog() {
 
     auto run = [&](bool byDrop) {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         s.openBank(QStringLiteral("old.rts"), bankOf(tenSounds()));
         const QString path = droppedFolder(s) + QStringLiteral("/New Bank.RTS");
         writeFile(path, file);
@@ -189,7 +189,7 @@ void Drop::bankDropMatchesTheDialog() {
 
 void Drop::dropOnAControlCountsForTheWindow() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
     for (QWidget* target :
@@ -201,7 +201,7 @@ void Drop::dropOnAControlCountsForTheWindow() {
     }
     QCOMPARE(w.Text2->text(), QStringLiteral("MyCool.rts")); // the path is not typed into it
     QVERIFY(s.script.dialogs.empty());
-    QCOMPARE(w.vars().LastRtsFolder, (droppedFolder(s) + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (droppedFolder(s) + QLatin1Char(kSep)).toStdString());
 }
 
 void Drop::refused_data() {
@@ -228,7 +228,7 @@ void Drop::refused() {
     QFETCH(QStringList, files);
     QFETCH(int, offered);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("old.rts"), bankOf(tenSounds()));
     const QString folder = droppedFolder(s);
     QList<QUrl> urls;
@@ -256,7 +256,7 @@ void Drop::refused() {
 
 void Drop::plainTextStaysWithTheTextBox() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QMimeData data;
     data.setText(QStringLiteral("Other.rts"));
     QDragEnterEvent enter(w.Text2->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
@@ -270,7 +270,7 @@ void Drop::plainTextStaysWithTheTextBox() {
 void Drop::nothingWhileAModalBoxIsOpen() {
     World x;
     Session& s = x.s;
-    ui::Vorlix& w = *x.w;
+    ui::MainWindow& w = *x.w;
     const QString path = droppedFolder(s) + QStringLiteral("/one.rts");
     writeFile(path, bankOf({{"HELLO", wavBytes(1, 8)}}));
     const QString sound = droppedFolder(s) + QStringLiteral("/one.wav");
@@ -339,7 +339,7 @@ void Drop::nothingWhileAModalBoxIsOpen() {
 // Opening a bank takes nothing from the order list, so it stays possible.
 void Drop::aBankStillOpensWhenTheOrderListIsFull() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(!w.LocateVocWav->isEnabled());
     const QStringList listed = itemsOf(w.SoundNames);
@@ -357,7 +357,7 @@ void Drop::aBankStillOpensWhenTheOrderListIsFull() {
 void Drop::secondBankDuringAnOpeningIsTurnedDown() {
     World x;
     Session& s = x.s;
-    ui::Vorlix& w = *x.w;
+    ui::MainWindow& w = *x.w;
     const QString first = droppedFolder(s) + QStringLiteral("/first.rts");
     const QString second = droppedFolder(s) + QStringLiteral("/second.rts");
     writeFile(first, bankOf({{"FIRST", wavBytes(1, 8)}}));
@@ -369,7 +369,8 @@ void Drop::secondBankDuringAnOpeningIsTurnedDown() {
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("FIRST   .wav")});
     QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("FIRST   .wav")});
     QCOMPARE(w.Text1->text(), QStringLiteral("first.rts"));
-    QCOMPARE(w.vars().EntryNames[0], std::string("FIRST   "));
+    QCOMPARE(w.contents().size(), std::size_t(1));
+    QCOMPARE(w.contents().front().fileName, std::string("FIRST   .wav"));
 }
 
 namespace {
@@ -416,10 +417,10 @@ SoundState soundStateOf(World& x) {
     // arguments matter here.
     return {x.w->WVFilename->text(),
             x.w->AddVocWav->isEnabled(),
-            strip(x.w->vars().LocatedPath),
-            strip(x.w->vars().SoundPath),
-            x.w->vars().SoundName,
-            strip(x.w->vars().LastSoundFolder),
+            strip(x.w->session().locatedPath),
+            strip(x.w->session().sound.path),
+            x.w->session().sound.name,
+            strip(x.w->session().lastSoundFolder),
             x.w->cdLocateSound.FilterIndex,
             boxes,
             calls,
@@ -461,7 +462,7 @@ void Drop::soundDropMatchesTheDialog() {
         const QString path = x.s.root.path() + QLatin1Char('/') + file;
         QDir().mkpath(QFileInfo(path).absolutePath());
         writeFile(path, bytes.toStdString());
-        x.w->vars().LastSoundFolder =
+        x.w->sessionToSetUp().lastSoundFolder =
             lastFolderGone ? (x.s.root.path() + QStringLiteral("/gone/")).toStdString()
                            : (x.s.banks() + QLatin1Char(kSep)).toStdString();
         x.w->cdLocateSound.FilterIndex = 1;
@@ -499,14 +500,14 @@ void Drop::noSoundWhenTheOrderListIsFull() {
     QVERIFY(!x.w->LocateVocWav->isEnabled());
     const QString path = droppedFolder(x.s) + QStringLiteral("/late.wav");
     writeFile(path, wavBytes(1, 8));
-    const VorlixVariables before = x.w->vars();
+    const FlowState before = x.w->session();
     const DropOutcome d = dropFile(x.w, path);
     QVERIFY(!d.entered);
     QVERIFY(x.w->WVFilename->text().isEmpty());
     QVERIFY(!x.w->AddVocWav->isEnabled());
-    QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
-    QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
-    QCOMPARE(x.w->vars().LastSoundFolder, before.LastSoundFolder);
+    QCOMPARE(x.w->session().sound.path, before.sound.path);
+    QCOMPARE(x.w->session().locatedPath, before.locatedPath);
+    QCOMPARE(x.w->session().lastSoundFolder, before.lastSoundFolder);
     QVERIFY(x.launcher.calls.empty());
     QVERIFY(x.s.script.boxes.empty());
     QCOMPARE(x.w->SoundNames->count(), 10);

@@ -89,17 +89,17 @@ struct Buttons {
     bool create, send, locate, add;
     bool operator==(const Buttons&) const = default;
 };
-Buttons buttonsOf(const ui::Vorlix& w) {
+Buttons buttonsOf(const ui::MainWindow& w) {
     return {w.CreateRTS->isEnabled(), w.Command2->isEnabled(), w.LocateVocWav->isEnabled(),
             w.AddVocWav->isEnabled()};
 }
 
 // What "Locate voc or wav file..." leaves behind for ">>".
-void locate(ui::Vorlix& w, const QString& path) {
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+void locate(ui::MainWindow& w, const QString& path) {
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QFileInfo(path).fileName());
-    w.vars().SoundName = w.WVFilename->text().toStdString();
+    w.sessionToSetUp().sound.name = w.WVFilename->text().toStdString();
 }
 
 bool isLink(const QString& path) {
@@ -151,7 +151,7 @@ void Faults::diskFull() {
         QVERIFY(QDir().mkpath(s.temp()));
         SmallDisk disk(s.temp(), 64);
         QVERIFY(disk.mounted());
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         QVERIFY(w.loaded());
         s.openBank(QStringLiteral("big.rts"), bank);
 
@@ -191,7 +191,7 @@ void Faults::diskFull() {
 
     // The order list's copies on the ordinary disk, the start folder on a
     // small one that already holds a bank of the name to create.
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("big.rts"), bank);
     for (int i = 0; i < 10; ++i) {
         w.File1->setCurrentRow(i);
@@ -238,7 +238,7 @@ void Faults::workingFolderRemoved() {
     QFETCH(bool, located);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     w.File1->setCurrentRow(0);
     w.Command2_Click();
@@ -285,7 +285,7 @@ void Faults::workingFolderRemoved() {
 #ifndef _WIN32
 void Faults::tempFolderRemoved() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     QVERIFY(QDir(s.temp()).removeRecursively());
     w.File1->setCurrentRow(2);
@@ -320,7 +320,7 @@ void Faults::lockRemovedWithTheFolders() {
     QFETCH(bool, otherCopy);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     QVERIFY(QDir(s.scratchParent()).removeRecursively());
     std::unique_ptr<InstanceLock> other;
@@ -358,7 +358,7 @@ void Faults::lockRemovedWithTheFolders() {
 // first copy's shut-down leaves them to it.
 void Faults::lockFileRemovedAlone() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     const QString lock =
         s.scratchParent() + QLatin1Char('/') + QLatin1String(InstanceLock::kFileName);
@@ -401,7 +401,7 @@ void Faults::scratchFolderTaken() {
         writeFile(path, "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         const QString text = s.script.boxes[0].text;
@@ -452,7 +452,7 @@ void Faults::plantedLinksAreNeverFollowed() {
     };
     const auto sounds = tenSounds();
 
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     // Temp folder: one link there before "Locate RTS..." (cleared with the old
     // sounds), two planted while its dialog is open (the extraction's names).
     plant(outside + QStringLiteral("a.wav"), s.temp() + QStringLiteral("SND0    .wav"));
@@ -511,7 +511,7 @@ void Faults::startFolderRemoved() {
     const QString gone = QStringLiteral("The folder Vorlix was started in no longer exists");
     if (!running) {
         QVERIFY(QDir(s.start()).removeRecursively()); // the current folder
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         QVERIFY2(s.script.boxes[0].text.contains(gone) &&
@@ -521,7 +521,7 @@ void Faults::startFolderRemoved() {
         return;
     }
 
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(s.script.boxes.empty());
     // A name of its own, so that a bank written to the root by mistake is

@@ -107,13 +107,13 @@ class FileDialogTest : public QObject {
         Session s;
         ui::Platform p = s.script.platform();
         p.fileDialogs = ui::desktopPlatform().fileDialogs;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         whenDialogShows([&](QFileDialog& dialog) {
             dialog.setDirectory(second_);
             dialog.reject();
         });
         s.window->LocateVocWav_Click();
-        QCOMPARE(s.window->vars().LastSoundFolder, natStd(second_) + kSep);
+        QCOMPARE(s.window->session().lastSoundFolder, natStd(second_) + kSep);
         QString openedIn;
         whenDialogShows([&](QFileDialog& dialog) {
             openedIn = dialog.directory().absolutePath();

@@ -78,7 +78,7 @@ void FirstStart::controls() {
     QFETCH(bool, readOnly);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QVERIFY(w.loaded());
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -145,7 +145,7 @@ void FirstStart::controls() {
 
 void FirstStart::window() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 
@@ -166,11 +166,11 @@ void FirstStart::window() {
 
 void FirstStart::switchesShowTheDefaultModes() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
-    QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
+    QCOMPARE(w.session().modes.converter, std::string("1"));
     const struct {
         std::array<ui::ImageControl*, 2> images;
         const char* name;
@@ -200,13 +200,13 @@ void FirstStart::switchesShowTheDefaultModes() {
 
 void FirstStart::foldersAndDialogsAtStart() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const std::string start = s.start().toStdString() + kSep;
-    QCOMPARE(w.vars().TempFolder, s.temp().toStdString());
-    QCOMPARE(w.vars().WorkingFolder, s.working().toStdString());
+    QCOMPARE(w.session().folders.temp, s.temp().toStdString());
+    QCOMPARE(w.session().folders.working, s.working().toStdString());
     QVERIFY(QDir(s.working()).exists());
-    QCOMPARE(w.vars().LastRtsFolder, start);
-    QCOMPARE(w.vars().LastSoundFolder, start);
+    QCOMPARE(w.session().lastBankFolder, start);
+    QCOMPARE(w.session().lastSoundFolder, start);
     QCOMPARE(w.File1->path(), s.temp().toStdString());
     QCOMPARE(w.File1->pattern(), std::string("*.VOC;*.WAV"));
 
@@ -230,7 +230,7 @@ void FirstStart::leftOverSoundsAreListed() {
     writeFile(s.temp() + QStringLiteral("notes.txt"), "n");
     writeFile(s.temp() + QStringLiteral(".dot.wav"), "d"); // a name from a bank, not a hidden file
     writeFile(s.temp() + QString::fromStdString(temporaryName("z.wav", 7)), "half written");
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QCOMPARE(itemsOf(w.File1), (QStringList{QStringLiteral(".dot.wav"), QStringLiteral("x.wav"),
                                             QStringLiteral("Y.VOC")}));
     QVERIFY(w.Command4->isEnabled());
@@ -242,7 +242,7 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     writeFile(s.scratchRoot(), "not a folder");
     writeFile(s.start() + QStringLiteral("/Sample.wav"), "kept");
     {
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         QVERIFY(!w.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("RTSTemp")),
@@ -255,25 +255,24 @@ void FirstStart::missingFolderEndsWithoutTouchingAnything() {
     QCOMPARE(readFile(s.scratchRoot()), std::string("not a folder"));
 }
 
+// The refusal itself and the folders left to the first copy are the flow's
+// (command_flow_test); here only that the window shows it and does not load.
 void FirstStart::secondCopyOnTheSameFoldersIsRefused() {
     Session s;
-    ui::Vorlix& first = s.open();
-    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    ui::MainWindow& first = s.open();
     {
-        ui::Vorlix second(s.script.platform());
+        ui::MainWindow second(s.script.platform());
         QVERIFY(!second.loaded());
         QCOMPARE(s.script.boxes.size(), std::size_t(1));
         QVERIFY(s.script.boxes[0].text.contains(QStringLiteral("already running")));
         second.close();
     }
-    QCOMPARE(filesIn(s.temp()).size(), 10); // the first copy's ten sounds
     first.close();
-    QCOMPARE(filesIn(s.temp()), QStringList());
 }
 
 void FirstStart::tabOrder() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
@@ -327,7 +326,7 @@ void FirstStart::enterAndEsc() {
     QFETCH(QString, clicked);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.LocateVocWav->setEnabled(locateEnabled);

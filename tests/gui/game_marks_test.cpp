@@ -122,7 +122,7 @@ void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, 
     QCOMPARE(item->foreground().color(), ui::markColour(base));
     QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
     QVERIFY2(!item->icon().isNull(), qPrintable(where));
-    QString expected = QString::fromStdString(printable(ui::kWontPlayPrefix + v.reason));
+    QString expected = QString::fromStdString(printable(kWontPlayPrefix + v.reason));
     if (orderList)
         expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
     expected += ports;
@@ -142,7 +142,7 @@ QString entryKey(const QString& fileName) {
 
 void GameMarks::contentsAndOrderListAreMarked() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("mixed.rts"), bankOf(soundsOf(cases())));
     QVERIFY(s.script.boxes.empty());
 
@@ -173,13 +173,13 @@ void GameMarks::contentsAndOrderListAreMarked() {
 
 void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString path = s.banks() + QStringLiteral("/Talk.wav");
     writeFile(path, wavBytes(1, 16, listChunk()));
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QStringLiteral("Talk.wav"));
-    w.vars().SoundName = "Talk.wav";
+    w.sessionToSetUp().sound.name = "Talk.wav";
     w.AddVocWav_Click();
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
@@ -192,7 +192,7 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
 // data carries no old mark.
 void GameMarks::marksFollowTheNextBank() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("a.rts"), bankOf({{"TAUNT", wavBytes(2, 8)}}));
     QVERIFY(ui::isMarked(*w.File1->item(0)));
     s.openBank(QStringLiteral("b.rts"), bankOf({{"TAUNT", wavBytes(1, 8)}}));
@@ -206,7 +206,7 @@ void GameMarks::soundsLeftOverAtStartAreMarked() {
     QVERIFY(QDir().mkpath(s.temp()));
     writeFile(s.temp() + QStringLiteral("LEFT.wav"), wavBytes(2, 16));
     writeFile(s.temp() + QStringLiteral("OVER.voc"), vocBytes(0));
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QCOMPARE(itemsOf(w.File1),
              (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
     // No bank was opened in this run: no entry, no key line.
@@ -253,7 +253,7 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
     dark.setColor(QPalette::Base, QColor(30, 30, 32));
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
 
-    auto check = [](const ui::Vorlix& w) {
+    auto check = [](const ui::MainWindow& w) {
         for (const QListWidget* list : {static_cast<const QListWidget*>(w.File1),
                                         static_cast<const QListWidget*>(w.SoundNames)}) {
             const QColor base = list->palette().color(QPalette::Base);
@@ -272,7 +272,7 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
     for (const QPalette* p : {&light, &dark}) {
         QApplication::setPalette(*p);
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         s.openBank(QStringLiteral("two.rts"),
                    bankOf({{"MONO", wavBytes(1, 8)}, {"STEREO", wavBytes(2, 16)}}));
         for (int i = 0; i < 2; ++i) {

@@ -20,7 +20,7 @@
 #include "base/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 namespace vorlix::test {
 
@@ -91,7 +91,7 @@ class Session {
     SessionRoot root;
     ScriptedPlatform script;
     std::unique_ptr<SettingsStore> store;
-    std::unique_ptr<ui::Vorlix> window;
+    std::unique_ptr<ui::MainWindow> window;
 
     Session() : savedCwd_(std::filesystem::current_path()) {
         QDir(root.path()).mkpath(QStringLiteral("start"));
@@ -148,21 +148,21 @@ class Session {
         return scratchParent() + nat(QStringLiteral("/RTSPreview/"));
     }
 
-    ui::Vorlix& open() {
-        window = std::make_unique<ui::Vorlix>(script.platform());
+    ui::MainWindow& open() {
+        window = std::make_unique<ui::MainWindow>(script.platform());
         return *window;
     }
 
     // The window with this launcher in place of the outside programs, which
     // a "Player" setting chooses over the built-in player.
-    ui::Vorlix& open(ProcessLauncher& processes) {
+    ui::MainWindow& open(ProcessLauncher& processes) {
         const QString ini = root.path() + QStringLiteral("/outside.ini");
         writeFile(ini, "[Vorlix]\nPlayer=player {file}\n");
         store = std::make_unique<SettingsStore>(ini);
         ui::Platform p = script.platform();
         p.processes = &processes;
         p.settings = store.get();
-        window = std::make_unique<ui::Vorlix>(p);
+        window = std::make_unique<ui::MainWindow>(p);
         return *window;
     }
 

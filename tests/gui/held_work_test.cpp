@@ -104,7 +104,7 @@ class HeldWork : public QObject {
 // window shows at the end is what opening a bank always shows.
 void HeldWork::openingALargeBankKeepsPainting() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const QString first = writeLargeBank(s.banks() + "/First.rts", "A");
@@ -155,7 +155,7 @@ void HeldWork::openingALargeBankKeepsPainting() {
     QCOMPARE(pointer, Qt::WaitCursor);
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr); // as before the opening
     // None of the input reached a control.
-    QCOMPARE(w.vars().SndRecMode, std::string("1"));
+    QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
     QCOMPARE(s.script.dialogs.size(), std::size_t(2));
     QCOMPARE(w.Text2->text(), QStringLiteral("MyCool.rts"));
     // What any opening shows.
@@ -167,7 +167,8 @@ void HeldWork::openingALargeBankKeepsPainting() {
     for (const QString& f : filesIn(s.temp()))
         QVERIFY2(!f.startsWith('A'), qPrintable(f));
     QCOMPARE(QFileInfo(s.temp() + "B9      .voc").size(), qint64(kSoundBytes));
-    QCOMPARE(w.vars().EntryNames[9], std::string("B9      "));
+    QCOMPARE(w.contents().size(), std::size_t(10));
+    QCOMPARE(w.contents()[9].fileName, std::string("B9      .voc"));
 }
 
 // A close asked for while the bank is extracted waits until the opening is
@@ -175,7 +176,7 @@ void HeldWork::openingALargeBankKeepsPainting() {
 // runs as always and empties the temp folder.
 void HeldWork::closeDuringExtractionWaitsForIt() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     s.script.choose(writeLargeBank(s.banks() + "/Big.rts", "C"));
@@ -204,7 +205,7 @@ void HeldWork::closeDuringExtractionWaitsForIt() {
 // hourglass; shorter work shows none. Both go when the work ends.
 void HeldWork::progressSignAfterASecond() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     const auto bar = [&w] { return w.findChild<QProgressBar*>(QStringLiteral("ProgressSign")); };
@@ -228,7 +229,7 @@ void HeldWork::progressSignAfterASecond() {
 // be answered: otherwise the work could never end.
 void HeldWork::boxOpenedMeanwhileTakesInput() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     int answer = -1;

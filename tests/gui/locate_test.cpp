@@ -21,7 +21,7 @@ namespace {
 // state the command leaves behind, also at the moment the preview starts.
 class FakeSite : public LocateSoundSite {
   public:
-    explicit FakeSite(VorlixVariables& v) : v_(v) {}
+    explicit FakeSite(FlowState& v) : v_(v) {}
 
     SoundDialogChoice next;
     int userFilter = 1; // the user picks "Voc Files" while the dialog is open
@@ -56,15 +56,20 @@ class FakeSite : public LocateSoundSite {
     }
     QString locatedName() const override { return wv; }
     Status playSound() override {
-        atPlay = AtPlay{wv,           addEnabled,         v_.SoundPath,
-                        v_.SoundName, v_.LocatedPath,     v_.LastSoundFolder,
-                        filterIndex,  QDir::currentPath()};
+        atPlay = AtPlay{wv,
+                        addEnabled,
+                        v_.sound.path,
+                        v_.sound.name,
+                        v_.locatedPath,
+                        v_.lastSoundFolder,
+                        filterIndex,
+                        QDir::currentPath()};
         if (playFailure) return Error{"", playFailure->toStdString()};
         return Done{};
     }
 
   private:
-    VorlixVariables& v_;
+    FlowState& v_;
 };
 
 // Paths as the program and the real dialog spell them: "\\" on Windows.
@@ -86,7 +91,7 @@ class LocateTest : public QObject {
     QString start_;
     QString other_;
     QString savedCwd_;
-    VorlixVariables v_;
+    FlowState v_;
 
     std::string withSlash(const QString& folder) const {
         return (folder + QLatin1Char(kSep)).toStdString();
@@ -100,9 +105,9 @@ class LocateTest : public QObject {
     // What a refusal or a cancel must leave as it was.
     void verifyUntouched(const FakeSite& site) {
         QCOMPARE(site.wv, QStringLiteral("OLD.WAV"));
-        QCOMPARE(v_.SoundPath, std::string("/old/OLD.WAV"));
-        QCOMPARE(v_.SoundName, std::string("OLD.WAV"));
-        QCOMPARE(v_.LocatedPath, std::string("/old/OLD.WAV"));
+        QCOMPARE(v_.sound.path, std::string("/old/OLD.WAV"));
+        QCOMPARE(v_.sound.name, std::string("OLD.WAV"));
+        QCOMPARE(v_.locatedPath, std::string("/old/OLD.WAV"));
         QVERIFY(!site.atPlay);
         QCOMPARE(site.filterIndex, 0);
         QCOMPARE(nat(QDir::currentPath()), start_);
@@ -120,10 +125,10 @@ class LocateTest : public QObject {
         QVERIFY(QDir().mkpath(other_));
         savedCwd_ = QDir::currentPath();
         QVERIFY(QDir::setCurrent(start_));
-        v_ = VorlixVariables{};
-        v_.SoundPath = v_.LocatedPath = "/old/OLD.WAV";
-        v_.SoundName = "OLD.WAV";
-        v_.LastSoundFolder = withSlash(other_);
+        v_ = FlowState{};
+        v_.sound.path = v_.locatedPath = "/old/OLD.WAV";
+        v_.sound.name = "OLD.WAV";
+        v_.lastSoundFolder = withSlash(other_);
     }
     void cleanup() {
         QDir::setCurrent(savedCwd_);
@@ -159,7 +164,7 @@ class LocateTest : public QObject {
                 "You must select another file, perferably from another folder."));
         QCOMPARE(site.messages[0].second, QStringLiteral("Damn"));
         verifyUntouched(site);
-        if (!path.startsWith("link")) QCOMPARE(v_.LastSoundFolder, withSlash(start_));
+        if (!path.startsWith("link")) QCOMPARE(v_.lastSoundFolder, withSlash(start_));
     }
 
     // Files of those names elsewhere are sounds like any other; the acceptance
@@ -200,7 +205,7 @@ class LocateTest : public QObject {
         QCOMPARE(at.lastFolder, withSlash(folder));
         QCOMPARE(at.filterIndex, 0);
         QCOMPARE(nat(at.cwd), start_);
-        QCOMPARE(v_.LastSoundFolder, withSlash(folder));
+        QCOMPARE(v_.lastSoundFolder, withSlash(folder));
         QCOMPARE(nat(QDir::currentPath()), start_);
     }
 
@@ -225,18 +230,18 @@ class LocateTest : public QObject {
         QVERIFY(site.messages.isEmpty());
         QVERIFY(site.addEnabled);
         verifyUntouched(site);
-        QCOMPARE(v_.LastSoundFolder, withSlash(root_ + nat("/" + expected)));
+        QCOMPARE(v_.lastSoundFolder, withSlash(root_ + nat("/" + expected)));
     }
 
     void missingFolderFallsBackToStart() {
-        v_.LastSoundFolder = withSlash(root_ + nat("/gone"));
+        v_.lastSoundFolder = withSlash(root_ + nat("/gone"));
         FakeSite site(v_);
         site.next.confirmed = false;
         locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown, QStringList{start_ + nat("/*.wav")});
-        QCOMPARE(v_.LastSoundFolder, withSlash(start_));
+        QCOMPARE(v_.lastSoundFolder, withSlash(start_));
 
-        v_.LastSoundFolder.clear(); // never set
+        v_.lastSoundFolder.clear(); // never set
         locateLooseSound(v_, site);
         QCOMPARE(site.dialogsShown.back(), start_ + nat("/*.wav"));
     }
@@ -245,13 +250,13 @@ class LocateTest : public QObject {
                // nothing
     // A folder that cannot even be looked at: no dialog, the failure path.
     void unreadableFolderShowsNoDialog() {
-        v_.LastSoundFolder = "/" + std::string(5000, 'a') + "/";
-        QCOMPARE(soundFolderState(v_.LastSoundFolder), FolderState::Unreadable);
+        v_.lastSoundFolder = "/" + std::string(5000, 'a') + "/";
+        QCOMPARE(soundFolderState(v_.lastSoundFolder), FolderState::Unreadable);
         FakeSite site(v_);
         site.filterIndex = 1;
         locateLooseSound(v_, site);
         QVERIFY(site.dialogsShown.isEmpty());
-        QCOMPARE(v_.LastSoundFolder, withSlash(start_));
+        QCOMPARE(v_.lastSoundFolder, withSlash(start_));
         verifyUntouched(site);
     }
 #endif
@@ -270,9 +275,9 @@ class LocateTest : public QObject {
         QCOMPARE(site.messages[0].second, QString::fromLatin1(kPreviewFailedTitle));
         QCOMPARE(site.wv, QStringLiteral("broken.voc"));
         QVERIFY(site.addEnabled);
-        QCOMPARE(v_.LocatedPath, full.toStdString());
-        QCOMPARE(v_.SoundPath, full.toStdString());
-        QCOMPARE(v_.LastSoundFolder, withSlash(start_));
+        QCOMPARE(v_.locatedPath, full.toStdString());
+        QCOMPARE(v_.sound.path, full.toStdString());
+        QCOMPARE(v_.lastSoundFolder, withSlash(start_));
         QCOMPARE(site.filterIndex, 0);
         QCOMPARE(nat(QDir::currentPath()), start_);
     }

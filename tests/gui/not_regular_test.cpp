@@ -42,7 +42,7 @@ void NotRegular::chosenAsABank() {
     QFETCH(QString, path);
     QFETCH(QString, reason);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     QCOMPARE(w.File1->count(), 10);
     if (fifo) {
@@ -73,7 +73,7 @@ void NotRegular::locatedAndSentAsASound() {
     QFETCH(QString, name);
     Session s;
     RecordingLauncher programs;
-    ui::Vorlix& w = s.open(programs);
+    ui::MainWindow& w = s.open(programs);
     const QString pipe = s.banks() + QLatin1Char('/') + name;
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
     const QString reason = QStringLiteral("it is a named pipe, not a regular file");

@@ -38,7 +38,7 @@ QStringList slotFiles(int n) {
 
 void OpenBank::opensTenSounds() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("Taunts.rts"), bankOf(tenSounds()));
 
     QVERIFY(s.script.boxes.empty());
@@ -55,8 +55,8 @@ void OpenBank::opensTenSounds() {
                  tenSounds()[static_cast<std::size_t>(i)].second);
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
-    QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().bankPath, natStd(s.banks() + QStringLiteral("/Taunts.rts")));
+    QCOMPARE(w.session().lastBankFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 
     // The next opening starts in that folder and replaces the sounds.
@@ -99,7 +99,7 @@ void OpenBank::refusals() {
     QFETCH(QStringList, left);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     QVERIFY(w.Command4->isEnabled());
     QDir().mkpath(s.root.path() + QStringLiteral("/other"));
@@ -125,16 +125,16 @@ void OpenBank::refusals() {
     QCOMPARE(w.Text1->text(), QStringLiteral("broken.rts"));
     const std::string folder = folderKept ? natStd(s.root.path() + QStringLiteral("/other/"))
                                           : (s.banks() + QLatin1Char(kSep)).toStdString();
-    QCOMPARE(w.vars().LastRtsFolder, folder);
+    QCOMPARE(w.session().lastBankFolder, folder);
     QCOMPARE(currentFolderText(), s.start().toStdString());
 }
 
 void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("good.rts"), bankOf(tenSounds()));
     writeFile(s.temp() + QStringLiteral("keep.txt"), "not a sound");
-    const std::string path = w.vars().RtsPath;
+    const std::string path = w.session().bankPath;
 
     s.script.cancel();
     w.Command1_Click();
@@ -144,25 +144,25 @@ void OpenBank::cancelIsSilentAndTheOldSoundsAreGone() {
     QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("keep.txt")});
     QVERIFY(!w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("good.rts"));
-    QCOMPARE(w.vars().RtsPath, path);
+    QCOMPARE(w.session().bankPath, path);
     QCOMPARE(w.cdLocateRTS.FileName, s.banks() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
 }
 
 void OpenBank::vanishedLastFolderFallsBackToTheStartFolder() {
     Session s;
-    ui::Vorlix& w = s.open();
-    w.vars().LastRtsFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
+    ui::MainWindow& w = s.open();
+    w.sessionToSetUp().lastBankFolder = (s.root.path() + QStringLiteral("/gone/")).toStdString();
     s.script.cancel();
     w.Command1_Click();
     QCOMPARE(s.script.dialogs.at(0).FileName,
              s.start() + QLatin1Char(kSep) + QStringLiteral("*.rts"));
-    QCOMPARE(w.vars().LastRtsFolder, (s.start() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (s.start() + QLatin1Char(kSep)).toStdString());
 }
 
 // Every sound extracted is listed, also when its name begins with ".".
 void OpenBank::dotNamedSoundsAreListed() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("dots.rts"),
                bankOf({{".HIDDEN", "RIFFa"}, {"..", "Creative"}, {".", "RIFFc"}, {"a/b", "data"}}));
     QVERIFY(s.script.boxes.empty());
@@ -183,7 +183,7 @@ void OpenBank::dotNamedSoundsAreListed() {
 // relative name taken from the start folder, and no dialog.
 void OpenBank::bankNamedAtStart() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     writeFile(s.banks() + QStringLiteral("/Taunts.rts"), bankOf(tenSounds()));
     w.openBankAtStart(QStringLiteral("../banks/Taunts.rts"));
     QVERIFY(s.script.dialogs.empty());
@@ -191,9 +191,9 @@ void OpenBank::bankNamedAtStart() {
     QCOMPARE(itemsOf(w.File1), slotFiles(10));
     QVERIFY(w.Command4->isEnabled());
     QCOMPARE(w.Text1->text(), QStringLiteral("Taunts.rts"));
-    QCOMPARE(w.vars().RtsPath,
+    QCOMPARE(w.session().bankPath,
              (s.banks() + QLatin1Char(kSep) + QStringLiteral("Taunts.rts")).toStdString());
-    QCOMPARE(w.vars().LastRtsFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
+    QCOMPARE(w.session().lastBankFolder, (s.banks() + QLatin1Char(kSep)).toStdString());
     QCOMPARE(currentFolderText(), s.start().toStdString());
 
     writeFile(s.banks() + QStringLiteral("/Not.rts"), "RIFF, not a bank");

@@ -44,18 +44,18 @@ struct Buttons {
     bool create, send, locate, add, listen;
     bool operator==(const Buttons&) const = default;
 };
-Buttons buttonsOf(const ui::Vorlix& w) {
+Buttons buttonsOf(const ui::MainWindow& w) {
     return {w.CreateRTS->isEnabled(), w.Command2->isEnabled(), w.LocateVocWav->isEnabled(),
             w.AddVocWav->isEnabled(), w.Command4->isEnabled()};
 }
 
 // What locating a loose file leaves behind: the located path, the current
 // sound and the name in WVFilename.
-void locate(ui::Vorlix& w, const QString& path) {
-    w.vars().LocatedPath = path.toStdString();
-    w.vars().SoundPath = path.toStdString();
+void locate(ui::MainWindow& w, const QString& path) {
+    w.sessionToSetUp().locatedPath = path.toStdString();
+    w.sessionToSetUp().sound.path = path.toStdString();
     w.WVFilename->setText(QFileInfo(path).fileName());
-    w.vars().SoundName = w.WVFilename->text().toStdString();
+    w.sessionToSetUp().sound.name = w.WVFilename->text().toStdString();
 }
 
 // A tooltip's text as shown: Qt takes the program's tooltips for rich text.
@@ -80,7 +80,7 @@ QStringList namesIn(const std::vector<int>& order) {
 
 // Both lists and the working folder hold the sounds in this order, and each
 // order-list item names the key it gets.
-void expectListed(const Session& s, const ui::Vorlix& w, const std::vector<int>& order) {
+void expectListed(const Session& s, const ui::MainWindow& w, const std::vector<int>& order) {
     const QStringList names = namesIn(order);
     QCOMPARE(itemsOf(w.SoundNames), names);
     QStringList copies;
@@ -107,7 +107,7 @@ void expectListed(const Session& s, const ui::Vorlix& w, const std::vector<int>&
 }
 
 // "Create RTS..." writes exactly the bank of these sounds in this order.
-void expectBankInOrder(Session& s, ui::Vorlix& w, const std::vector<int>& order) {
+void expectBankInOrder(Session& s, ui::MainWindow& w, const std::vector<int>& order) {
     QVERIFY(w.CreateRTS->isEnabled());
     w.Text2->setText(QStringLiteral("Edited.rts"));
     const std::size_t before = s.script.boxes.size();
@@ -130,7 +130,7 @@ std::vector<int> inOrder() {
 
 void OrderListWindow::tenSendsEnableCreateAndSwitchAddingOff() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     QStringList sent;
     for (int i = 0; i < 10; ++i) {
@@ -171,7 +171,7 @@ void OrderListWindow::duplicates() {
     QFETCH(QString, candidate);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     w.File1->setCurrentRow(0);
     w.Command2_Click();
@@ -200,7 +200,7 @@ void OrderListWindow::duplicates() {
 
 void OrderListWindow::nothingSelected() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     w.File1->clearSelection();
     w.Command2_Click();
@@ -213,14 +213,14 @@ void OrderListWindow::nothingSelected() {
 
 void OrderListWindow::locatedFileGoesThroughSend() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString loose = s.root.path() + QStringLiteral("/Loose One.voc");
     writeFile(loose, "Creative loose");
     locate(w, loose);
     QVERIFY(w.AddVocWav->isEnabled());
 
     // A contents-list preview in between does not change what ">>" sends.
-    w.vars().SoundPath = "/elsewhere/other.wav";
+    w.sessionToSetUp().sound.path = "/elsewhere/other.wav";
     w.AddVocWav_Click();
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Loose One.voc")});
@@ -237,12 +237,12 @@ void OrderListWindow::locatedFileGoesThroughSend() {
     QCOMPARE(w.SoundNames->count(), 2);
     QCOMPARE(w.WVFilename->text(), QString());
     QVERIFY(!w.AddVocWav->isEnabled());
-    QCOMPARE(w.vars().SoundPath, (s.temp() + QStringLiteral("SND3    .voc")).toStdString());
+    QCOMPARE(w.session().sound.path, (s.temp() + QStringLiteral("SND3    .voc")).toStdString());
 }
 
 void OrderListWindow::failedCopyChangesNothing() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString gone = s.root.path() + QStringLiteral("/gone.wav");
     writeFile(gone, "RIFF");
     locate(w, gone);
@@ -276,7 +276,7 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     QFETCH(bool, removeWorkingFolder);
     Session s;
     RecordingLauncher launcher;
-    ui::Vorlix& w = s.open(launcher);
+    ui::MainWindow& w = s.open(launcher);
     const auto sounds = tenSounds();
     s.openBank(QStringLiteral("ten.rts"), bankOf(sounds));
     w.File1->setCurrentRow(0);
@@ -289,7 +289,7 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     w.LocateVocWav_Click();
     QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
     QVERIFY(w.AddVocWav->isEnabled());
-    const std::string pathBefore = w.vars().SoundPath, nameBefore = w.vars().SoundName;
+    const std::string pathBefore = w.session().sound.path, nameBefore = w.session().sound.name;
 
     w.File1->setCurrentRow(1);
     if (removeWorkingFolder)
@@ -299,8 +299,8 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     w.Command2_Click();
     QCOMPARE(s.script.boxes.size(), std::size_t(1));
     QCOMPARE(s.script.boxes[0].title, QStringLiteral("Damn!"));
-    QCOMPARE(w.vars().SoundPath, pathBefore);
-    QCOMPARE(w.vars().SoundName, nameBefore);
+    QCOMPARE(w.session().sound.path, pathBefore);
+    QCOMPARE(w.session().sound.name, nameBefore);
     QCOMPARE(w.WVFilename->text(), QStringLiteral("SND0    .wav"));
     QVERIFY(w.AddVocWav->isEnabled());
 
@@ -345,7 +345,7 @@ void OrderListWindow::removeInTheMiddleThenSendAgain_data() {
 void OrderListWindow::removeInTheMiddleThenSendAgain() {
     QFETCH(bool, byMenu);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     expectListed(s, w, inOrder());
 
@@ -373,7 +373,7 @@ void OrderListWindow::removeInTheMiddleThenSendAgain() {
 
 void OrderListWindow::removeThatFailsChangesNothing() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     // A folder in the copy's place cannot go as a copy would.
     const QString copy = s.working() + QStringLiteral("SND2    .wav");
@@ -402,7 +402,7 @@ void OrderListWindow::moves_data() {
 void OrderListWindow::moves() {
     QFETCH(bool, byMenu);
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     // Moves the current sound; false when there was no way to.
     auto move = [&](bool up) {
@@ -447,7 +447,7 @@ void OrderListWindow::moves() {
 // A drop within the list moves the model's row, as QListWidget does it.
 void OrderListWindow::dragMovesThroughTheModel() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.fillOrderList();
     QVERIFY(w.SoundNames->dragEnabled());
     QCOMPARE(w.SoundNames->dragDropMode(), QAbstractItemView::InternalMove);
@@ -460,7 +460,7 @@ void OrderListWindow::dragMovesThroughTheModel() {
 
 void OrderListWindow::menuFollowsTheRow() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     for (int i = 0; i < 3; ++i) {
         w.File1->setCurrentRow(i);
@@ -505,7 +505,7 @@ void OrderListWindow::menuFollowsTheRow() {
 // each sound will get, kept up to date.
 void OrderListWindow::tooltipsNameTheKeys() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
     for (int i = 0; i < 10; ++i)
         QCOMPARE(keyLine(w.File1->item(i)),

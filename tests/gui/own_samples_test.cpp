@@ -33,7 +33,7 @@ struct Run {
         if (auto refusal = flow.start()) qWarning("%s", refusal->text.c_str());
     }
     Status preview(const QString& sound) {
-        flow.vars().SoundPath = natStd(sound);
+        flow.sessionToSetUp().sound.path = natStd(sound);
         return flow.play();
     }
     void quit() { flow.shutDown("MyCool.rts", std::nullopt, std::nullopt); }

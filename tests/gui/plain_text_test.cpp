@@ -92,7 +92,7 @@ class PlainText : public QObject {
         DesktopBoxRecorder boxes(*desktopBoxes_);
         ui::Platform p = s.script.platform();
         p.messages = &boxes;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         s.openBank(QStringLiteral("markup.rts"), bankOf({{"A&lt;B", "RIFF"}}));
         QCOMPARE(boxes.seen.size(), std::size_t(0));
         s.window->File1->setCurrentRow(0);
@@ -138,9 +138,9 @@ class PlainText : public QObject {
     // A failure's first line names the file whole, whatever its name holds.
     void lineBreakInAFileNameStaysOnItsLine() {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
         w.openBankAtStart(s.banks() + QStringLiteral("/a\nb.rts"));
-        w.vars().LocatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
+        w.sessionToSetUp().locatedPath = (s.banks() + QStringLiteral("/x\ny.wav")).toStdString();
         w.WVFilename->setText(QStringLiteral("x\ny.wav"));
         w.AddVocWav_Click();
         QCOMPARE(s.script.boxes.size(), std::size_t(2));
@@ -163,7 +163,7 @@ class PlainText : public QObject {
     // The help line names the opened bank as its file is named.
     void helpLineShowsNamesAsTheyStand() {
         Session s;
-        ui::Vorlix& w = s.open();
+        ui::MainWindow& w = s.open();
 #ifdef _WIN32 // no "<" or ">" in a Windows file name; an entity is markup too
         const QString name = QStringLiteral("&lt;h1&gt;BIG.rts");
 #else

@@ -12,6 +12,7 @@
 
 #include "base/fileio.h"
 #include "gui_support.h"
+#include "order/bank_report.h"
 #include "rts/reader.h"
 #include "rts/writer.h"
 #include "sound/sound_check.h"
@@ -43,14 +44,14 @@ std::string mpegWav() {
 }
 
 // The menu's "Make playable" action for the sound at row, or none.
-QAction* makePlayableAction(ui::Vorlix& w, QMenu& menu, int row) {
+QAction* makePlayableAction(ui::MainWindow& w, QMenu& menu, int row) {
     w.addOrderListMenuActions(menu, row);
     for (QAction* a : menu.actions())
-        if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) return a;
+        if (a->text() == QString::fromLatin1(kMakePlayableText)) return a;
     return nullptr;
 }
 
-void sendAll(ui::Vorlix& w) {
+void sendAll(ui::MainWindow& w) {
     for (int i = 0; i < w.File1->count(); ++i) {
         w.File1->setCurrentRow(i);
         w.Command2_Click();
@@ -72,7 +73,7 @@ QString markLine(const QListWidgetItem* item) {
 
 void PlayableWindow::marksAreMadePlayable() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("fix.rts"), bankOf({{"STEREO", wavBytes(2, 16)},
                                                   {"ADPCM16", adpcm16Voc()},
                                                   {"ADPCM4", vocBytes(1)},
@@ -124,8 +125,8 @@ void PlayableWindow::marksAreMadePlayable() {
         QVERIFY(c.seconds > 0);
         // The mark went; the source stayed; the old working copy went with the old name.
         QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
-        QVERIFY(!tooltipText(w.SoundNames->item(row))
-                     .contains(QString::fromLatin1(ui::kWontPlayPrefix)));
+        QVERIFY(
+            !tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
     }
@@ -161,7 +162,7 @@ void PlayableWindow::marksAreMadePlayable() {
 // The real menu, as a right-click opens it.
 void PlayableWindow::theContextMenuOffersIt() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     s.openBank(QStringLiteral("one.rts"), bankOf({{"STEREO", wavBytes(2, 8)}}));
     sendAll(w);
     w.show();
@@ -172,7 +173,7 @@ void PlayableWindow::theContextMenuOffersIt() {
         if (!menu) return;
         for (QAction* a : menu->actions()) {
             offered << a->text();
-            if (a->text() == QString::fromLatin1(ui::kMakePlayableText)) menu->setActiveAction(a);
+            if (a->text() == QString::fromLatin1(kMakePlayableText)) menu->setActiveAction(a);
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
@@ -182,7 +183,7 @@ void PlayableWindow::theContextMenuOffersIt() {
     });
     const QRect r = w.SoundNames->visualItemRect(w.SoundNames->item(0));
     emit w.SoundNames->customContextMenuRequested(r.center());
-    QVERIFY2(offered.contains(QString::fromLatin1(ui::kMakePlayableText)),
+    QVERIFY2(offered.contains(QString::fromLatin1(kMakePlayableText)),
              qPrintable(offered.join(',')));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("STEREO  .wav")});
     QVERIFY(originalGamePlays(toPath(w.Container->item(0)->text().toStdString())).plays);
@@ -190,10 +191,10 @@ void PlayableWindow::theContextMenuOffersIt() {
 
 void PlayableWindow::refusalsChangeNothing() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     const QString loose = s.banks() + QStringLiteral("/TAUNT.wav");
     writeFile(loose, wavBytes(1, 8));
-    w.vars().LocatedPath = loose.toStdString();
+    w.sessionToSetUp().locatedPath = loose.toStdString();
     w.WVFilename->setText(QStringLiteral("TAUNT.wav"));
     w.AddVocWav_Click();
     s.openBank(QStringLiteral("two.rts"), bankOf({{"MPEG", mpegWav()}, {"TAUNT", vocBytes(1)}}));
@@ -218,7 +219,7 @@ void PlayableWindow::refusalsChangeNothing() {
     // A name that would clash is refused with nothing changed.
     const QString loose2 = s.banks() + QStringLiteral("/TAUNT   .wav");
     writeFile(loose2, wavBytes(1, 8));
-    w.vars().LocatedPath = loose2.toStdString();
+    w.sessionToSetUp().locatedPath = loose2.toStdString();
     w.WVFilename->setText(QStringLiteral("TAUNT   .WAV"));
     w.AddVocWav_Click();
     QCOMPARE(w.SoundNames->count(), 4);
@@ -253,7 +254,7 @@ void PlayableWindow::refusalsChangeNothing() {
 
 void PlayableWindow::theReportNamesSilentSounds() {
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     std::vector<std::pair<std::string, std::string>> sounds;
     for (int i = 0; i < 10; ++i)
         sounds.emplace_back("OK" + std::to_string(i), wavBytes(1, 8));

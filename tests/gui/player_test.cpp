@@ -257,10 +257,9 @@ class PlayerTest : public QObject {
         SoundPreview preview(launcher);
         QSignalSpy notice(&preview, &SoundPreview::notice);
         QSignalSpy stopped(&preview.player(), &Player::stopped);
-        VorlixVariables v;
-        v.SoundPath = sound.toStdString();
-        v.SndRecMode = v.Voc2WavMode = "1";
-        QVERIFY(preview.play(v, tmp_->path().toStdString()));
+        std::string soundPath = sound.toStdString();
+        const PreviewModes modes; // both switches on
+        QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QVERIFY(launcher.calls.empty()); // nothing outside runs
         QCOMPARE(notice.count(), 1);
         QCOMPARE(notice[0][0].toString(),
@@ -288,8 +287,8 @@ class PlayerTest : public QObject {
         Player& player = preview.player();
         QSignalSpy stopped(&player, &Player::stopped);
         QSignalSpy position(&player, &Player::positionChanged);
-        VorlixVariables v;
-        v.SndRecMode = v.Voc2WavMode = "1";
+        std::string soundPath;
+        const PreviewModes modes; // both switches on
 
         const auto grew = [](const QString& f) {
             const qint64 before = QFileInfo(f).size();
@@ -299,8 +298,8 @@ class PlayerTest : public QObject {
 
         // Stop.
         QString device = nextDeviceFile(true);
-        v.SoundPath = longWav.toStdString();
-        QVERIFY(preview.play(v, tmp_->path().toStdString()));
+        soundPath = longWav.toStdString();
+        QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QCOMPARE(player.seconds(), 60.0);
         QVERIFY(QTest::qWaitFor([&] { return position.count() >= 3; }, 5000));
         QVERIFY(player.position() > 0 && player.position() < 10);
@@ -311,11 +310,11 @@ class PlayerTest : public QObject {
 
         // Replaced: the first stops where it was, the second plays whole.
         const QString first = nextDeviceFile(true);
-        QVERIFY(preview.play(v, tmp_->path().toStdString()));
+        QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QTest::qWait(200);
         const QString second = nextDeviceFile();
-        v.SoundPath = shortWav.toStdString();
-        QVERIFY(preview.play(v, tmp_->path().toStdString()));
+        soundPath = shortWav.toStdString();
+        QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QCOMPARE(stopped.count(), 2);
         QVERIFY(!grew(first));
         QVERIFY(waitStopped(stopped) &&
@@ -325,8 +324,8 @@ class PlayerTest : public QObject {
 
         // Shut-down.
         device = nextDeviceFile(true);
-        v.SoundPath = longWav.toStdString();
-        QVERIFY(preview.play(v, tmp_->path().toStdString()));
+        soundPath = longWav.toStdString();
+        QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QTest::qWait(200);
         preview.shutDown();
         QVERIFY(!player.playing());
@@ -339,16 +338,16 @@ class PlayerTest : public QObject {
     void failures() {
         const QString good = path(QStringLiteral("good.wav"));
         writeBytes(good, wav(1, 1, 8000, 8, pcm8(80000)));
-        VorlixVariables v;
-        v.SndRecMode = v.Voc2WavMode = "1";
+        std::string soundPath;
+        const PreviewModes modes; // both switches on
         RecordingLauncher launcher;
 #ifndef _WIN32 // a file that takes no more
         {
             qputenv("SDL_DISKAUDIOFILE", "/dev/full");
             SoundPreview preview(launcher);
             QSignalSpy failed(&preview, &SoundPreview::playerFailed);
-            v.SoundPath = good.toStdString();
-            QVERIFY(preview.play(v, tmp_->path().toStdString()));
+            soundPath = good.toStdString();
+            QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
             QVERIFY(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed[0][0].toString(),
@@ -358,8 +357,8 @@ class PlayerTest : public QObject {
 
             const QString odd = path(QStringLiteral("odd.wav"));
             writeBytes(odd, wav(0x1234, 1, 8000, 4, std::string(400, '\x10')));
-            v.SoundPath = odd.toStdString();
-            const Status refused = preview.play(v, tmp_->path().toStdString());
+            soundPath = odd.toStdString();
+            const Status refused = preview.play(soundPath, modes, tmp_->path().toStdString());
             QVERIFY(!refused);
             QVERIFY2(QString::fromStdString(refused.error().message())
                          .startsWith(QStringLiteral("odd.wav cannot be played: cannot be decoded")),
@@ -384,8 +383,8 @@ class PlayerTest : public QObject {
             // A named pipe is refused, not waited on.
             const QString pipe = path(QStringLiteral("pipe.wav"));
             QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);
-            v.SoundPath = pipe.toStdString();
-            const Status piped = preview.play(v, tmp_->path().toStdString());
+            soundPath = pipe.toStdString();
+            const Status piped = preview.play(soundPath, modes, tmp_->path().toStdString());
             QVERIFY(!piped);
             QVERIFY2(QString::fromStdString(piped.error().message())
                          .startsWith(QStringLiteral("pipe.wav cannot be played: cannot be opened")),
@@ -395,10 +394,10 @@ class PlayerTest : public QObject {
         // A driver that cannot open: the device is refused, not waited for.
         qputenv("SDL_AUDIODRIVER", "no-such-driver");
         SoundPreview preview(launcher);
-        v.SoundPath = good.toStdString();
+        soundPath = good.toStdString();
         QElapsedTimer t;
         t.start();
-        const Status refused = preview.play(v, tmp_->path().toStdString());
+        const Status refused = preview.play(soundPath, modes, tmp_->path().toStdString());
         QVERIFY(t.elapsed() < 5000);
         QVERIFY(!refused);
         const QString text = QString::fromStdString(refused.error().message());

@@ -40,11 +40,11 @@ struct RecordingDevice final : SoundDevice {
 struct World {
     RecordingDevice device; // outlives the window that plays on it
     Session s;
-    ui::Vorlix* w = nullptr;
+    ui::MainWindow* w = nullptr;
     explicit World(bool recording = true) {
         ui::Platform p = s.script.platform();
         if (recording) p.sound = &device;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         w = s.window.get();
     }
     bool playing() const { return device.isOpen; }
@@ -128,7 +128,7 @@ class PlayerWindowTest : public QObject {
         x.w->LocateVocWav_Click();
         QCOMPARE(x.shown(), QStringLiteral("loose one.wav"));
         x.w->ImageSndRec_Click(1);
-        QCOMPARE(x.w->vars().SndRecMode, std::string("0"));
+        QCOMPARE(x.w->session().modes.soundRecorder, std::string("0"));
         const std::size_t before = x.device.opened.size();
         QTest::mouseDClick(x.w->WVFilename, Qt::LeftButton);
         QCOMPARE(x.device.opened.size(), before + 1);

@@ -2,6 +2,9 @@
 // the user is told when it fails. Stand-ins record what reached them.
 
 #include <memory>
+#ifndef _WIN32
+#include <signal.h>
+#endif
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -97,13 +100,8 @@ class PreviewTest : public QObject {
 
     std::string startText() const { return start_.toStdString(); }
 
-    VorlixVariables vars(const QString& soundPath) const {
-        VorlixVariables v;
-        v.SoundPath = soundPath.toStdString();
-        v.SndRecMode = "1";
-        v.Voc2WavMode = "0";
-        return v;
-    }
+    // The player shown, the converter hidden.
+    const PreviewModes modes_{"1", "0"};
 
     QString converter(const QString& body) {
         return standin::write(bin_, QStringLiteral("conv"), log_, body);
@@ -171,7 +169,7 @@ class PreviewTest : public QObject {
         l.onRun = [&] { writeBytes(QDir(start_).filePath("Sample.wav"), "RIFF"); };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(path), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(path.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(isVocPath(path.toStdString()), voc);
         if (voc) {
             QCOMPARE(l.calls.size(), 2);
@@ -205,7 +203,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 2, 5000);
         settle();
@@ -236,7 +234,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QTRY_COMPARE_WITH_TIMEOUT(standin::read(log_).size(), 1, 5000);
         settle();
         QCOMPARE(standin::read(log_)[0].args, QStringList{sound});
@@ -363,7 +361,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         setProgramPointer(Qt::IBeamCursor);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure);
         QVERIFY2(failure->contains(expected), qPrintable(*failure));
         QCOMPARE(pointer(), Qt::ArrowCursor);
@@ -411,7 +409,7 @@ class PreviewTest : public QObject {
         p.setOptions(o);
         QSignalSpy failed(&p, &SoundPreview::playerFailed);
         QSignalSpy started(&p.player(), &Player::started);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         if (builtIn) QVERIFY(QTest::qWaitFor([&] { return started.count() == 1; }, 3000));
         QTest::qWait(1200); // past the watch: a player still running is not replaced
         QStringList seen;
@@ -454,7 +452,7 @@ class PreviewTest : public QObject {
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(o);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure);
         QCOMPARE(failure->section(QLatin1Char('\n'), 1), expected);
         QVERIFY(!QFile::exists(QDir(start_).filePath("Sample.wav")));
@@ -482,7 +480,7 @@ class PreviewTest : public QObject {
         p.setOptions(o);
         QElapsedTimer took;
         took.start();
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY(failure && failure->contains("did not finish"));
         QVERIFY2(took.elapsed() < 6000, "the converter was not stopped in time");
         const qint64 child = standin::numberIn(childPid);
@@ -509,7 +507,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy notices(&p, &SoundPreview::notice);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(notices.size(), 1);
         QCOMPARE(notices[0][0].toString(),
                  QStringLiteral("Only the first ten minutes of Long One.voc are played."));
@@ -544,17 +542,29 @@ class PreviewTest : public QObject {
         QFETCH(QString, expected);
         const QString sound = QDir(tmp_->path()).filePath("a.wav");
         QVERIFY(writeBytes(sound, "RIFF"));
+        // The player notes its process id, to tell when it has ended.
+        const QString pidFile = QDir(tmp_->path()).filePath("player.pid");
+        QFile::remove(pidFile);
         PreviewOptions o;
-        o.playerSetting = quoted(player(body));
+        o.playerSetting = quoted(player(QStringLiteral("echo $$ > '%1'; ").arg(pidFile) + body));
         o.playerWatchMs = 1000;
         QtProcessLauncher launcher;
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())),
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())),
                  std::nullopt); // returns before the player ends
         if (expected.isEmpty()) {
-            QTest::qWait(2500);
+            // Until the player is gone as Qt sees it: reaped, its id answers no
+            // signal, and its end has been handled.
+            QVERIFY(QTest::qWaitFor(
+                [&pidFile] {
+                    QFile f(pidFile);
+                    const qint64 pid =
+                        f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toLongLong() : 0;
+                    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0;
+                },
+                10000));
             QCOMPARE(spy.count(), 0);
         } else {
             QVERIFY(spy.wait(3000));
@@ -577,9 +587,9 @@ class PreviewTest : public QObject {
         };
         SoundPreview p(l);
         p.setOptions(standIns());
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(during, Qt::WaitCursor);
-        QCOMPARE(failureOf(p.play(vars(sound), startText())), std::nullopt);
+        QCOMPARE(failureOf(p.play(sound.toStdString(), modes_, startText())), std::nullopt);
         QCOMPARE(pointer(), Qt::ArrowCursor);
         QGuiApplication::restoreOverrideCursor();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
@@ -600,15 +610,14 @@ class PreviewTest : public QObject {
         QFETCH(bool, image0Visible);
         QFETCH(bool, image0After);
         QFETCH(QString, mode);
-        VorlixVariables v;
-        v.SndRecMode = v.Voc2WavMode = "x";
+        PreviewModes v{"x", "x"};
         const SwitchState s =
-            toggleMode(soundRecorder ? v.SndRecMode : v.Voc2WavMode, image0Visible);
+            toggleMode(soundRecorder ? v.soundRecorder : v.converter, image0Visible);
         QCOMPARE(s.offVisible, image0After);
         QCOMPARE(s.onVisible, !image0After);
         QCOMPARE(QString::fromStdString(s.mode), mode);
-        QCOMPARE(QString::fromStdString(soundRecorder ? v.SndRecMode : v.Voc2WavMode), mode);
-        QCOMPARE(soundRecorder ? v.Voc2WavMode : v.SndRecMode, std::string("x"));
+        QCOMPARE(QString::fromStdString(soundRecorder ? v.soundRecorder : v.converter), mode);
+        QCOMPARE(soundRecorder ? v.converter : v.soundRecorder, std::string("x"));
     }
 
     // Our converter and a real player, end to end.
@@ -632,7 +641,7 @@ class PreviewTest : public QObject {
         SoundPreview p(launcher);
         p.setOptions(o);
         QSignalSpy spy(&p, &SoundPreview::playerFailed);
-        const auto failure = failureOf(p.play(vars(sound), startText()));
+        const auto failure = failureOf(p.play(sound.toStdString(), modes_, startText()));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         const QByteArray wav = readAll(QDir(start_).filePath("Sample.wav"));
         QVERIFY(wav.startsWith("RIFF"));
@@ -643,7 +652,7 @@ class PreviewTest : public QObject {
         // Its refusal reaches the user as its own line.
         const QString junk = QDir(tmp_->path()).filePath("junk.voc");
         QVERIFY(writeBytes(junk, "not a voice file"));
-        const auto refused = failureOf(p.play(vars(junk), startText()));
+        const auto refused = failureOf(p.play(junk.toStdString(), modes_, startText()));
         QVERIFY(refused);
         QVERIFY2(refused->contains("vorlix-voc2wav: " + at("Sample.voc") + ":"),
                  qPrintable(*refused));
@@ -665,7 +674,7 @@ class PreviewTest : public QObject {
         const QString fastSound = QDir(tmp_->path()).filePath("Fast.voc");
         QVERIFY(writeBytes(fastSound, fast));
         QSignalSpy notices(&p, &SoundPreview::notice);
-        const auto capped = failureOf(p.play(vars(fastSound), startText()));
+        const auto capped = failureOf(p.play(fastSound.toStdString(), modes_, startText()));
         QVERIFY2(!capped, capped ? qPrintable(*capped) : "");
         QCOMPARE(QFileInfo(QDir(start_).filePath("Sample.wav")).size(), 44 + kPreviewMaxBytes);
         QCOMPARE(notices.size(), 1);

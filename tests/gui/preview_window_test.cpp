@@ -26,7 +26,7 @@ struct WithPrograms {
     Session s;
     QString bin, log, ini;
     std::unique_ptr<SettingsStore> store;
-    ui::Vorlix* w = nullptr;
+    ui::MainWindow* w = nullptr;
 
     WithPrograms(const QString& converterBody, const QString& playerBody) {
         bin = s.root.path() + "/bin";
@@ -38,7 +38,7 @@ struct WithPrograms {
         store = std::make_unique<SettingsStore>(ini);
         ui::Platform p = s.script.platform();
         p.settings = store.get();
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         w = s.window.get();
     }
     ~WithPrograms() {
@@ -97,7 +97,7 @@ class PreviewWindow : public QObject {
     struct World {
         Session s;
         RecordingLauncher launcher;
-        ui::Vorlix* w = nullptr;
+        ui::MainWindow* w = nullptr;
         World() : w(&s.open(launcher)) {}
         QString sep() const { return QString(QLatin1Char(kSep)); }
         QString loose(const QString& name, const std::string& bytes = "RIFF loose") {
@@ -126,7 +126,7 @@ class PreviewWindow : public QObject {
     void listenPlaysSelection() {
         World x;
         x.s.openBank("ten.rts", bankOf(tenSounds()));
-        x.w->vars().SoundName = "KEEP.WAV";
+        x.w->sessionToSetUp().sound.name = "KEEP.WAV";
         x.w->File1->setCurrentRow(1); // a VOC sound
         x.w->Command4_Click();
         QCOMPARE(x.launcher.calls.size(), std::size_t(2));
@@ -137,7 +137,7 @@ class PreviewWindow : public QObject {
         QCOMPARE(x.launcher.played(), x.s.sample("Sample.wav"));
         QCOMPARE(readFile(x.s.start() + "/Sample.voc"), tenSounds()[1].second);
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
-        QCOMPARE(x.w->vars().SoundName, std::string("KEEP.WAV"));
+        QCOMPARE(x.w->session().sound.name, std::string("KEEP.WAV"));
 
         // A double-click on an item plays that one.
         QListWidgetItem* item = x.w->File1->item(0);
@@ -145,7 +145,7 @@ class PreviewWindow : public QObject {
         QTest::mouseClick(x.w->File1->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(x.w->File1->viewport(), Qt::LeftButton, {}, at);
         QCOMPARE(x.launcher.played(), x.s.temp() + item->text());
-        QCOMPARE(x.w->vars().SoundPath, (x.s.temp() + item->text()).toStdString());
+        QCOMPARE(x.w->session().sound.path, (x.s.temp() + item->text()).toStdString());
         QVERIFY(x.s.script.boxes.empty());
         while (QGuiApplication::overrideCursor())
             QGuiApplication::restoreOverrideCursor();
@@ -157,12 +157,12 @@ class PreviewWindow : public QObject {
                 !x.w->ImageSndRec[1]->isHidden()); // ON at first start
         x.w->ImageSndRec[1]->clicked(1);
         QVERIFY(!x.w->ImageSndRec[0]->isHidden() && x.w->ImageSndRec[1]->isHidden());
-        QCOMPARE(x.w->vars().SndRecMode, std::string("0"));
-        QCOMPARE(x.w->vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(x.w->session().modes.soundRecorder, std::string("0"));
+        QCOMPARE(x.w->session().modes.converter, std::string("1"));
         x.w->ImageVoc2Wav[1]->clicked(1);
         x.w->ImageVoc2Wav[0]->clicked(0);
         QVERIFY(x.w->ImageVoc2Wav[0]->isHidden() && !x.w->ImageVoc2Wav[1]->isHidden());
-        QCOMPARE(x.w->vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(x.w->session().modes.converter, std::string("1"));
 
         x.s.script.choose(x.loose("a.voc", "Creative"));
         x.w->LocateVocWav_Click();
@@ -182,7 +182,7 @@ class PreviewWindow : public QObject {
     void refusesScratchFilesInAnyCase() {
         QFETCH(QString, name);
         World x;
-        x.w->vars().LastSoundFolder = (x.s.banks() + x.sep()).toStdString();
+        x.w->sessionToSetUp().lastSoundFolder = (x.s.banks() + x.sep()).toStdString();
         x.s.script.choose(x.s.start() + x.sep() + name, 1);
         x.w->LocateVocWav_Click();
         QCOMPARE(x.s.script.dialogs.size(), std::size_t(1));
@@ -196,7 +196,7 @@ class PreviewWindow : public QObject {
         QVERIFY(!x.w->AddVocWav->isEnabled());
         QVERIFY(x.launcher.calls.empty());
         QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
-        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+        QCOMPARE(x.w->session().lastSoundFolder, (x.s.start() + x.sep()).toStdString());
     }
 
     // A file of a scratch name elsewhere is a sound like any other; ">>" is
@@ -217,9 +217,9 @@ class PreviewWindow : public QObject {
         QVERIFY(enabledAtPlay);
         QCOMPARE(nameAtPlay, QStringLiteral("sample.wav"));
         QCOMPARE(x.launcher.played(), path);
-        QCOMPARE(x.w->vars().LocatedPath, path.toStdString());
-        QCOMPARE(x.w->vars().SoundName, std::string("sample.wav"));
-        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.banks() + x.sep()).toStdString());
+        QCOMPARE(x.w->session().locatedPath, path.toStdString());
+        QCOMPARE(x.w->session().sound.name, std::string("sample.wav"));
+        QCOMPARE(x.w->session().lastSoundFolder, (x.s.banks() + x.sep()).toStdString());
         QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
         QCOMPARE(currentFolderText(), x.s.start().toStdString());
 
@@ -235,7 +235,7 @@ class PreviewWindow : public QObject {
         const QString path = x.loose("boom.wav");
         x.s.script.choose(path);
         x.w->LocateVocWav_Click();
-        const VorlixVariables before = x.w->vars();
+        const FlowState before = x.w->session();
         const std::size_t plays = x.launcher.calls.size();
         x.w->cdLocateSound.FilterIndex = 1;
         x.s.script.cancel();
@@ -243,22 +243,22 @@ class PreviewWindow : public QObject {
         QVERIFY(x.s.script.boxes.empty());
         QCOMPARE(x.w->WVFilename->text(), QStringLiteral("boom.wav"));
         QVERIFY(x.w->AddVocWav->isEnabled());
-        QCOMPARE(x.w->vars().SoundPath, before.SoundPath);
-        QCOMPARE(x.w->vars().SoundName, before.SoundName);
-        QCOMPARE(x.w->vars().LocatedPath, before.LocatedPath);
+        QCOMPARE(x.w->session().sound.path, before.sound.path);
+        QCOMPARE(x.w->session().sound.name, before.sound.name);
+        QCOMPARE(x.w->session().locatedPath, before.locatedPath);
         QCOMPARE(x.launcher.calls.size(), plays);
         QCOMPARE(x.w->cdLocateSound.FilterIndex, 0);
         // Qt's dialog leaves the current folder alone: that is the start folder.
-        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+        QCOMPARE(x.w->session().lastSoundFolder, (x.s.start() + x.sep()).toStdString());
     }
 
     void missingFolderFallsBackToStart() {
         World x;
-        x.w->vars().LastSoundFolder = (x.s.banks() + "/gone" + x.sep()).toStdString();
+        x.w->sessionToSetUp().lastSoundFolder = (x.s.banks() + "/gone" + x.sep()).toStdString();
         x.s.script.cancel();
         x.w->LocateVocWav_Click();
         QCOMPARE(x.s.script.dialogs[0].FileName, x.s.start() + x.sep() + "*.wav");
-        QCOMPARE(x.w->vars().LastSoundFolder, (x.s.start() + x.sep()).toStdString());
+        QCOMPARE(x.w->session().lastSoundFolder, (x.s.start() + x.sep()).toStdString());
     }
 
     // ">>" sends the located file even after a contents-list preview made
@@ -271,7 +271,8 @@ class PreviewWindow : public QObject {
         x.s.openBank("ten.rts", bankOf(tenSounds()));
         x.w->File1->setCurrentRow(0);
         x.w->Command4_Click();
-        QCOMPARE(x.w->vars().SoundPath, (x.s.temp() + x.w->File1->item(0)->text()).toStdString());
+        QCOMPARE(x.w->session().sound.path,
+                 (x.s.temp() + x.w->File1->item(0)->text()).toStdString());
         QVERIFY(x.w->AddVocWav->isEnabled());
         x.w->AddVocWav_Click();
         QCOMPARE(itemsOf(x.w->SoundNames), QStringList{"Loose One.WAV"});
@@ -295,7 +296,7 @@ class PreviewWindow : public QObject {
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::ArrowCursor);
         QCOMPARE(x.w->WVFilename->text(), QStringLiteral("bad.voc"));
         QVERIFY(x.w->AddVocWav->isEnabled());
-        QCOMPARE(x.w->vars().LocatedPath, path.toStdString());
+        QCOMPARE(x.w->session().locatedPath, path.toStdString());
         QCOMPARE(x.launcher.calls.size(), std::size_t(1)); // no player
 
         x.s.openBank("ten.rts", bankOf(tenSounds()));
@@ -332,7 +333,7 @@ class PreviewWindow : public QObject {
         SettingsStore store(ini);
         ui::Platform p = s.script.platform();
         p.settings = &store;
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
 
         const QString voc = s.banks() + "/My Sounds/Big Boom.VOC";
         QVERIFY(QDir().mkpath(s.banks() + "/My Sounds"));
@@ -417,7 +418,8 @@ class PreviewWindow : public QObject {
         QVERIFY2(runningEarly && runningLate, "the timers did not run while the converter did");
         QVERIFY(paintsLate > paintsEarly);
         QCOMPARE(during, Qt::WaitCursor);
-        QCOMPARE(x.w->vars().SndRecMode, std::string("1"));  // the switch was not clicked
+        QCOMPARE(x.w->session().modes.soundRecorder,
+                 std::string("1"));                          // the switch was not clicked
         QCOMPARE(x.s.script.dialogs.size(), std::size_t(1)); // nor the button
         QTRY_VERIFY_WITH_TIMEOUT(
             standin::read(x.log).size() == 2 && standin::read(x.log)[1].endNs != 0, 5000);

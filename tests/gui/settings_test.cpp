@@ -9,6 +9,7 @@
 
 #include "app/ini_text.h"
 #include "app/settings.h"
+#include "app/workspace.h"
 #include "base/text.h"
 
 #include <filesystem>
@@ -79,7 +80,7 @@ class EnvSet {
 
 // The seven keys as saving writes them, all unchanged from what loading gave.
 Status saveAsLoaded(SettingsStore& store) {
-    VorlixVariables v;
+    StoredState v;
     const LoadedSettings s = loadSettings(store, v, "/cur");
     return saveSettings(store, v, s.bankName, s.formLeft, s.formTop);
 }
@@ -104,7 +105,7 @@ class SettingsTest : public QObject {
 
     void firstRunGivesDefaults() {
         SettingsStore store(ini("none.ini"));
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/start/here");
         QVERIFY(!s.formLeft);
         QVERIFY(!s.formTop);
@@ -118,7 +119,7 @@ class SettingsTest : public QObject {
 
     void saveThenLoadRestoresEverything() {
         const QString path = ini("full.ini");
-        VorlixVariables out;
+        StoredState out;
         out.LastSoundFolder = "/home/u/Sounds/";
         out.LastRtsFolder = "/home/u/Duke Nukem/";
         out.SndRecMode = "0";
@@ -131,7 +132,7 @@ class SettingsTest : public QObject {
         // Read a copy under a new name, so the file itself is parsed, not a cache.
         QVERIFY(QFile::copy(path, path + ".read"));
         SettingsStore again(path + ".read");
-        VorlixVariables in;
+        StoredState in;
         LoadedSettings s = loadSettings(again, in, "/elsewhere");
         QCOMPARE(s.bankName, name);
         QCOMPARE(in.LastSoundFolder, out.LastSoundFolder);
@@ -145,7 +146,7 @@ class SettingsTest : public QObject {
     // Application (folder), section and every key can be read in the file.
     void fileShowsSectionAndKeysPlainly() {
         const QString path = ini("plain.ini");
-        VorlixVariables v;
+        StoredState v;
         v.LastSoundFolder = "/a/";
         v.LastRtsFolder = "/b/";
         v.SndRecMode = "0";
@@ -227,7 +228,7 @@ class SettingsTest : public QObject {
                         "Player=aplay -q {}\n"
                         "Converter=my-conv {in} {out}\n");
         SettingsStore store(path);
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         QVERIFY(!s.formLeft);
         QCOMPARE(s.formTop, std::optional<float>(2655.0f));
@@ -321,7 +322,7 @@ class SettingsTest : public QObject {
         }
         QVERIFY(QFile::copy(path, path + ".read"));
         SettingsStore store(path + ".read");
-        VorlixVariables v;
+        StoredState v;
         LoadedSettings s = loadSettings(store, v, "/cur");
         std::string got;
         if (k == "Text2.text")
@@ -398,7 +399,7 @@ class SettingsTest : public QObject {
     void valuesSurviveAFreshRead() {
         QFETCH(QString, text2);
         const QString written = ini(QTest::currentDataTag()), copy = written + ".copy";
-        VorlixVariables v;
+        StoredState v;
         v.LastSoundFolder = "/a/";
         v.LastRtsFolder = "/b/";
         v.SndRecMode = v.Voc2WavMode = "1";
@@ -408,7 +409,7 @@ class SettingsTest : public QObject {
         }
         QVERIFY(QFile::copy(written, copy));
         SettingsStore store(copy);
-        VorlixVariables in;
+        StoredState in;
         QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").bankName), text2);
     }
 
@@ -544,7 +545,7 @@ class SettingsTest : public QObject {
                                                        "file as it is")
                                             .arg(path, reason)));
         SettingsStore store(path);
-        VorlixVariables v;
+        StoredState v;
         const LoadedSettings s = loadSettings(store, v, "/cur");
         QCOMPARE(s.bankName, std::string("MyCool.rts"));
         QCOMPARE(playerSetting(store), std::string());
@@ -602,9 +603,8 @@ class SettingsTest : public QObject {
         settings.replace(QLatin1Char('~'), account);
         temp.replace(QLatin1Char('~'), account);
         QCOMPARE(settingsFilePath(), settings);
-        VorlixVariables v;
-        deriveFolders(v, windirVariable());
-        QCOMPARE(QString::fromStdString(v.TempFolder), temp);
+        const ScratchFolders v = deriveFolders(windirVariable());
+        QCOMPARE(QString::fromStdString(v.temp), temp);
     }
 #endif
 
@@ -613,7 +613,7 @@ class SettingsTest : public QObject {
         // involved, so this fails for root too.
         writeText(ini("blocker"), "x");
         SettingsStore store(ini("blocker") + "/sub/settings.ini");
-        VorlixVariables v;
+        StoredState v;
         v.SndRecMode = v.Voc2WavMode = "1";
         const Status saved = saveSettings(store, v, "a.rts", 0, 0);
         QVERIFY(!saved);

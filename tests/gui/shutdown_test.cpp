@@ -35,7 +35,7 @@ void Shutdown::emptiesTheScratchFolders() {
     QFETCH(QString, how);
 
     Session s;
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     ui::TerminationNotice notice;
     connect(&notice, &ui::TerminationNotice::requested, qApp, &QApplication::closeAllWindows);
     w.show();
@@ -84,7 +84,7 @@ void Shutdown::leftoversOfCutShortWritesGo() {
     writeFile(s.start() + QStringLiteral("/.MyCool.rts.part"), "the user's own");
     writeFile(s.temp() + QStringLiteral("X.wav"), "RIFF of the last run");
 
-    ui::Vorlix& w = s.open();
+    ui::MainWindow& w = s.open();
     QVERIFY(w.loaded());
     QCOMPARE(filesBesidesLock(s.temp()), QStringList{QStringLiteral("X.wav")});
     QCOMPARE(filesIn(s.working()), QStringList());

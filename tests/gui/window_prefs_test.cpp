@@ -26,12 +26,12 @@ struct Prefs {
     QString path = s.root.path() + QStringLiteral("/config/Zembrock/Vorlix.ini");
     std::unique_ptr<SettingsStore> store;
 
-    ui::Vorlix& open() {
+    ui::MainWindow& open() {
         s.window.reset();
         store = std::make_unique<SettingsStore>(path);
         ui::Platform p = s.script.platform();
         p.settings = store.get();
-        s.window = std::make_unique<ui::Vorlix>(p);
+        s.window = std::make_unique<ui::MainWindow>(p);
         return *s.window;
     }
     void closeWindow() {
@@ -61,33 +61,33 @@ class WindowPrefs : public QObject {
 
     void firstRunIsCentredWithDefaults() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QVERIFY(w.loaded());
         // (12000 - 8595) / 2 and (12000 - 5505) / 2 twips, to whole pixels.
         QCOMPARE(w.size(), QSize(573, 367));
         QCOMPARE(w.BackGround->geometry(), QRect(0, 0, 573, 367));
         QCOMPARE(w.pos(), QPoint(114, 217));
-        QCOMPARE(w.vars().SndRecMode, std::string("1"));
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.soundRecorder, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageSndRec[0]->isHidden() && !w.ImageSndRec[1]->isHidden());
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
         const std::string start = p.s.start().toStdString() + kSep;
-        QCOMPARE(w.vars().LastSoundFolder, start);
-        QCOMPARE(w.vars().LastRtsFolder, start);
+        QCOMPARE(w.session().lastSoundFolder, start);
+        QCOMPARE(w.session().lastBankFolder, start);
     }
 
     void restartRestoresEverything() {
         Prefs p;
         {
-            ui::Vorlix& w = p.open();
+            ui::MainWindow& w = p.open();
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
             w.Text2->setText("Mine.rts");
             // What the switch's click and the two dialogs leave behind.
-            w.vars().SndRecMode = "0";
-            w.vars().LastSoundFolder = p.s.banks().toStdString() + kSep;
-            w.vars().LastRtsFolder = "/no/longer/there/";
+            w.sessionToSetUp().modes.soundRecorder = "0";
+            w.sessionToSetUp().lastSoundFolder = p.s.banks().toStdString() + kSep;
+            w.sessionToSetUp().lastBankFolder = "/no/longer/there/";
             w.move(300, 50);
             QTRY_COMPARE(w.pos(), QPoint(300, 50));
             p.closeWindow();
@@ -98,15 +98,15 @@ class WindowPrefs : public QObject {
                               "LastOpened=", "RTSLastOpened=/no/longer/there/"})
             QVERIFY2(saved.contains(QLatin1String(k)), qPrintable(saved));
 
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.pos(), QPoint(300, 50));
         QCOMPARE(w.Text2->text(), QString("Mine.rts"));
-        QCOMPARE(w.vars().SndRecMode, std::string("0"));
+        QCOMPARE(w.session().modes.soundRecorder, std::string("0"));
         QVERIFY(!w.ImageSndRec[0]->isHidden() && w.ImageSndRec[1]->isHidden());
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
-        QCOMPARE(w.vars().LastRtsFolder, std::string("/no/longer/there/"));
+        QCOMPARE(w.session().lastSoundFolder, p.s.banks().toStdString() + kSep);
+        QCOMPARE(w.session().lastBankFolder, std::string("/no/longer/there/"));
     }
 
     void storedPosition_data() {
@@ -144,9 +144,9 @@ class WindowPrefs : public QObject {
         if (!left.isEmpty()) p.preset("Form Left", left);
         if (!top.isEmpty()) p.preset("Form Top", top);
         p.preset("ImageVoc2Wav Visiblity", "7"); // unusable: the ON picture shows
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.pos(), pos);
-        QCOMPARE(w.vars().Voc2WavMode, std::string("1"));
+        QCOMPARE(w.session().modes.converter, std::string("1"));
         QVERIFY(w.ImageVoc2Wav[0]->isHidden() && !w.ImageVoc2Wav[1]->isHidden());
     }
 
@@ -154,15 +154,15 @@ class WindowPrefs : public QObject {
         Prefs p;
         p.preset("Text2.text", "");
         p.preset("LastOpened", p.s.banks()); // no trailing separator
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         QCOMPARE(w.Text2->text(), QString("MyCool.rts"));
-        QCOMPARE(w.vars().LastSoundFolder, p.s.banks().toStdString() + kSep);
+        QCOMPARE(w.session().lastSoundFolder, p.s.banks().toStdString() + kSep);
     }
 
     void unwritableStoreStillClearsTheScratchFiles() {
         Prefs p;
         writeFile(p.s.root.path() + "/config", "a file where the store's folder should be");
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         writeFile(p.s.temp() + "LEFT.wav", "RIFF");
         writeFile(p.s.start() + "/Sample.wav", "w");
         QTest::ignoreMessage(
@@ -215,7 +215,7 @@ class WindowPrefs : public QObject {
         QFETCH(QPoint, release);
         QFETCH(QPoint, end);
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.move(start);
@@ -223,15 +223,15 @@ class WindowPrefs : public QObject {
         QCOMPARE(w.childAt(press), w.BackGround);
         QTest::mousePress(w.BackGround, button, {}, press);
         QCOMPARE(w.pos(), start); // nothing moves before the release
-        QCOMPARE(w.vars().DragMouseX, press.x() * 15.0f);
-        QCOMPARE(w.vars().DragMouseY, press.y() * 15.0f);
+        QCOMPARE(w.dragFrom().x, press.x() * 15.0f);
+        QCOMPARE(w.dragFrom().y, press.y() * 15.0f);
         QTest::mouseRelease(w.BackGround, button, {}, release);
         QTRY_COMPARE(w.pos(), end);
     }
 
     void pressOnAControlDoesNotDrag() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint start = w.pos();
@@ -284,7 +284,7 @@ class WindowPrefs : public QObject {
         QFETCH(QString, control);
         QFETCH(QString, text);
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         if (control == "ImageSndRec")
             text = QString::fromStdString(help::imageSndRec(false, w.playsItself()));
         w.show();
@@ -313,7 +313,7 @@ class WindowPrefs : public QObject {
     // Composed texts are read when the pointer moves, not kept up to date.
     void composedTextsFollowTheirInputs() {
         Prefs p;
-        ui::Vorlix& w = p.open();
+        ui::MainWindow& w = p.open();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QPoint create = w.CreateRTS->geometry().center();

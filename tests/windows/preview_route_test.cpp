@@ -126,10 +126,9 @@ class WindowsPreviewRoute : public QObject {
         QtProcessLauncher launcher;
         SoundPreview preview(launcher);
         QSignalSpy stopped(&preview.player(), &Player::stopped);
-        VorlixVariables v;
-        v.SoundPath = native(wav).toStdString();
-        v.SndRecMode = v.Voc2WavMode = "1";
-        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
+        const auto failure =
+            failureOf(preview.play(native(wav).toStdString(), PreviewModes{"1", "1"},
+                                   native(start_).toStdString() + "\\"));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
         QVERIFY(QTest::qWaitFor([&] { return stopped.count() > 0; }, 10000));
         QFile out(device);
@@ -146,7 +145,9 @@ class WindowsPreviewRoute : public QObject {
         o.playerSetting = QStringLiteral("\"%1\" {file}")
                               .arg(native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe"))));
         preview.setOptions(o);
-        QCOMPARE(failureOf(preview.play(v, native(start_).toStdString() + "\\")), std::nullopt);
+        QCOMPARE(failureOf(preview.play(native(wav).toStdString(), PreviewModes{"1", "1"},
+                                        native(start_).toStdString() + "\\")),
+                 std::nullopt);
     }
 
     void vocRouteRunsBothCommandLinesWithTheirWindowStyles_data() {
@@ -181,11 +182,9 @@ class WindowsPreviewRoute : public QObject {
         PreviewOptions o;
         o.appDir = appDir_;
         preview.setOptions(o);
-        VorlixVariables v;
-        v.SoundPath = native(sound).toStdString();
-        v.SndRecMode = sndRecMode.toStdString();
-        v.Voc2WavMode = voc2wavMode.toStdString();
-        const auto failure = failureOf(preview.play(v, native(start_).toStdString() + "\\"));
+        const PreviewModes modes{sndRecMode.toStdString(), voc2wavMode.toStdString()};
+        const auto failure = failureOf(
+            preview.play(native(sound).toStdString(), modes, native(start_).toStdString() + "\\"));
         QVERIFY2(!failure, failure ? qPrintable(*failure) : "");
 
         const QString converter = native(QDir(appDir_).filePath(QStringLiteral("Voc2wav.exe")));
@@ -215,8 +214,8 @@ class WindowsPreviewRoute : public QObject {
         QVERIFY(allowBreakaway(false));
         const QString wav = QDir(tmp_->path()).filePath(QStringLiteral("Bank sounds/Big Boom.wav"));
         QVERIFY(QFile::copy(sound, wav));
-        v.SoundPath = native(wav).toStdString();
-        QVERIFY(!failureOf(preview.play(v, native(start_).toStdString() + "\\")));
+        QVERIFY(!failureOf(
+            preview.play(native(wav).toStdString(), modes, native(start_).toStdString() + "\\")));
         QVERIFY(QTest::qWaitFor([] { return readLog(kSndRec).size() == 2; }, 10000));
         QCOMPARE(readLog(kSndRec)[1].cmdline,
                  kSndRec + QStringLiteral(" /PLAY /CLOSE \"%1\"").arg(native(wav)));

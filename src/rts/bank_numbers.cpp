@@ -1,4 +1,4 @@
-#include "rts/codec.h"
+#include "rts/bank_numbers.h"
 
 namespace vorlix {
 

@@ -13,13 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/workspace.h"
 #include "flow/command_flow.h"
 #include "flow/locate.h"
-#include "order/order_list.h"
 #include "ui/drop.h"
 #include "ui/platform.h"
+#include "ui/window_place.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,20 +31,27 @@ class FileListBox;
 class ImageControl;
 class PlayerWindow;
 
-class Vorlix : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
   public:
     // Builds the controls in their designed state, then starts up. Check
     // loaded() before showing the window.
-    explicit Vorlix(Platform platform, QWidget* parent = nullptr);
-    ~Vorlix() override;
+    explicit MainWindow(Platform platform, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // False when start-up could not prepare the scratch folders: the reason
     // was shown and nothing was touched; the program should end.
     bool loaded() const { return flow_.started(); }
 
-    VorlixVariables& vars() { return flow_.vars(); }
+    // What the commands hand each other, as the flow keeps it.
+    const FlowState& session() const { return flow_.session(); }
+    // Tests start from a state of their own through it.
+    FlowState& sessionToSetUp() { return flow_.sessionToSetUp(); }
+    // Where the pointer went down on the background, in twips.
+    TwipsPoint dragFrom() const { return dragFrom_; }
     const OrderList& orderList() const { return flow_.orderList(); }
+    // What the contents list shows, with each file's entry and verdict.
+    const std::vector<ContentsFile>& contents() const { return flow_.contents(); }
     // The process's current folder at start-up; new banks and the preview's
     // scratch files go there.
     const std::string& startFolder() const { return flow_.startFolder(); }
@@ -167,7 +172,8 @@ class Vorlix : public QWidget {
     void setHelpLine(const std::string& text);
     void hover(QObject* control);
     void showModeImages();
-    void refreshContents();
+    // The contents list shows what the flow lists, marked as it judged.
+    void showContents();
     // The lists and buttons brought in step with a sound sent.
     void showSending(const Sending& sent);
     void applyButtons();
@@ -185,7 +191,6 @@ class Vorlix : public QWidget {
     // initial file name (a folder and "*.wav") and reports the choice.
     void locateSound(const SoundChooser& choose);
     void locateDroppedSound(const QString& path);
-    void markContents();
     void setUpOrderList();
     // Each order-list item's tooltip names the key it gets.
     void showOrderKeys();
@@ -193,6 +198,7 @@ class Vorlix : public QWidget {
     Platform platform_;
     CommandFlow flow_;
     bool shownOnce_ = false;
+    TwipsPoint dragFrom_;
     DropTarget* drops_ = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/vorlix_window.h"
+#include "ui/main_window.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -36,7 +36,7 @@ QString qt(const std::string& s) {
 
 } // namespace
 
-Vorlix::Vorlix(Platform platform, QWidget* parent)
+MainWindow::MainWindow(Platform platform, QWidget* parent)
     : QWidget(parent), platform_(platform), flow_(platform, currentFolderText()) {
     initResources();
     buildControls();
@@ -45,11 +45,12 @@ Vorlix::Vorlix(Platform platform, QWidget* parent)
     makeAccessible(*this);
     showProgressSignsOn(*this);
     flow_.setLongStepRunner(runHeldThread);
+    flow_.setNoticeShower([this](const Message& m) { showMessage(m); });
     drops_ = new DropTarget(*this);
     Form_Load();
 }
 
-Vorlix::~Vorlix() = default;
+MainWindow::~MainWindow() = default;
 
 namespace {
 
@@ -117,7 +118,7 @@ void setUpDialogs(OpenFileDialog& sound, OpenFileDialog& bank) {
     bank.FilterIndex = 0;
 }
 
-void buildBankColumn(Vorlix& w) {
+void buildBankColumn(MainWindow& w) {
     w.File1 = new FileListBox(&w);
     applyLayout(*w.File1, layout::kFile1);
     w.File1->setPattern("*.voc;*.wav");
@@ -125,13 +126,13 @@ void buildBankColumn(Vorlix& w) {
     w.Text1 = makeTextBox(layout::kText1, true, &w);
 }
 
-void buildOrderColumn(Vorlix& w) {
+void buildOrderColumn(MainWindow& w) {
     w.SoundNames = makeListBox(layout::kSoundNames, &w);
     w.Text2 = makeTextBox(layout::kText2, false, &w);
     w.CreateRTS = makeButton(layout::kCreateRTS, false, &w);
 }
 
-void buildMiddle(Vorlix& w) {
+void buildMiddle(MainWindow& w) {
     w.Command4 = makeButton(layout::kCommand4, false, &w);
     w.Quit = makeButton(layout::kQuit, true, &w);
     w.Container = makeListBox(layout::kContainer, &w);
@@ -146,7 +147,7 @@ void buildMiddle(Vorlix& w) {
 
 // Created in layering order: the background beneath everything, the help
 // line and the switches beneath the controls that take input.
-void Vorlix::buildControls() {
+void MainWindow::buildControls() {
     shapeWindow(*this);
     BackGround = makeBackground(this);
     Label1 = makeHelpLine(this);
@@ -161,7 +162,7 @@ void Vorlix::buildControls() {
         w->installEventFilter(this);
 }
 
-void Vorlix::setTabOrderAsDesigned() {
+void MainWindow::setTabOrderAsDesigned() {
     // Label1 and the pictures never take the focus; hidden and disabled
     // controls are passed over by the toolkit.
     const std::array<QWidget*, 13> order{File1,      Command1,  Text1,   SoundNames, Text2,
@@ -171,24 +172,24 @@ void Vorlix::setTabOrderAsDesigned() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-void Vorlix::wireEvents() {
+void MainWindow::wireEvents() {
     // The help line follows the pointer with no button held, lists included.
     setMouseTracking(true);
     for (QWidget* w : findChildren<QWidget*>())
         w->setMouseTracking(true);
-    connect(Quit, &QPushButton::clicked, this, &Vorlix::Quit_Click);
-    connect(Command1, &QPushButton::clicked, this, &Vorlix::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &Vorlix::Command2_Click);
-    connect(AddVocWav, &QPushButton::clicked, this, &Vorlix::AddVocWav_Click);
-    connect(CreateRTS, &QPushButton::clicked, this, &Vorlix::CreateRTS_Click);
-    connect(WVFilename, &QLineEdit::textChanged, this, &Vorlix::WVFilename_Change);
+    connect(Quit, &QPushButton::clicked, this, &MainWindow::Quit_Click);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &MainWindow::Command2_Click);
+    connect(AddVocWav, &QPushButton::clicked, this, &MainWindow::AddVocWav_Click);
+    connect(CreateRTS, &QPushButton::clicked, this, &MainWindow::CreateRTS_Click);
+    connect(WVFilename, &QLineEdit::textChanged, this, &MainWindow::WVFilename_Change);
     setUpPreview();   // Command4, File1's double-click, LocateVocWav, the switches
     setUpPlayer();    // Esc, the player window, hearing listed and located sounds
     setUpOrderList(); // removing and moving sounds
 }
 
 // Start-up, before the window is first shown.
-bool Vorlix::Form_Load() {
+bool MainWindow::Form_Load() {
     // Run-time size, the background stretched over all of it, centred on the
     // primary screen.
     placeCentred(*this, *BackGround);
@@ -208,30 +209,28 @@ bool Vorlix::Form_Load() {
         showMessage(*refusal);
         return false;
     }
-    // The contents list shows the temp folder's sounds.
-    File1->setFileName(flow_.vars().TempFolder + "*.*");
+    // The contents list shows the temp folder's sounds: those an earlier run
+    // left can be heard at once.
+    File1->setFileName(flow_.contentsFolder() + "*.*");
     File1->setPattern("*.VOC;*.WAV");
-
-    // Sounds left over by an earlier run can be heard at once.
-    if (File1->listCount() > 0) Command4->setEnabled(true);
-    markContents();
+    showContents();
     return true;
 }
 
 // Image 0 pictures the switch OFF (mode "0"), image 1 ON (mode "1").
-void Vorlix::showModeImages() {
+void MainWindow::showModeImages() {
     auto show = [](std::array<ImageControl*, 2>& images, const std::string& mode) {
         const int visible = mode == "0" ? 0 : 1;
         images[visible]->show();
         images[1 - visible]->hide();
     };
-    show(ImageSndRec, flow_.vars().SndRecMode);
-    show(ImageVoc2Wav, flow_.vars().Voc2WavMode);
+    show(ImageSndRec, flow_.session().modes.soundRecorder);
+    show(ImageVoc2Wav, flow_.session().modes.converter);
 }
 
 // Shut-down, however the window closes; runs once, and never after a start-up
 // that did not finish.
-void Vorlix::Form_Unload() {
+void MainWindow::Form_Unload() {
     if (!flow_.started() || flow_.ended()) return;
     std::optional<float> left, top; // not ours to save where the system places the window
     if (programPlacesWindows()) {
@@ -242,13 +241,13 @@ void Vorlix::Form_Unload() {
     flow_.shutDown(utf8(Text2->text()), left, top);
 }
 
-void Vorlix::Quit_Click() {
+void MainWindow::Quit_Click() {
     close();
 }
 
-void Vorlix::Command1_Click() {
+void MainWindow::Command1_Click() {
     locateRts([this](QString& path, QString& title) {
-        cdLocateRTS.FileName = qt(flow_.vars().LastRtsFolder + "*.rts");
+        cdLocateRTS.FileName = qt(flow_.session().lastBankFolder + "*.rts");
         if (!platform_.fileDialogs->showOpen(this, cdLocateRTS)) return false;
         path = cdLocateRTS.FileName;
         title = cdLocateRTS.FileTitle;
@@ -256,7 +255,7 @@ void Vorlix::Command1_Click() {
     });
 }
 
-void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
+void MainWindow::locateRts(const RtsChooser& choose, const std::string& rawPath) {
     const auto chosen = [&]() -> std::optional<std::string> {
         QString path, title;
         if (!choose(path, title)) return std::nullopt;
@@ -264,10 +263,10 @@ void Vorlix::locateRts(const RtsChooser& choose, const std::string& rawPath) {
         return rawPath.empty() ? utf8(path) : rawPath;
     };
     if (const std::optional<Message> m = flow_.openBank(chosen)) showMessage(*m);
-    refreshContents();
+    showContents();
 }
 
-void Vorlix::openBankAtStart(const QString& path) {
+void MainWindow::openBankAtStart(const QString& path) {
     const QFileInfo chosen(QDir(qt(flow_.startFolder())), path);
     locateRts([&chosen](QString& file, QString& title) {
         file = QDir::toNativeSeparators(chosen.absoluteFilePath());
@@ -277,7 +276,7 @@ void Vorlix::openBankAtStart(const QString& path) {
 }
 
 // Any bytes make a file name on Linux; a QString keeps UTF-8 ones only.
-void Vorlix::openBankAtStart(const std::string& path) {
+void MainWindow::openBankAtStart(const std::string& path) {
     const QString shown = QString::fromStdString(path);
     if (shown.toStdString() == path) {
         openBankAtStart(shown);
@@ -293,57 +292,48 @@ void Vorlix::openBankAtStart(const std::string& path) {
         raw);
 }
 
-// What the contents list shows is what the temp folder holds.
-void Vorlix::refreshContents() {
-    File1->refresh();
-    markContents();
-    Command4->setEnabled(File1->listCount() > 0);
-}
-
-// The sounds of a bank just opened, as extracted, checked for the game.
-void Vorlix::markContents() {
-    std::vector<std::string> files;
-    for (int i = 0; i < File1->count(); ++i)
-        files.push_back(withSep(File1->path()) + utf8(File1->item(i)->text()));
-    const std::vector<GameMark> marks = checkGameMarksHeld(std::move(files));
+void MainWindow::showContents() {
+    const std::vector<ContentsFile>& files = flow_.contents();
+    std::vector<std::string> names;
+    for (const ContentsFile& f : files)
+        names.push_back(f.fileName);
+    File1->showFiles(names);
     for (int i = 0; i < File1->count(); ++i) {
-        QListWidgetItem* item = File1->item(i);
-        applyGameMark(*item, marks[static_cast<std::size_t>(i)]);
-        // Sounds left from an earlier run have no entry to tell.
-        const int entry = entryOfFile(flow_.bankFiles(), utf8(item->text()));
-        setKeyLine(*item, entry >= 0 ? entryKeyText(entry) : std::string());
+        const ContentsFile& f = files[static_cast<std::size_t>(i)];
+        applyGameMark(*File1->item(i), f.verdict);
+        setKeyLine(*File1->item(i), f.keyLine);
     }
+    Command4->setEnabled(File1->count() > 0);
 }
 
-void Vorlix::Command2_Click() {
+void MainWindow::Command2_Click() {
     showSending(flow_.sendFromBank(File1->path(), File1->fileName()));
 }
 
-void Vorlix::AddVocWav_Click() {
+void MainWindow::AddVocWav_Click() {
     showSending(flow_.addLocated(utf8(WVFilename->text())));
 }
 
-void Vorlix::showSending(const Sending& sent) {
+void MainWindow::showSending(const Sending& sent) {
     if (sent.message) showMessage(*sent.message);
-    if (sent.bankSoundsGone) refreshContents();
+    if (sent.bankSoundsGone) showContents();
     if (!sent.added) return;
     const OrderList& order = flow_.orderList();
     Container->addItem(qt(order.workingCopies.back()));
     SoundNames->addItem(qt(order.names.back()));
-    // Checked on the working copy: that is what the bank will hold.
-    markGamePlayability(*SoundNames->item(SoundNames->count() - 1), order.workingCopies.back(),
-                        true);
+    // Judged on the working copy: that is what the bank will hold.
+    applyGameMark(*SoundNames->item(SoundNames->count() - 1), flow_.orderVerdicts().back());
     showOrderKeys();
     WVFilename->clear();
     applyButtons();
 }
 
-void Vorlix::WVFilename_Change() {
+void MainWindow::WVFilename_Change() {
     flow_.locatedNameChanged(utf8(WVFilename->text()));
     applyButtons();
 }
 
-void Vorlix::applyButtons() {
+void MainWindow::applyButtons() {
     const OrderButtons& b = flow_.buttons();
     CreateRTS->setEnabled(b.createBank);
     Command2->setEnabled(b.sendFromBank);
@@ -351,7 +341,7 @@ void Vorlix::applyButtons() {
     AddVocWav->setEnabled(b.addLocated);
 }
 
-void Vorlix::CreateRTS_Click() {
+void MainWindow::CreateRTS_Click() {
     const BankCreation r = flow_.createBank(utf8(Text2->text()), [this](const Message& question) {
         return platform_.messages->ask(this, qt(question.text), qt(question.title));
     });
@@ -359,12 +349,12 @@ void Vorlix::CreateRTS_Click() {
     if (!r.declined) showMessage(r.message);
 }
 
-void Vorlix::showMessage(const std::string& text, std::string_view title) {
+void MainWindow::showMessage(const std::string& text, std::string_view title) {
     platform_.messages->show(this, qt(text),
                              QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
 }
 
-void Vorlix::showEvent(QShowEvent* e) {
+void MainWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (!shownOnce_) {
         shownOnce_ = true;
@@ -372,77 +362,76 @@ void Vorlix::showEvent(QShowEvent* e) {
     }
 }
 
-void Vorlix::closeEvent(QCloseEvent* e) {
+void MainWindow::closeEvent(QCloseEvent* e) {
     Form_Unload();
     e->accept();
 }
 
 // The help line shows the carriage return of a text as a line break.
-void Vorlix::setHelpLine(const std::string& text) {
+void MainWindow::setHelpLine(const std::string& text) {
     Label1->setText(help::shown(text));
 }
 
-void Vorlix::Command1_MouseMove() {
+void MainWindow::Command1_MouseMove() {
     setHelpLine(help::kCommand1);
 }
-void Vorlix::Text1_MouseMove() {
+void MainWindow::Text1_MouseMove() {
     setHelpLine(help::kText1);
 }
-void Vorlix::File1_MouseMove() {
+void MainWindow::File1_MouseMove() {
     setHelpLine(help::file1(utf8(Text1->text())));
 }
-void Vorlix::LocateVocWav_MouseMove() {
+void MainWindow::LocateVocWav_MouseMove() {
     setHelpLine(help::kLocateVocWav);
 }
-void Vorlix::WVFilename_MouseMove() {
+void MainWindow::WVFilename_MouseMove() {
     setHelpLine(help::kWVFilename);
 }
-void Vorlix::AddVocWav_MouseMove() {
+void MainWindow::AddVocWav_MouseMove() {
     setHelpLine(help::kAddVocWav);
 }
-void Vorlix::Command4_MouseMove() {
+void MainWindow::Command4_MouseMove() {
     setHelpLine(help::kCommand4);
 }
-void Vorlix::Command2_MouseMove() {
+void MainWindow::Command2_MouseMove() {
     setHelpLine(help::kCommand2);
 }
-void Vorlix::ImageSndRec_MouseMove(int) {
+void MainWindow::ImageSndRec_MouseMove(int) {
     setHelpLine(help::imageSndRec(!ImageSndRec[0]->isHidden(), flow_.playsItself()));
 }
-void Vorlix::ImageVoc2Wav_MouseMove(int) {
+void MainWindow::ImageVoc2Wav_MouseMove(int) {
     setHelpLine(help::imageVoc2Wav(!ImageVoc2Wav[0]->isHidden()));
 }
-void Vorlix::Quit_MouseMove() {
+void MainWindow::Quit_MouseMove() {
     setHelpLine(help::kQuit);
 }
-void Vorlix::CreateRTS_MouseMove() {
+void MainWindow::CreateRTS_MouseMove() {
     setHelpLine(help::createRts(utf8(Text2->text())));
 }
-void Vorlix::Text2_MouseMove() {
+void MainWindow::Text2_MouseMove() {
     setHelpLine(help::text2(currentFolderText(), utf8(Text2->text())));
 }
-void Vorlix::SoundNames_MouseMove() {
+void MainWindow::SoundNames_MouseMove() {
     setHelpLine(help::kSoundNames);
 }
-void Vorlix::BackGround_MouseMove() {
+void MainWindow::BackGround_MouseMove() {
     setHelpLine(help::kBackGround);
 }
 
-void Vorlix::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
-    flow_.vars().DragMouseX = X;
-    flow_.vars().DragMouseY = Y;
+void MainWindow::BackGround_MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+    dragFrom_ = {X, Y};
     // Where a program cannot place its window, the system moves it.
     if (!programPlacesWindows() && windowHandle()) windowHandle()->startSystemMove();
 }
 
-void Vorlix::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
+void MainWindow::BackGround_MouseUp(Qt::MouseButton, Qt::KeyboardModifiers, float X, float Y) {
     if (!programPlacesWindows()) return;
-    dropWindow(*this, {flow_.vars().DragMouseX, flow_.vars().DragMouseY}, {X, Y});
+    dropWindow(*this, dragFrom_, {X, Y});
 }
 
 // The control a mouse movement was reported for: the lists report it on their
 // viewports.
-void Vorlix::hover(QObject* watched) {
+void MainWindow::hover(QObject* watched) {
     QObject* c = watched;
     if (c && (c->parent() == File1 || c->parent() == SoundNames)) c = c->parent();
     // A disabled button has no handler of its own: the movement counts as the
@@ -486,7 +475,7 @@ void Vorlix::hover(QObject* watched) {
 
 // Enter clicks the focused button, or else the default button LocateVocWav
 // while it is enabled; Esc does nothing.
-bool Vorlix::eventFilter(QObject* watched, QEvent* e) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::MouseMove:
         hover(watched);
