@@ -125,8 +125,25 @@ Result<BankLock> BankLock::take(const fs::path& bank, std::chrono::milliseconds 
     for (;;) {
         // Read-only suffices for the lock, so that a lock file made by one
         // user serves another who may write the same bank.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) return cannot(errno);
+        // O_NONBLOCK: a pipe planted under the lock's name must not hang us.
+        const int fd =
+            ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int e = errno;
+            if (e != ELOOP && e != EISDIR) return cannot(e);
+            return Error{bankName,
+                         "cannot be locked: " + fromPath(path) +
+                             ": it is not a plain file; nothing was changed",
+                         -1, -1, ErrorCode::Refused};
+        }
+        struct stat kind {};
+        if (::fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
+            ::close(fd);
+            return Error{bankName,
+                         "cannot be locked: " + fromPath(path) +
+                             ": it is not a plain file; nothing was changed",
+                         -1, -1, ErrorCode::Refused};
+        }
         for (;;) {
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0) break;
             if (errno != EWOULDBLOCK && errno != EINTR) {

@@ -356,6 +356,22 @@ class SndfileDecoder final : public Decoder {
         inChannels_ = static_cast<unsigned>(info.channels);
         format_.channels = options.mono ? 1 : inChannels_;
         format_.frames = info.frames > 0 ? static_cast<std::uint64_t>(info.frames) : 0;
+        // An Ogg whose end holds no page gives no length: counted by decoding,
+        // no further than the limit allows, then read again from the start.
+        if (info.frames == SF_COUNT_MAX) {
+            format_.frames = UINT64_MAX;
+            const std::uint64_t limit = limitFrames(format_, options, cut_);
+            std::vector<double> scratch(kCodedChunk);
+            const sf_count_t step = static_cast<sf_count_t>(kCodedChunk / inChannels_);
+            std::uint64_t counted = 0;
+            for (sf_count_t r;
+                 counted <= limit && (r = sf_readf_double(sf_, scratch.data(), step)) > 0;)
+                counted += static_cast<std::uint64_t>(r);
+            if (sf_seek(sf_, 0, SEEK_SET) != 0)
+                return Error{name_, "cannot be decoded: it cannot be read again from its start"};
+            format_.frames = counted;
+            if (counted == 0) return Error{name_, "holds no samples that can be converted"};
+        }
         format_.frames = limitFrames(format_, options, cut_);
         return Done{};
     }

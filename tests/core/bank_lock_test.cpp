@@ -3,6 +3,10 @@
 #include <chrono>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "rts/bank_lock.h"
 #include "test_support.h"
 
@@ -45,6 +49,34 @@ TEST(BankLock, ALinkSharesTheLockOfItsBank) {
     auto held = BankLock::take(tmp / "banks" / "duke.rts", 0ms);
     ASSERT_TRUE(held);
     EXPECT_FALSE(BankLock::take(tmp / "link.rts", 50ms));
+}
+
+// Something planted under the lock's name is refused at once: a pipe must
+// not hang the writer, a link must not be followed, and none is removed.
+TEST(BankLock, APlantedLockNameThatIsNoPlainFileIsRefused) {
+    const struct {
+        const char* what;
+        void (*plant)(const fs::path& lock, const fs::path& other);
+    } cases[] = {
+        {"pipe",
+         [](const fs::path& l, const fs::path&) { ASSERT_EQ(::mkfifo(l.c_str(), 0644), 0); }},
+        {"folder", [](const fs::path& l, const fs::path&) { fs::create_directory(l); }},
+        {"link", [](const fs::path& l, const fs::path& o) { fs::create_symlink(o, l); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const fs::path lock = tmp / ".duke.rts.lock";
+        writeFile(tmp / "other", "keep");
+        c.plant(lock, tmp / "other");
+        const auto taken = BankLock::take(tmp / "duke.rts", 0ms);
+        ASSERT_FALSE(taken);
+        EXPECT_EQ(taken.error().message(), (tmp / "duke.rts").string() +
+                                               ": cannot be locked: " + lock.string() +
+                                               ": it is not a plain file; nothing was changed");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lock)));
+        EXPECT_EQ(readFile(tmp / "other"), "keep");
+    }
 }
 #endif
 

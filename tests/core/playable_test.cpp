@@ -255,6 +255,19 @@ TEST(Playable, RealFilesBecomeWhatSoxHears) {
     EXPECT_EQ(files, 23);
 }
 
+// Bytes after an Ogg's last page hide its length from the decoder; the sound
+// is still made playable, the same as without them.
+TEST(Playable, OggWithTrailingBytesConvertsAsWithout) {
+    if (!decodesCompressed()) GTEST_SKIP() << "this build decodes no compressed sound";
+    TempDir d;
+    const fs::path ogg = soundsDir() / "ffmpeg-vorbis-stereo.ogg";
+    ASSERT_TRUE(makePlayable(ogg, d / "plain.wav").ok());
+    ASSERT_TRUE(writeFile(d / "tail.ogg", readFile(ogg) + std::string(70000, '\0')));
+    const auto r = makePlayable(d / "tail.ogg", d / "tail.wav");
+    ASSERT_TRUE(r.ok()) << r.error().message();
+    EXPECT_EQ(readFile(d / "tail.wav"), readFile(d / "plain.wav"));
+}
+
 } // namespace
 
 // The listed name follows the working copy's new kind; the entry name made
