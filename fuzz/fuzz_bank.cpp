@@ -133,9 +133,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at > size || n > size - at) fault("an entry past the end of the file was written");
         std::string_view bytes = input.substr(at, n);
         SoundKind kind = kindOfData(bytes);
-        if (f.kind != kind || f.size != e.size ||
-            f.fileName != soundFileName(slotName(e.name), kind))
+        if (f.kind != kind || f.size != e.size)
             fault("reported file differs from its entry: " + f.fileName);
+        // A name that cannot be a file name comes back as "<name> (entry N).<ext>".
+        const std::string own = soundFileName(slotName(e.name), kind);
+        const std::string tail = " (entry " + std::to_string(e.index) + ")" + extensionOf(kind);
+        if (f.unusableName.empty()
+                ? f.fileName != own
+                : isPortableFileName(own) || !isPortableFileName(f.fileName) ||
+                      f.fileName.size() < tail.size() ||
+                      f.fileName.compare(f.fileName.size() - tail.size(), tail.size(), tail) != 0)
+            fault("reported file name does not follow its entry's: " + f.fileName);
         expected[f.fileName] = std::string(bytes);
     }
     if (expected.size() != files.size()) fault("files on disk differ from the files reported");

@@ -142,8 +142,10 @@ class PlayerTest : public QObject {
         return f;
     }
 
-    static bool waitStopped(QSignalSpy& stopped, int ms = 10000) {
-        return QTest::qWaitFor([&] { return stopped.count() > 0; }, ms);
+    // Under wine the device plays in real time, and a loaded machine can be
+    // far slower still: wait for the event, with room to spare.
+    static bool waitStopped(QSignalSpy& stopped, int count = 1, int ms = 60000) {
+        return QTest::qWaitFor([&] { return stopped.count() >= count; }, ms);
     }
 
   private slots:
@@ -265,7 +267,7 @@ class PlayerTest : public QObject {
         QCOMPARE(notice[0][0].toString(),
                  QStringLiteral("Only the first ten minutes of long sound.voc are played."));
         QCOMPARE(preview.player().seconds(), 600.0);
-        QVERIFY(waitStopped(stopped, 30000));
+        QVERIFY(waitStopped(stopped, 1, 120000));
         const std::string all = readBytes(device);
         const Heard h = heard(all, 1, '\x80', all.size());
         std::size_t sound8 = h.sound.find_last_not_of('\x80') + 1;
@@ -301,8 +303,11 @@ class PlayerTest : public QObject {
         soundPath = longWav.toStdString();
         QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QCOMPARE(player.seconds(), 60.0);
-        QVERIFY(QTest::qWaitFor([&] { return position.count() >= 3; }, 5000));
-        QVERIFY(player.position() > 0 && player.position() < 10);
+        // The tick reports a position before the device has taken anything;
+        // wait for the device itself.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !position.isEmpty() && position.last()[0].toDouble() > 0; }, 30000));
+        QVERIFY(player.position() < 10);
         preview.stop();
         QCOMPARE(stopped.count(), 1);
         QVERIFY(!grew(device));
@@ -317,8 +322,8 @@ class PlayerTest : public QObject {
         QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
         QCOMPARE(stopped.count(), 2);
         QVERIFY(!grew(first));
-        QVERIFY(waitStopped(stopped) &&
-                QTest::qWaitFor([&] { return stopped.count() == 3; }, 5000));
+        QVERIFY(waitStopped(stopped, 3));
+        QCOMPARE(stopped.count(), 3);
         const std::string got = readBytes(second);
         QVERIFY(heard(got, 1, '\x80', tune.size()).sound == tune);
 
@@ -348,7 +353,7 @@ class PlayerTest : public QObject {
             QSignalSpy failed(&preview, &SoundPreview::playerFailed);
             soundPath = good.toStdString();
             QVERIFY(preview.play(soundPath, modes, tmp_->path().toStdString()));
-            QVERIFY(QTest::qWaitFor([&] { return failed.count() > 0; }, 5000));
+            QVERIFY(QTest::qWaitFor([&] { return failed.count() > 0; }, 30000));
             QCOMPARE(failed.count(), 1);
             QCOMPARE(failed[0][0].toString(),
                      QStringLiteral("The sound device stopped while good.wav was playing: the "
@@ -401,7 +406,8 @@ class PlayerTest : public QObject {
         QElapsedTimer t;
         t.start();
         const Status refused = preview.play(soundPath, modes, tmp_->path().toStdString());
-        QVERIFY(t.elapsed() < 5000);
+        // Refused in the call; the bound only catches a wait for a device.
+        QVERIFY(t.elapsed() < 30000);
         QVERIFY(!refused);
         const QString text = QString::fromStdString(refused.error().message());
         QVERIFY2(text.startsWith(QStringLiteral("No sound device could play good.wav: ")),
