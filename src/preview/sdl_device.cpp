@@ -43,7 +43,12 @@ class SdlSoundDevice final : public SoundDevice {
         want.freq = static_cast<int>(format.rate);
         want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16LSB;
         want.channels = static_cast<Uint8>(format.channels);
-        want.samples = 1024;
+        // About 20 ms a buffer at any rate: SDL waits two buffers' time when
+        // the device closes, and every Stop or new Listen closes it.
+        Uint16 samples = 16;
+        while (samples < 2048 && samples * 2u <= format.rate / 50)
+            samples = static_cast<Uint16>(samples * 2);
+        want.samples = samples;
         want.callback = &SdlSoundDevice::callback;
         want.userdata = this;
         SDL_AudioSpec have{};

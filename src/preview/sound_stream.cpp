@@ -1,6 +1,8 @@
 #include "preview/sound_stream.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "base/text.h"
@@ -10,6 +12,9 @@
 namespace vorlix {
 
 namespace {
+
+// Slower sounds are refused (see openSoundStream).
+constexpr std::uint32_t kMinPlayRate = 1000;
 
 // Frames decoded at a time.
 constexpr std::size_t kFrames = 16 * 1024;
@@ -69,6 +74,15 @@ Result<std::unique_ptr<SoundStream>> openSoundStream(const std::string& path) {
     if (!d) return Error{path, d.error().reason};
     if ((*d)->format().frames == 0 || (*d)->format().channels == 0)
         return Error{path, "holds no samples"};
+    const DecodedFormat& f = (*d)->format();
+    // The device's interface states at most 255 channels and INT_MAX Hz; past
+    // that the shape would wrap and the sound play as noise.
+    if (f.channels > 255 || f.rate > INT_MAX)
+        return Error{path, "it has " + std::to_string(f.channels) + " channels at " +
+                               std::to_string(f.rate) + " Hz, which no sound device takes"};
+    // SDL waits two buffers' time when a device closes: at a few Hz, minutes.
+    if (f.rate < kMinPlayRate)
+        return Error{path, "its rate of " + std::to_string(f.rate) + " Hz is too low to play"};
     return std::unique_ptr<SoundStream>(std::make_unique<DecodedStream>(std::move(*d)));
 }
 

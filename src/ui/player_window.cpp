@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "ui/plain_text.h"
+
 namespace vorlix::ui {
 
 QString clockText(double seconds) {
@@ -24,6 +26,8 @@ PlayerWindow::PlayerWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     SoundName = new QLabel(this);
     SoundName->setObjectName(QStringLiteral("SoundName"));
+    // A file's name is text, never markup.
+    SoundName->setTextFormat(Qt::PlainText);
     QFont bold = SoundName->font();
     bold.setBold(true);
     SoundName->setFont(bold);
@@ -49,7 +53,11 @@ PlayerWindow::PlayerWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
 
 void PlayerWindow::showSound(const QString& name, double seconds) {
     seconds_ = seconds;
-    SoundName->setText(name);
+    // A long name is shortened in its middle; the title and hover keep it whole.
+    const QMargins m = layout()->contentsMargins();
+    const int room = width() - m.left() - m.right();
+    SoundName->setText(SoundName->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
+    SoundName->setToolTip(plainToolTip(name.toStdString()));
     setWindowTitle(name + QStringLiteral(" - Vorlix BETA"));
     Position->setRange(0, std::max(1, int(std::lround(seconds * 10))));
     setPosition(0);

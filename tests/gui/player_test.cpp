@@ -370,6 +370,24 @@ class PlayerTest : public QObject {
                      refused.error().message().c_str());
             QVERIFY(!preview.player().playing());
 
+            // Shapes the device's interface cannot even state are refused,
+            // not played as some other shape; so is a rate so low that the
+            // device would take minutes to close.
+            for (const auto& [channels, rate] : {std::pair{256u, 8000u},
+                                                 {1u, 3000000000u},
+                                                 { 1u,
+                                                   1u }}) {
+                const QString shape = path(QStringLiteral("shape.wav"));
+                writeBytes(shape, wav(1, channels, rate, 8, std::string(channels * 64, '\x80')));
+                soundPath = shape.toStdString();
+                const Status odd = preview.play(soundPath, modes, tmp_->path().toStdString());
+                QVERIFY2(!odd, qPrintable(QString::number(channels)));
+                QVERIFY2(QString::fromStdString(odd.error().message())
+                             .startsWith(QStringLiteral("shape.wav cannot be played: ")),
+                         odd.error().message().c_str());
+                QVERIFY(!preview.player().playing());
+            }
+
             // A named pipe is refused, not waited on.
             const QString pipe = path(QStringLiteral("pipe.wav"));
             QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0644), 0);

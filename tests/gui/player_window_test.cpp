@@ -3,6 +3,7 @@
 // located file again, the fixed copy after "Make playable"), Esc, Stop and
 // Quit, and the player window that the "Sound Recorder window" switch shows.
 
+#include <QAccessible>
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +157,30 @@ class PlayerWindowTest : public QObject {
         QCOMPARE(x.w->PlayerBox->Time->text(), QStringLiteral("0:00 / 0:02"));
         QVERIFY(QTest::qWaitFor([&] { return x.w->PlayerBox->Position->value() > 0; }, 3000));
         QVERIFY(QTest::qWaitFor([&] { return !x.w->PlayerBox->isVisible(); }, 6000));
+    }
+
+    // A sound's name shows as it stands: markup in it is text, and a long
+    // one is shortened in its middle to fit the small window.
+    void namesShowAsTheyAre() {
+        World x;
+        x.w->show();
+        ui::PlayerWindow& box = *x.w->PlayerBox;
+        for (const QString& name : {QStringLiteral("<b>loud</b> &amp; <i>x.voc"),
+                                    QStringLiteral("<u>") + QString(300, u'w') + ".wav"}) {
+            box.showSound(name, 1);
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(box.SoundName);
+            QVERIFY(a);
+            const QString said = a->text(QAccessible::Name);
+            const qsizetype cut = said.indexOf(QChar(0x2026));
+            if (cut < 0)
+                QCOMPARE(said, name);
+            else
+                QVERIFY2(name.startsWith(said.left(cut)) && name.endsWith(said.mid(cut + 1)),
+                         qPrintable(said));
+            QVERIFY(box.SoundName->minimumSizeHint().width() <= box.contentsRect().width());
+            QCOMPARE(box.width(), 280);
+            QVERIFY(box.windowTitle().startsWith(name));
+        }
     }
 
     // The switch's help says what it does for the built-in player.
