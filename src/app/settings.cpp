@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include <QByteArray>
@@ -264,13 +265,30 @@ LoadedSettings loadSettings(const SettingsStore& store, StoredState& v,
     return out;
 }
 
+namespace {
+
+// QString::fromStdString drops a byte order mark at the start of its text; a
+// stored value keeps every character it was read with.
+QString storedText(const std::string& utf8) {
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    std::string_view rest(utf8);
+    QString out;
+    while (rest.substr(0, bom.size()) == bom) {
+        out += QChar(0xFEFF);
+        rest.remove_prefix(bom.size());
+    }
+    return out + QString::fromUtf8(rest.data(), static_cast<qsizetype>(rest.size()));
+}
+
+} // namespace
+
 Status saveSettings(SettingsStore& store, const StoredState& v, const std::string& bankName,
                     std::optional<float> formLeft, std::optional<float> formTop) {
-    store.write(QLatin1String(key::BankName), QString::fromStdString(bankName));
-    store.write(QLatin1String(key::LastSoundFolder), QString::fromStdString(v.LastSoundFolder));
-    store.write(QLatin1String(key::LastRtsFolder), QString::fromStdString(v.LastRtsFolder));
-    store.write(QLatin1String(key::SndRecMode), QString::fromStdString(v.SndRecMode));
-    store.write(QLatin1String(key::Voc2WavMode), QString::fromStdString(v.Voc2WavMode));
+    store.write(QLatin1String(key::BankName), storedText(bankName));
+    store.write(QLatin1String(key::LastSoundFolder), storedText(v.LastSoundFolder));
+    store.write(QLatin1String(key::LastRtsFolder), storedText(v.LastRtsFolder));
+    store.write(QLatin1String(key::SndRecMode), storedText(v.SndRecMode));
+    store.write(QLatin1String(key::Voc2WavMode), storedText(v.Voc2WavMode));
     if (formLeft) store.write(QLatin1String(key::FormLeft), numberText(*formLeft));
     if (formTop) store.write(QLatin1String(key::FormTop), numberText(*formTop));
     return store.sync();

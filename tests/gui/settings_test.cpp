@@ -395,6 +395,7 @@ class SettingsTest : public QObject {
         QTest::newRow("next line last") << QString::fromUtf8("Mine.rts\u0085");
         QTest::newRow("ideographic space last") << QString::fromUtf8("Mine.rts\u3000");
         QTest::newRow("escapes inside") << QString::fromUtf8("a\\x41\\u3000\tb\u00a0c");
+        QTest::newRow("byte order mark first") << QString(QChar(0xFEFF)) + "Mine.rts";
     }
     void valuesSurviveAFreshRead() {
         QFETCH(QString, text2);
@@ -410,7 +411,9 @@ class SettingsTest : public QObject {
         QVERIFY(QFile::copy(written, copy));
         SettingsStore store(copy);
         StoredState in;
-        QCOMPARE(QString::fromStdString(loadSettings(store, in, "/cur").bankName), text2);
+        // Compared as bytes: QString::fromStdString would drop a leading byte order mark.
+        QCOMPARE(QByteArray::fromStdString(loadSettings(store, in, "/cur").bankName),
+                 text2.toUtf8());
     }
 
     // Every line Vorlix does not own stays where it was, byte for byte; its
