@@ -45,9 +45,21 @@ trap stop_wine EXIT
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot --init >"$build/wineboot.log" 2>&1 || true
-  "$wineserver" -w
+  "$wineserver" -w || true
 fi
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+# Right after a new prefix is made, wine now and then fails its first
+# commands: a setting is tried again before the build gives up, with a word.
+reg_add() {
+  local try
+  for try in 1 2 3; do
+    "$wine" reg add "$@" /f >/dev/null 2>&1 && return 0
+    "$wineserver" -w || true
+    sleep 1
+  done
+  echo "windows-build: wine could not store the setting $* in $WINEPREFIX" >&2
+  return 1
+}
 # wine passes no QT_* variable on to the programs: the prefix's own
 # environment holds them. Test output to the pipe rather than the debugger;
 # the offscreen platform's fonts (it has no system fonts on Windows).
@@ -55,9 +67,9 @@ fonts=$build/wine-fonts
 if ! grep -q QT_QPA_FONTDIR "$WINEPREFIX/user.reg" 2>/dev/null || [ ! -d "$fonts" ]; then
   mkdir -p "$fonts"
   ln -sf /usr/share/fonts/truetype/liberation/*.ttf /usr/share/fonts/truetype/dejavu/*.ttf "$fonts/"
-  "$wine" reg add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1 /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")" /f >/dev/null 2>&1
-  "$wineserver" -w
+  reg_add 'HKCU\Environment' /v QT_FORCE_STDERR_LOGGING /d 1
+  reg_add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "$(winpath "$fonts")"
+  "$wineserver" -w || true
 fi
 
 # The user's folders of a new prefix are links into the real home: the
@@ -70,8 +82,8 @@ done
 # wine marks a file whose name begins with "." hidden, which Windows never
 # does by itself: a bank's ".NAME" sound would vanish from the lists.
 if ! grep -q '"ShowDotFiles"="Y"' "$WINEPREFIX/user.reg" 2>/dev/null; then
-  "$wine" reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
-  "$wineserver" -w
+  reg_add 'HKCU\Software\Wine' /v ShowDotFiles /d Y
+  "$wineserver" -w || true
 fi
 
 # A build folder from before the window was built for Windows starts afresh.
