@@ -230,6 +230,15 @@ check(wait_for(lambda: last_focus(since)), "alt+Up sent no focus event")
 check(last_focus(since)[2] == moved and "ALT+F3" in last_focus(since)[4],
       f"after alt+Up: {last_focus(since)}")
 
+# The menu closed unused: the focus is said to be back on the sound.
+since = key("Menu")
+check(last_focus(since) is not None and last_focus(since)[3] == "menu item",
+      f"the Menu key opened no menu: {last_focus(since)}")
+since = key("Escape")
+ev = last_focus(since)
+check(ev is not None and ev[2] == moved and ev[3] == "list item",
+      f"after Escape from the menu the focus is on {ev}")
+
 # Remove it: the next takes its place and the focus.
 since = key("Delete")
 ev = last_focus(since)
@@ -277,6 +286,15 @@ key("Return", expect_focus=False)
 subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
 check(wait_for(lambda: os.path.exists(os.path.join(work, "Duke3D", "MyCool.rts"))),
       "no bank was written")
+
+# Emptied: the last removal leaves the focus on the list itself.
+tab_to("Order list", "list")
+key("End")
+for left in range(order.childCount, 0, -1):
+    since = key("Delete")
+ev = last_focus(since)
+check(order.childCount == 0 and ev is not None and ev[2] == "Order list" and ev[3] == "list",
+      f"after the last sound was removed the focus is on {ev}")
 
 tab_to("Quit!", "push button")
 key("space", expect_focus=False)
