@@ -220,8 +220,15 @@ class KeyboardAccess final : public QObject {
         } else if (e->type() == QEvent::FocusIn) {
             describe();
             followFocus(static_cast<QWidget*>(watched));
-            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason()))
+            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason())) {
                 if (const Control* c = find(watched)) c->showHelp();
+                // Qt names only the list: its current item is said too, or
+                // the first Down would pass over it unheard.
+                if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                    QTimer::singleShot(0, view, [view] {
+                        if (view->hasFocus() && view->currentIndex().isValid()) sayFocus(view);
+                    });
+            }
         } else if (e->type() == QEvent::KeyPress) {
             if (auto* image = qobject_cast<ImageControl*>(watched)) {
                 auto* k = static_cast<QKeyEvent*>(e);
