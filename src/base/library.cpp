@@ -37,8 +37,8 @@ std::string windowsReason(DWORD err) {
                    nullptr, err, 0, reinterpret_cast<char*>(&text), 0, nullptr);
     std::string s = text ? text : "error " + std::to_string(err);
     LocalFree(text);
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.' ||
-                          s.back() == ' '))
+    while (!s.empty() &&
+           (s.back() == '\n' || s.back() == '\r' || s.back() == '.' || s.back() == ' '))
         s.pop_back();
     return s;
 }
@@ -57,8 +57,7 @@ Result<Library> Library::open(const std::string& name) {
                                LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!h) {
         const DWORD err = GetLastError();
-        return Error{name, windowsReason(err), -1, -1, ErrorCode::NotFound,
-                     static_cast<int>(err)};
+        return Error{name, windowsReason(err), -1, -1, ErrorCode::NotFound, static_cast<int>(err)};
     }
     return Library(reinterpret_cast<void*>(h));
 }

@@ -16,7 +16,8 @@ const char* const kSdlName = "libSDL2-2.0.so.0";
 
 Result<SdlLibrary> loadSdl(const std::string& name) {
     auto lib = Library::open(name);
-    if (!lib) return Error{name, "cannot be loaded: " + lib.error().reason, -1, -1, lib.error().code};
+    if (!lib)
+        return Error{name, "cannot be loaded: " + lib.error().reason, -1, -1, lib.error().code};
     SdlLibrary t;
     std::string missing;
     lib->resolve(t.GetError, "SDL_GetError", missing);

@@ -16,7 +16,8 @@ const char* const kSndfileName = "libsndfile.so.1";
 
 Result<SndfileLibrary> loadSndfile(const std::string& name) {
     auto lib = Library::open(name);
-    if (!lib) return Error{name, "cannot be loaded: " + lib.error().reason, -1, -1, lib.error().code};
+    if (!lib)
+        return Error{name, "cannot be loaded: " + lib.error().reason, -1, -1, lib.error().code};
     SndfileLibrary t;
     std::string missing;
     lib->resolve(t.open_virtual, "sf_open_virtual", missing);
