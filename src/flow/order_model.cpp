@@ -62,8 +62,7 @@ bool OrderModel::moveRows(const QModelIndex& sourceParent, int sourceRow, int co
         std::rotate(t, f, f + 1);
     endMoveRows();
     // Every row between the two places now gets another key.
-    emit dataChanged(index(std::min(sourceRow, to)), index(std::max(sourceRow, to)),
-                     {KeyLineRole});
+    emit dataChanged(index(std::min(sourceRow, to)), index(std::max(sourceRow, to)), {KeyLineRole});
     return true;
 }
 
@@ -85,8 +84,7 @@ void OrderModel::remove(int row) {
     verdicts_.erase(verdicts_.begin() + row);
     endRemoveRows();
     // The rows below moved up a key.
-    if (row < list_.count())
-        emit dataChanged(index(row), index(list_.count() - 1), {KeyLineRole});
+    if (row < list_.count()) emit dataChanged(index(row), index(list_.count() - 1), {KeyLineRole});
 }
 
 void OrderModel::replace(int row, const std::string& name, const std::string& workingCopy,

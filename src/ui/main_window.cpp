@@ -53,7 +53,10 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     setUpZoom(*this, flow_);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The list's model goes with the flow, before the view.
+    SoundNames->showModel(nullptr);
+}
 
 namespace {
 

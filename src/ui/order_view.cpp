@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QIdentityProxyModel>
 #include <QPersistentModelIndex>
+#include <vector>
 
 #include "flow/order_model.h"
 #include "ui/game_marks.h"
@@ -13,12 +14,12 @@ namespace vorlix::ui {
 // The flow's rows with what the screen and a screen reader add to them.
 class OrderRowsShown final : public QIdentityProxyModel {
   public:
-    OrderRowsShown(QListView* view) : QIdentityProxyModel(view), view_(view) {
-        // A note belongs to the row as it stood when it was made.
+    explicit OrderRowsShown(QListView* view) : QIdentityProxyModel(view), view_(view) {
+        // A note belongs to the list as it stood when it was made.
         for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(this, signal, this, [this] { note_ = {}; });
-        connect(this, &QAbstractItemModel::rowsMoved, this, [this] { note_ = {}; });
-        connect(this, &QAbstractItemModel::modelReset, this, [this] { note_ = {}; });
+            connect(this, signal, this, [this] { notes_.clear(); });
+        connect(this, &QAbstractItemModel::rowsMoved, this, [this] { notes_.clear(); });
+        connect(this, &QAbstractItemModel::modelReset, this, [this] { notes_.clear(); });
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -31,9 +32,10 @@ class OrderRowsShown final : public QIdentityProxyModel {
         case Qt::ToolTipRole:
             return texts(index).toolTip;
         case Qt::AccessibleDescriptionRole: {
-            QVariant said = texts(index).description;
-            if (note_.text.isEmpty() || QModelIndex(note_.row) != index) return said;
-            return said.isNull() ? note_.text : note_.text + u'\n' + said.toString();
+            const QVariant said = texts(index).description;
+            const QString note = noteOn(index);
+            if (note.isEmpty()) return said;
+            return said.isNull() ? note : note + u'\n' + said.toString();
         }
         default:
             return QIdentityProxyModel::data(index, role);
@@ -43,16 +45,23 @@ class OrderRowsShown final : public QIdentityProxyModel {
     void noteRow(int row, const QString& text) {
         const QModelIndex at = index(row, 0);
         if (!at.isValid()) return;
-        note_ = {QPersistentModelIndex(at), text};
+        std::erase_if(notes_, [&at](const Note& n) { return n.row == at; });
+        notes_.push_back({QPersistentModelIndex(at), text});
         emit dataChanged(at, at, {Qt::AccessibleDescriptionRole});
     }
 
     // Marks take the colour for the list's base as it is now.
     void recolour() {
-        if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::ForegroundRole});
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::ForegroundRole});
     }
 
   private:
+    QString noteOn(const QModelIndex& index) const {
+        for (const Note& n : notes_)
+            if (n.row == index) return n.text;
+        return {};
+    }
     RowTexts texts(const QModelIndex& index) const {
         return rowTexts(index.data(MarkRole), index.data(PortsRole), index.data(KeyLineRole));
     }
@@ -62,7 +71,7 @@ class OrderRowsShown final : public QIdentityProxyModel {
         QString text;
     };
     QListView* view_;
-    Note note_;
+    std::vector<Note> notes_;
 };
 
 OrderListView::OrderListView(QWidget* parent)
@@ -81,6 +90,10 @@ int OrderListView::count() const {
 
 int OrderListView::currentRow() const {
     return currentIndex().row();
+}
+
+void OrderListView::setCurrentRow(int row) {
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }
 
 void OrderListView::setCurrentRow(int row, QItemSelectionModel::SelectionFlags how) {

@@ -26,14 +26,15 @@ class OrderListView : public QListView {
     int count() const;
     // The current row, -1 for none; it need not be selected.
     int currentRow() const;
-    void setCurrentRow(int row,
-                       QItemSelectionModel::SelectionFlags how = QItemSelectionModel::ClearAndSelect);
+    // The row becomes current, and the one selected unless how says otherwise.
+    void setCurrentRow(int row);
+    void setCurrentRow(int row, QItemSelectionModel::SelectionFlags how);
     bool currentRowSelected() const;
     // The row as the view shows it (its model is the view's, not the flow's).
     QModelIndex rowAt(int row) const;
 
-    // A note said before the row's own description, until rows are next
-    // added, removed or moved.
+    // A note said before the row's own description (one per row, the
+    // latest), until rows are next added, removed or moved.
     void noteRow(int row, const QString& note);
 
   protected:

@@ -129,8 +129,20 @@ void PlayableWindow::marksAreMadePlayable() {
                      .contains(QString::fromLatin1(kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
+        // A screen reader hears what changed, then the row's key.
+        QCOMPARE(shownItem(w.SoundNames, row).description,
+                 QStringLiteral("Made playable for the original game.\nALT+F%1 in the game")
+                     .arg(row + 1));
     }
     QCOMPARE(filesIn(s.working()).size(), 5);
+    // Each keeps its note until the list changes; then only the key is said.
+    QVERIFY(shownItem(w.SoundNames, 0).description.startsWith(QStringLiteral("Made playable")));
+    w.moveOrderRow(4, 3);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY2(
+            !shownItem(w.SoundNames, row).description.contains(QStringLiteral("Made playable")),
+            qPrintable(shownItem(w.SoundNames, row).description));
+    w.moveOrderRow(3, 4);
 
     // Ten sounds, and the bank holds the playable copies under the same entry names.
     const std::vector<std::pair<std::string, std::string>> more{{"A", wavBytes(1, 8)},
