@@ -5,9 +5,10 @@
 # network, /dev/pts or /dev/shm. Leaves the source and binary packages in
 # OUT (the first argument) for lintian.
 #
-# The bare chroot is kept in /var/cache/vorlix/chroot; the one with the build
-# dependencies beside it, remade whenever debian/control changes. Each build
-# runs on an overlay of the latter, so nothing it does stays.
+# The bare chroot is kept in $VORLIX_CACHE/chroot (default /var/cache/vorlix),
+# the one with the build dependencies beside it, remade whenever
+# debian/control changes. Each build runs on an overlay of the latter, so
+# nothing it does stays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
@@ -20,7 +21,7 @@ step() { printf 'chroot-build: %s (%ss)\n' "$1" "$SECONDS"; }
 [ "$(id -u)" -eq 0 ] || fail "run as root: debootstrap, chroot and mount need it"
 bash tools/setup.sh debootstrap dpkg-dev
 
-cache=/var/cache/vorlix/chroot
+cache=${VORLIX_CACHE:-/var/cache/vorlix}/chroot
 base=$cache/bookworm-buildd
 key=$(sha256sum debian/control | cut -c1-16)
 deps=$cache/bookworm-deps-$key

@@ -92,8 +92,7 @@ class VocDecoder final : public Decoder {
         if (auto opened = in_.open(path); !opened)
             return Error{name_, "cannot be opened: " + opened.error().reason};
         const voc::Info info = voc::analyse(in_, 0, in_.size());
-        if (!info.isVoc || !info.error.empty())
-            return Error{name_, info.error.empty() ? "not a VOC file" : info.error};
+        if (!info.status) return Error(info.status.error()).about(name_);
         if (info.frames == 0) return Error{name_, "holds no samples that can be converted"};
         format_.kind = "VOC";
         format_.rate = info.first.rate;
@@ -103,7 +102,7 @@ class VocDecoder final : public Decoder {
         format_.frames = limitFrames(format_, options, cut_);
         src_.emplace(in_, 0, in_.size(), 256 * 1024);
         rd_.emplace(*src_);
-        if (auto st = rd_->open(); !st) return Error{name_, st.error().reason};
+        if (auto st = rd_->open(); !st) return Error(st.error()).about(name_);
         samples_.resize(kCodedChunk * voc::Decoder::kMaxOutputPerByte);
         return Done{};
     }
@@ -162,7 +161,7 @@ class VocDecoder final : public Decoder {
             pieceLeft_ = p.dataSize;
             if (pieceLeft_ > 0) return decodeSome();
         }
-        if (rd_->readFailed()) return Error{name_, rd_->error()};
+        if (auto st = rd_->readStatus(); !st) return Error(st.error()).about(name_);
         startBlock();
         ended_ = true;
         return Done{};
@@ -432,8 +431,9 @@ Result<std::unique_ptr<Decoder>> wavDecoder(const fs::path& path, const DecoderO
     if (auto opened = in.open(path); !opened)
         return Error{name, "cannot be opened: " + opened.error().reason};
     FileRange src(in, 0, in.size(), 4096);
-    const wav::Chunks found = wav::findChunks(src);
-    if (found.readFailed) return Error{name, "cannot be read"};
+    const Result<wav::Chunks> walked = wav::findChunks(src);
+    if (!walked) return Error(walked.error()).about(name);
+    const wav::Chunks& found = *walked;
     if (!found.fmt) return Error{name, "no \"fmt \" chunk"};
     if (!found.data)
         return Error{name, found.stoppedAtBound ? wav::kNoDataWithinBound : "no \"data\" chunk"};
