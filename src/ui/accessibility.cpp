@@ -18,6 +18,7 @@
 #include "ui/controls.h"
 #include "ui/hover_help.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 
 namespace vorlix::ui {
 
@@ -73,7 +74,7 @@ class SwitchAccessible final : public QAccessibleWidget {
 };
 
 // The window without the controls it keeps hidden (the switch picture not
-// shown, the working copies): a screen reader offers only what can be used.
+// shown): a screen reader offers only what can be used.
 class WindowAccessible final : public QAccessibleWidget {
   public:
     explicit WindowAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Window) {}
@@ -166,7 +167,6 @@ class KeyboardAccess final : public QObject {
         w.SoundNames->setAccessibleName(QString::fromLatin1(names::kSoundNames));
         w.Text2->setAccessibleName(QString::fromLatin1(names::kText2));
         w.WVFilename->setAccessibleName(QString::fromLatin1(names::kWVFilename));
-        w.Container->setAccessibleName(QString::fromLatin1(names::kContainer));
         describe();
         // Enter presses "Locate voc or wav file..." wherever the focus is
         // not on a button (the window decides that): it is the default button.
@@ -276,7 +276,7 @@ KeyboardAccess* access(MainWindow& w) {
 // The order list's item at row has the focus, the selection and the
 // description it has now, and the screen reader is told all three.
 void sayOrderItem(MainWindow& w, int row) {
-    QListWidget* list = w.SoundNames;
+    OrderListView* list = w.SoundNames;
     if (row < 0 || row >= list->count()) return;
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     if (!list->hasFocus()) return;
@@ -322,10 +322,7 @@ void announceMoved(MainWindow& w, int row) {
 
 void announceMadePlayable(MainWindow& w, int row) {
     if (row < 0 || row >= w.SoundNames->count()) return;
-    QListWidgetItem* item = w.SoundNames->item(row);
-    const QString now = item->data(Qt::AccessibleDescriptionRole).toString();
-    const QString made = QStringLiteral("Made playable for the original game.");
-    item->setData(Qt::AccessibleDescriptionRole, now.isEmpty() ? made : made + u'\n' + now);
+    w.SoundNames->noteRow(row, QStringLiteral("Made playable for the original game."));
     w.SoundNames->setFocus(Qt::OtherFocusReason);
     sayOrderItem(w, row);
 }

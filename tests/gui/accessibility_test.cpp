@@ -126,8 +126,7 @@ void Accessibility::everyControlInTheTree() {
     QVERIFY(!iface(w.Text2)->state().readOnly);
     // What the window keeps hidden is not offered, and comes when shown.
     for (QWidget* hidden :
-         {static_cast<QWidget*>(w.Container), static_cast<QWidget*>(w.ImageSndRec[0]),
-          static_cast<QWidget*>(w.ImageVoc2Wav[0])})
+         {static_cast<QWidget*>(w.ImageSndRec[0]), static_cast<QWidget*>(w.ImageVoc2Wav[0])})
         QVERIFY2(!all.contains(iface(hidden)), qPrintable(hidden->objectName()));
     QTest::keyClick(w.ImageSndRec[1], Qt::Key_Space);
     QVERIFY(tree(iface(&w)).contains(iface(w.ImageSndRec[0])));
