@@ -42,6 +42,7 @@ class OrderListWindow : public QObject {
     void menuFollowsTheRow();
     void tooltipsNameTheKeys();
     void modelRulesHoldThroughAnEditingSession();
+    void movedRowStaysInSight();
 };
 
 namespace {
@@ -668,6 +669,33 @@ void OrderListWindow::modelRulesHoldThroughAnEditingSession() {
              (QStringList{QStringLiteral("ADPCM4  .wav"), QStringLiteral("SND9    .voc")}));
     QVERIFY(!ui::isMarked(w.SoundNames->rowAt(0)));
     inStep();
+}
+
+// A sound moved by key to a row out of sight is scrolled to, as a cursor
+// key would.
+void OrderListWindow::movedRowStaysInSight() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    s.fillOrderList();
+    w.SoundNames->scrollToTop();
+    const QRect inSight = w.SoundNames->viewport()->rect();
+    int row = 0;
+    while (inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(row + 1))))
+        ++row;
+    QVERIFY(row < 9); // the list shows fewer than ten whole rows
+    w.SoundNames->setCurrentRow(row);
+    QTest::keyClick(w.SoundNames, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w.SoundNames->currentRow(), row + 1);
+    QVERIFY(inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(row + 1))));
+    // And back up to the top from below.
+    w.SoundNames->setCurrentRow(9);
+    w.SoundNames->scrollToBottom();
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(w.SoundNames, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(w.SoundNames->currentRow(), 0);
+    QVERIFY(inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(0))));
 }
 
 QTEST_MAIN(OrderListWindow)
