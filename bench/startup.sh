@@ -5,7 +5,8 @@
 # wall clock then (vorlix with VORLIX_EXIT_AFTER_FIRST_FRAME=1). "To first
 # frame" runs from just before the launch to that moment; "whole process" runs
 # to the exit and so also holds vorlix's shut-down (settings written, scratch
-# folders emptied). Prints medians, the fastest runs, peak memory and ratios.
+# folders emptied). Prints medians, the fastest runs, peak memory and ratios,
+# the middle half of the runs and the ratio of each turn's pair.
 # OTHER_BUILD_DIR (another tree's build, e.g. before a change) adds its vorlix
 # as a third program in the same turns. With valgrind installed (INSTR=1
 # installs it), each program's instructions over its whole process are
@@ -80,4 +81,14 @@ if command -v valgrind >/dev/null; then
   echo "instructions, whole process: vorlix $iv, bare $ib ($(ratio "$iv" "$ib"))" \
     "${other:+, other $(instructions other "$other/vorlix")}"
 fi
+# The spread: the middle half of the runs, and the ratio of each turn's pair
+# (the two runs next to each other see the same load).
+quartiles() { sort -n | awk '{a[NR]=$1} END {printf "%.1f-%.1f", a[int((NR+3)/4)]/1000, a[int((3*NR+3)/4)]/1000}'; }
+pair_ratios() { paste -d' ' <(col "$1" "$3") <(col "$2" "$3") | awk '{printf "%.4f\n", $1 / $2}' | sort -n |
+  awk '{a[NR]=$1} END {printf "%.2fx (%.2fx-%.2fx)", a[int((NR+1)/2)], a[int((NR+3)/4)], a[int((3*NR+3)/4)]}'; }
+for label in vorlix bare ${other:+other}; do
+  echo "$label: first frame ms, middle half $(col "$label" 1 | quartiles); whole process $(col "$label" 2 | quartiles)"
+done
+echo "per-turn ratio to bare, median (middle half): first frame vorlix $(pair_ratios vorlix bare 1)${other:+, other $(pair_ratios other bare 1)}"
+echo "per-turn ratio to bare, median (middle half): whole process vorlix $(pair_ratios vorlix bare 2)${other:+, other $(pair_ratios other bare 2)}"
 echo "aims: vorlix within 1.5x of the bare window to the first frame, then 1.3x"

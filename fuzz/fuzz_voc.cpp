@@ -68,8 +68,12 @@ std::size_t entries(const fs::path& dir) {
     return n;
 }
 
+std::string reasonOf(const voc::Info& i) {
+    return i.status ? std::string() : i.status.error().reason;
+}
+
 bool sameInfo(const voc::Info& a, const voc::Info& b) {
-    return a.isVoc == b.isVoc && a.error == b.error && a.hasSound == b.hasSound &&
+    return a.isVoc == b.isVoc && reasonOf(a) == reasonOf(b) && a.hasSound == b.hasSound &&
            a.first == b.first && a.frames == b.frames && a.terminator == b.terminator &&
            a.truncated == b.truncated && a.blockCounts == b.blockCounts &&
            a.unknownBlocks == b.unknownBlocks && a.codecs == b.codecs && a.warnings == b.warnings;

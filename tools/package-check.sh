@@ -91,7 +91,9 @@ recommends=$(dpkg-deb -f "$deb" Recommends)
 [ "$recommends" = "pipewire-bin | pulseaudio-utils | alsa-utils, qt6-translations-l10n" ] ||
   fail "Recommends: $recommends"
 ! grep -Eq '(^|[ ,|])sox([ ,]|$)' <<< "$depends, $recommends" || fail "sox is named, though nothing runs it: $depends"
-for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
+# The sound libraries are loaded at their first use, unseen by dh_shlibdeps:
+# debian/control names them.
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libsdl2-2.0-0 libsndfile1; do
   n=$(tr ',' '\n' <<< "$depends" | grep -c "^ *$lib\b" || true)
   [ "$n" = 1 ] || fail "Depends names $lib $n times: $depends"
 done

@@ -41,6 +41,12 @@ struct Error {
         code = c;
         return std::move(*this);
     }
+    // The same failure, of the file named f (for errors of a layer that reads
+    // bytes and does not know the file's name).
+    Error about(std::string f) && {
+        file = std::move(f);
+        return std::move(*this);
+    }
     // Whether the failure was in writing the output (a full disk), rather than
     // in reading what goes into it.
     bool inWriting() const { return code == ErrorCode::NoSpace || code == ErrorCode::WriteFailed; }

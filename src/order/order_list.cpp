@@ -55,7 +55,7 @@ Status addSound(const std::string& workingFolder, OrderList& list, OrderButtons&
     current = CurrentSound{path, name};
     list.workingCopies.push_back(copy);
     list.names.push_back(name);
-    if (list.count() > kOrderCapacity - 1) {
+    if (list.full()) {
         buttons.createBank = true;
         buttons.sendFromBank = false;
         buttons.locate = false;
@@ -133,7 +133,7 @@ int entryOfFile(const std::vector<ExtractedFile>& written, std::string_view file
 
 Status writeBankFromOrderList(const OrderList& list, const std::string& fileName,
                               const std::string& folder) {
-    if (list.count() != kOrderCapacity || list.names.size() != list.workingCopies.size())
+    if (!list.full() || list.names.size() != list.workingCopies.size())
         return Error{fileName, "cannot be created: a bank needs exactly " +
                                    std::to_string(kOrderCapacity) + " sounds"};
     if (!isPortableFileName(fileName))

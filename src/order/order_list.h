@@ -29,7 +29,7 @@ struct OrderList {
 
     // The count that decides fullness is the one of the working copies.
     int count() const { return static_cast<int>(workingCopies.size()); }
-    bool full() const { return count() >= kOrderCapacity; }
+    bool full() const { return fillsEveryKey(workingCopies.size()); }
 };
 
 // Which of the commands that the order list switches are enabled: creating

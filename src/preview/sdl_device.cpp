@@ -4,17 +4,15 @@
 #include <cstring>
 #include <utility>
 
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
+#include "preview/sdl_library.h"
 #include "preview/sound_device.h"
 
 namespace vorlix {
 
 namespace {
 
-std::string sdlError() {
-    const char* e = SDL_GetError();
+std::string sdlError(const SdlLibrary& sdl) {
+    const char* e = sdl.GetError();
     std::string s = e && *e ? e : "no reason given";
     while (!s.empty() && (s.back() == '.' || s.back() == ' '))
         s.pop_back();
@@ -25,17 +23,24 @@ class SdlSoundDevice final : public SoundDevice {
   public:
     ~SdlSoundDevice() override {
         close();
-        if (ready_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (ready_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     Status open(const PcmFormat& format, Fill fill) override {
         close();
         if (!ready_) {
+            auto lib = sdl();
+            if (!lib)
+                return Error{"",
+                             lib.error().file + " " + lib.error().reason +
+                                 ", and Vorlix's own player plays through it",
+                             -1, -1, lib.error().code};
+            sdl_ = *lib;
             // SDL's own Ctrl+C handling would swallow the program's; the
             // window is Qt's.
-            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            SDL_SetMainReady();
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{"", sdlError()};
+            sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            sdl_->SetMainReady();
+            if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) return Error{"", sdlError(*sdl_)};
             ready_ = true;
         }
         fill_ = std::move(fill);
@@ -53,24 +58,24 @@ class SdlSoundDevice final : public SoundDevice {
         want.userdata = this;
         SDL_AudioSpec have{};
         // SDL converts whatever the device does not take itself.
-        id_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        id_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (id_ == 0) {
             fill_ = nullptr;
-            return Error{"", sdlError()};
+            return Error{"", sdlError(*sdl_)};
         }
-        SDL_PauseAudioDevice(id_, 0);
+        sdl_->PauseAudioDevice(id_, 0);
         return Done{};
     }
 
     void close() override {
         if (id_ == 0) return;
-        SDL_CloseAudioDevice(id_); // waits for a callback under way
+        sdl_->CloseAudioDevice(id_); // waits for a callback under way
         id_ = 0;
         fill_ = nullptr;
     }
 
     std::string lost() override {
-        if (id_ == 0 || SDL_GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) return {};
+        if (id_ == 0 || sdl_->GetAudioDeviceStatus(id_) != SDL_AUDIO_STOPPED) return {};
         return "the device was disconnected or stopped working";
     }
 
@@ -80,6 +85,7 @@ class SdlSoundDevice final : public SoundDevice {
         d.fill_(std::span<std::uint8_t>(stream, static_cast<std::size_t>(len)));
     }
 
+    const SdlLibrary* sdl_ = nullptr;
     bool ready_ = false;
     SDL_AudioDeviceID id_ = 0;
     Fill fill_;

@@ -794,7 +794,7 @@ int runCommand(const Command& cmd, const Invocation& inv) {
         return createFrom(operands[0], *from);
     }
     if (cmd.name == "create") {
-        if (n != 1 + kSounds)
+        if (n == 0 || !fillsEveryKey(n - 1))
             return usageError(cmd.name, "create needs an output and exactly ten sounds; " +
                                             (n == 0 ? std::string("none given") : given(n - 1)));
         return create(operands[0], std::vector<std::string>(operands.begin() + 1, operands.end()));

@@ -4,6 +4,7 @@
 // (offset, size, eight-byte name).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,13 @@ inline constexpr std::string_view kStopMarker = "REMOSTOP";
 inline constexpr int kHeaderSize = 12;
 inline constexpr int kEntrySize = 16;
 inline constexpr int kNameSize = 8;
+// A bank made from a list of sounds (the order list, create's operands)
+// holds exactly this many, one for each ALT+F key.
 inline constexpr int kSounds = 10;
+// The one test of such a list's count.
+inline constexpr bool fillsEveryKey(std::size_t sounds) {
+    return sounds == static_cast<std::size_t>(kSounds);
+}
 inline constexpr int kWrittenEntries = kSounds + 2;
 // The reader takes a directory entry only when it starts below 2^31 - 1 (its
 // one-based position must fit a signed 32-bit number).

@@ -6,6 +6,7 @@
 #include "base/printable.h"
 #include "base/text.h"
 #include "rts/bank.h"
+#include "rts/placement.h"
 #include "rts/writer.h"
 
 namespace vorlix {
@@ -70,6 +71,7 @@ std::string manifestText(std::string_view bankName, const std::vector<ManifestSo
 
 Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
     std::vector<ManifestSound> sounds;
+    Placement placed;
     auto fail = [](int line, std::string why) -> Result<std::vector<ManifestSound>> {
         return Error{"", (line > 0 ? "line " + std::to_string(line) + ": " : "") + why};
     };
@@ -107,13 +109,13 @@ Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
             !std::all_of(pos.begin(), pos.end(), [](char c) { return c >= '0' && c <= '9'; }))
             return fail(lineNo, "the position \"" + printable(pos) + "\" is not a number");
         s.position = std::stoi(std::string(pos));
-        if (s.position > kMaxPosition)
+        if (!Placement::inRange(s.position))
             return fail(lineNo, "the position " + std::string(pos) + " is out of range (0 to " +
                                     std::to_string(kMaxPosition) + ")");
         if (!unescapeEntryName(name, s.entryName))
             return fail(lineNo, "the entry name \"" + printable(name) +
                                     "\" is not printable ASCII with \\\\ and \\xNN escapes");
-        if (s.entryName.empty() || s.entryName.size() > kNameSize)
+        if (!Placement::nameFits(s.entryName.size()))
             return fail(lineNo, "the entry name \"" + printable(name) + "\" is " +
                                     (s.entryName.empty() ? "empty" : "longer than eight bytes"));
         s.entryName.resize(kNameSize, '_');
@@ -130,16 +132,17 @@ Result<std::vector<ManifestSound>> parseManifest(std::string_view text) {
             return fail(lineNo, "the file \"" + printable(file) +
                                     "\" is not a file name in the manifest's own folder");
         s.file = std::string(file);
-        for (const auto& o : sounds)
-            if (o.position == s.position)
-                return fail(lineNo, "position " + std::to_string(s.position) +
-                                        " is given twice (lines " + std::to_string(o.line) +
-                                        " and " + std::to_string(lineNo) + ")");
-        if (sounds.size() == kSounds)
-            return fail(lineNo, "more than ten sounds: a bank holds at most ten");
+        if (const auto refused = placed.add(s.position)) {
+            if (refused->kind == PlaceRefusal::TooMany)
+                return fail(lineNo, "more than ten sounds: a bank holds at most ten");
+            return fail(lineNo, "position " + std::to_string(s.position) +
+                                    " is given twice (lines " +
+                                    std::to_string(sounds[refused->earlier].line) + " and " +
+                                    std::to_string(lineNo) + ")");
+        }
         sounds.push_back(std::move(s));
     }
-    if (sounds.empty()) return fail(0, "it lists no sound");
+    if (!Placement::countFits(sounds.size())) return fail(0, "it lists no sound");
     std::sort(sounds.begin(), sounds.end(), [](const ManifestSound& a, const ManifestSound& b) {
         return a.position < b.position;
     });

@@ -87,19 +87,23 @@ Status writeBank(const fs::path& out, const std::array<BankSound, kSounds>& soun
 
 namespace {
 
-// One to ten sounds, sorted, each at its own position within range.
-Status checkPositions(const std::string& outName, const std::vector<PlacedSound>& sounds) {
-    if (sounds.empty() || sounds.size() > static_cast<std::size_t>(kSounds))
+// One to ten sounds, sorted, each at its own position within range, each
+// name one that fits.
+Status checkPlacement(const std::string& outName, const std::vector<PlacedSound>& sounds) {
+    if (!Placement::countFits(sounds.size()))
         return Error{outName,
                      "a bank holds one to ten sounds, not " + std::to_string(sounds.size())};
-    for (std::size_t i = 0; i < sounds.size(); ++i) {
-        const int p = sounds[i].position;
-        if (p < 0 || p > kMaxPosition)
+    Placement placed;
+    for (const PlacedSound& s : sounds) {
+        const int p = s.position;
+        if (!Placement::inRange(p))
             return Error{outName, "position " + std::to_string(p) + " is out of range (0 to " +
                                       std::to_string(kMaxPosition) + ")"};
-        if (i > 0 && sounds[i - 1].position == p)
-            return Error{outName, "two sounds for position " + std::to_string(p)};
+        if (placed.add(p)) return Error{outName, "two sounds for position " + std::to_string(p)};
     }
+    for (const PlacedSound& s : sounds)
+        if (!Placement::nameFits(s.entryName.size()))
+            return Error{fromPath(s.path), "the entry name is not eight characters long"};
     return Done{};
 }
 
@@ -139,7 +143,9 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     const std::string outName = fromPath(out);
     std::sort(sounds.begin(), sounds.end(),
               [](const PlacedSound& a, const PlacedSound& b) { return a.position < b.position; });
-    if (auto placed = checkPositions(outName, sounds); !placed) return placed;
+    if (auto placed = checkPlacement(outName, sounds); !placed) return placed;
+    for (PlacedSound& s : sounds)
+        s.entryName.resize(kNameSize, '\0');
     // The markers enclose the sounds wherever entry 0 leaves room for them.
     const bool markers = sounds.front().position > 0;
     const int count = sounds.back().position + 1 + (markers ? 1 : 0);
@@ -150,8 +156,6 @@ Status writePlacedBank(const fs::path& out, std::vector<PlacedSound> sounds) {
     std::vector<InFile> inputs(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string srcName = fromPath(sounds[i].path);
-        if (sounds[i].entryName.size() != kNameSize)
-            return Error{srcName, "the entry name is not eight characters long"};
         if (auto opened = inputs[i].open(sounds[i].path, !sounds[i].refuseLinks); !opened)
             return Error{srcName, "cannot be read: " + opened.error().reason};
         sizes[i] = inputs[i].size();

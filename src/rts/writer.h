@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "rts/bank.h"
+#include "rts/placement.h"
 
 namespace vorlix {
 
@@ -43,13 +44,9 @@ Status writeBank(const std::filesystem::path& out, const std::array<BankSound, k
 struct PlacedSound {
     int position = 0;
     std::filesystem::path path;
-    std::string entryName;    // exactly eight bytes
+    std::string entryName;    // one to eight bytes, filled with NUL bytes to eight
     bool refuseLinks = false; // as BankSound::refuseLinks
 };
-
-// The highest position a placed bank may give a sound: beyond 10 nothing is
-// played, and each position costs a directory entry.
-inline constexpr int kMaxPosition = 4095;
 
 // Writes one to ten sounds at their positions, atomically as writeBank does.
 // Every position up to the highest is a directory entry; one without a sound

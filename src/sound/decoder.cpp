@@ -15,7 +15,7 @@
 #include "sound/wav.h"
 
 #if VORLIX_SNDFILE
-#include <sndfile.h>
+#include "sound/sndfile_library.h"
 #endif
 
 namespace vorlix {
@@ -92,8 +92,7 @@ class VocDecoder final : public Decoder {
         if (auto opened = in_.open(path); !opened)
             return Error{name_, "cannot be opened: " + opened.error().reason};
         const voc::Info info = voc::analyse(in_, 0, in_.size());
-        if (!info.isVoc || !info.error.empty())
-            return Error{name_, info.error.empty() ? "not a VOC file" : info.error};
+        if (!info.status) return Error(info.status.error()).about(name_);
         if (info.frames == 0) return Error{name_, "holds no samples that can be converted"};
         format_.kind = "VOC";
         format_.rate = info.first.rate;
@@ -103,7 +102,7 @@ class VocDecoder final : public Decoder {
         format_.frames = limitFrames(format_, options, cut_);
         src_.emplace(in_, 0, in_.size(), 256 * 1024);
         rd_.emplace(*src_);
-        if (auto st = rd_->open(); !st) return Error{name_, st.error().reason};
+        if (auto st = rd_->open(); !st) return Error(st.error()).about(name_);
         samples_.resize(kCodedChunk * voc::Decoder::kMaxOutputPerByte);
         return Done{};
     }
@@ -162,7 +161,7 @@ class VocDecoder final : public Decoder {
             pieceLeft_ = p.dataSize;
             if (pieceLeft_ > 0) return decodeSome();
         }
-        if (rd_->readFailed()) return Error{name_, rd_->error()};
+        if (auto st = rd_->readStatus(); !st) return Error(st.error()).about(name_);
         startBlock();
         ended_ = true;
         return Done{};
@@ -334,19 +333,26 @@ std::int16_t to16(double x) {
 class SndfileDecoder final : public Decoder {
   public:
     ~SndfileDecoder() override {
-        if (sf_) sf_close(sf_);
+        if (sf_) lib_->close(sf_);
     }
 
     Status open(const fs::path& path, const std::string& kind, std::uint64_t length,
                 const DecoderOptions& options) {
         name_ = fromPath(path);
+        auto lib = sndfile();
+        if (!lib)
+            return Error{name_,
+                         "cannot be decoded: " + lib.error().file + " " + lib.error().reason +
+                             "; Ogg Vorbis, FLAC and WAV other than 8- or 16-bit PCM need it",
+                         -1, -1, lib.error().code};
+        lib_ = *lib;
         if (auto opened = in_.open(path); !opened)
             return Error{name_, "cannot be opened: " + opened.error().reason};
         view_ = View{&in_, static_cast<sf_count_t>(std::min(length, in_.size()))};
         SF_VIRTUAL_IO io{viewLength, viewSeek, viewRead, viewWrite, viewTell};
         SF_INFO info{};
-        sf_ = sf_open_virtual(&io, SFM_READ, &info, &view_);
-        if (!sf_) return Error{name_, std::string("cannot be decoded: ") + sf_strerror(nullptr)};
+        sf_ = lib_->open_virtual(&io, SFM_READ, &info, &view_);
+        if (!sf_) return Error{name_, std::string("cannot be decoded: ") + lib_->strerror(nullptr)};
         if (info.channels < 1 || info.samplerate < 1)
             return Error{name_, "cannot be decoded: no channels or no sample rate"};
         const int sub = info.format & SF_FORMAT_SUBMASK;
@@ -365,9 +371,9 @@ class SndfileDecoder final : public Decoder {
             const sf_count_t step = static_cast<sf_count_t>(kCodedChunk / inChannels_);
             std::uint64_t counted = 0;
             for (sf_count_t r;
-                 counted <= limit && (r = sf_readf_double(sf_, scratch.data(), step)) > 0;)
+                 counted <= limit && (r = lib_->readf_double(sf_, scratch.data(), step)) > 0;)
                 counted += static_cast<std::uint64_t>(r);
-            if (sf_seek(sf_, 0, SEEK_SET) != 0)
+            if (lib_->seek(sf_, 0, SEEK_SET) != 0)
                 return Error{name_, "cannot be decoded: it cannot be read again from its start"};
             format_.frames = counted;
             if (counted == 0) return Error{name_, "holds no samples that can be converted"};
@@ -383,9 +389,9 @@ class SndfileDecoder final : public Decoder {
             const std::size_t n = std::min<std::size_t>(frames - got, kCodedChunk / inChannels_);
             wide_.resize(n * inChannels_);
             tmp_.resize(n * inChannels_);
-            const sf_count_t r = sf_readf_double(sf_, wide_.data(), static_cast<sf_count_t>(n));
-            if (sf_error(sf_) != SF_ERR_NO_ERROR)
-                return Error{name_, std::string("cannot be decoded: ") + sf_strerror(sf_)};
+            const sf_count_t r = lib_->readf_double(sf_, wide_.data(), static_cast<sf_count_t>(n));
+            if (lib_->error(sf_) != SF_ERR_NO_ERROR)
+                return Error{name_, std::string("cannot be decoded: ") + lib_->strerror(sf_)};
             if (r <= 0) break;
             for (std::size_t i = 0; i < static_cast<std::size_t>(r) * inChannels_; ++i)
                 tmp_[i] = to16(wide_[i]);
@@ -403,6 +409,7 @@ class SndfileDecoder final : public Decoder {
     std::string name_;
     InFile in_;
     View view_{};
+    const SndfileLibrary* lib_ = nullptr;
     SNDFILE* sf_ = nullptr;
     unsigned inChannels_ = 1;
     std::uint64_t given_ = 0;
@@ -432,8 +439,9 @@ Result<std::unique_ptr<Decoder>> wavDecoder(const fs::path& path, const DecoderO
     if (auto opened = in.open(path); !opened)
         return Error{name, "cannot be opened: " + opened.error().reason};
     FileRange src(in, 0, in.size(), 4096);
-    const wav::Chunks found = wav::findChunks(src);
-    if (found.readFailed) return Error{name, "cannot be read"};
+    const Result<wav::Chunks> walked = wav::findChunks(src);
+    if (!walked) return Error(walked.error()).about(name);
+    const wav::Chunks& found = *walked;
     if (!found.fmt) return Error{name, "no \"fmt \" chunk"};
     if (!found.data)
         return Error{name, found.stoppedAtBound ? wav::kNoDataWithinBound : "no \"data\" chunk"};

@@ -34,8 +34,10 @@ Status copyWavData(InFile& in, const std::string& inName, const SoundCheck& c, O
         return Error{outName, "cannot be written: " + st.error().reason};
     };
     FileRange src(in, 0, in.size(), kChunk);
-    const wav::Chunks chunks = wav::findChunks(src);
-    if (chunks.readFailed || !chunks.data) return Error{inName, "cannot be read"};
+    const Result<wav::Chunks> walked = wav::findChunks(src);
+    if (!walked) return Error(walked.error()).about(inName);
+    const wav::Chunks& chunks = *walked;
+    if (!chunks.data) return Error{inName, "cannot be read"};
     const unsigned sampleBytes = c.bits / 8;
     const unsigned frameBytes = c.channels * sampleBytes;
     const std::uint64_t frames = chunks.data->size / frameBytes;

@@ -136,8 +136,8 @@ SoundCheck checkVoc(InFile& file, std::uint64_t begin, std::uint64_t size, voc::
     const voc::Info info =
         voc::analyse(file, begin, size, repeats, &t,
                      repeats == voc::Repeats::Counted ? voc::kMaxCheckedBlocks : UINT64_MAX);
-    if (!info.isVoc || !info.error.empty()) {
-        pr.add(true, true, info.error.empty() ? "not a VOC file" : info.error);
+    if (!info.status) {
+        pr.add(true, true, info.status.error().reason);
         pr.settle(c);
         return c;
     }
@@ -227,24 +227,30 @@ SoundCheck other(std::uint64_t size, const std::string& why) {
 // and the one right after that (past a pad byte) as "data"; the ports take
 // "fmt " at byte 12 too, but "data" at byte 20 plus the "fmt " size, with no
 // pad byte. What stands there instead, if anything does.
-std::optional<std::string> layoutProblem(FileRange& src, bool original, bool& readFailed) {
+Result<std::optional<std::string>> layoutProblem(FileRange& src, bool original) {
+    using Problem = std::optional<std::string>;
     auto there = [](const std::optional<wav::Chunk>& ch) {
         return ch ? "this file has " + ch->id + " there" : std::string("the file ends there");
     };
-    auto first = wav::chunkAt(src, 12, readFailed);
+    auto readFirst = wav::chunkAt(src, 12);
+    if (!readFirst) return readFirst.error();
+    const std::optional<wav::Chunk>& first = *readFirst;
     if (!first || !first->isFmt)
-        return (original ? "the original game reads \"fmt \" right after the RIFF header; "
-                         : "\"fmt \" must start at byte 12; ") +
-               there(first);
+        return Problem((original ? "the original game reads \"fmt \" right after the RIFF header; "
+                                 : "\"fmt \" must start at byte 12; ") +
+                       there(first));
     const std::uint64_t at = original ? first->next : first->body + first->size;
-    auto second = wav::chunkAt(src, at, readFailed);
+    auto readSecond = wav::chunkAt(src, at);
+    if (!readSecond) return readSecond.error();
+    const std::optional<wav::Chunk>& second = *readSecond;
     if (!second || !second->isData)
-        return (original ? std::string("the original game reads \"data\" right after the \"fmt \" "
-                                       "chunk; ")
-                         : "\"data\" must follow the \"fmt \" chunk at once (at byte " +
-                               std::to_string(at) + ", no pad byte); ") +
-               there(second);
-    return std::nullopt;
+        return Problem(
+            (original ? std::string("the original game reads \"data\" right after the \"fmt \" "
+                                    "chunk; ")
+                      : "\"data\" must follow the \"fmt \" chunk at once (at byte " +
+                            std::to_string(at) + ", no pad byte); ") +
+            there(second));
+    return Problem();
 }
 
 // The tag an extensible "fmt " chunk holds inside, from its sub-format.
@@ -306,12 +312,14 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
         return other(size, "neither a VOC nor a WAV file: a RIFF file of the form " +
                                wav::chunkId(head->subspan(8, 4)));
 
-    bool readFailed = false;
-    const std::optional<std::string> originalWrong = layoutProblem(src, true, readFailed);
-    const std::optional<std::string> portsWrong = layoutProblem(src, false, readFailed);
-    if (readFailed) return refuse("cannot be read");
-    const wav::Chunks found = wav::findChunks(src);
-    if (found.readFailed) return refuse("cannot be read");
+    const auto originalLayout = layoutProblem(src, true);
+    const auto portsLayout = layoutProblem(src, false);
+    if (!originalLayout || !portsLayout) return refuse("cannot be read");
+    const std::optional<std::string>& originalWrong = *originalLayout;
+    const std::optional<std::string>& portsWrong = *portsLayout;
+    const Result<wav::Chunks> walked = wav::findChunks(src);
+    if (!walked) return refuse("cannot be read");
+    const wav::Chunks& found = *walked;
     if (!found.fmt)
         return refuse(found.stoppedAtBound ? "no \"fmt \" chunk among the first 512 chunks (the "
                                              "search stops there)"
@@ -370,8 +378,8 @@ SoundCheck checkWav(InFile& file, std::uint64_t begin, std::uint64_t size) {
     // where the walk (past a pad byte) finds none.
     std::optional<wav::Chunk> portsData;
     if (!portsWrong)
-        if (auto f12 = wav::chunkAt(src, 12, readFailed))
-            portsData = wav::chunkAt(src, f12->body + f12->size, readFailed);
+        if (auto f12 = wav::chunkAt(src, 12); f12 && *f12)
+            if (auto d = wav::chunkAt(src, (*f12)->body + (*f12)->size); d) portsData = *d;
     const std::string noData = found.dataBeforeFmt
                                    ? "the \"data\" chunk comes before the \"fmt \" chunk"
                                : found.stoppedAtBound ? wav::kNoDataWithinBound

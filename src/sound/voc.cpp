@@ -138,15 +138,11 @@ std::vector<std::string> Warnings::lines() const {
 // ---- reader -----------------------------------------------------------------
 
 Status Reader::open() {
-    auto refuse = [&](std::string reason) -> Status {
-        error_ = reason;
-        return Error{"", std::move(reason)};
+    auto refuse = [](std::string reason) -> Status {
+        return Error{"", std::move(reason), -1, -1, ErrorCode::BadData};
     };
     auto v = src_.view(0, kHeaderSize);
-    if (!v) {
-        readFailed_ = true;
-        return refuse("cannot be read");
-    }
+    if (!v) return Error{"", "cannot be read", -1, -1, ErrorCode::ReadFailed};
     LittleEndianReader r(*v);
     auto magic = r.take(kMagic.size());
     if (!magic ||
@@ -169,10 +165,14 @@ Status Reader::open() {
 }
 
 bool Reader::fail(std::string reason) {
-    readFailed_ = true;
     done_ = true;
-    error_ = std::move(reason);
+    readError_ = Error{"", std::move(reason), -1, -1, ErrorCode::ReadFailed};
     return false;
+}
+
+Status Reader::readStatus() const {
+    if (readError_) return *readError_;
+    return Done{};
 }
 
 void Reader::cutShort(std::uint64_t at, const std::string& what) {
@@ -274,7 +274,7 @@ bool Reader::next(Piece& p) {
         }
         if (b->isShort && !done_) cutShort(b->at, "a type " + std::to_string(b->type) + " block");
     }
-    if (loop_ && loop_->left > 0 && !truncated_ && !readFailed_)
+    if (loop_ && loop_->left > 0 && !truncated_ && !readError_)
         warnings_.add(pos_, "a repeat start with no repeat end; played once");
     loop_.reset();
     return false;
@@ -785,8 +785,8 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     FileRange src(file, begin, size, kHeaderWalkBuffer);
     Reader rd(src);
     rd.limitBlocks(maxBlocks);
-    if (!rd.open()) {
-        info.error = rd.error();
+    if (Status opened = rd.open(); !opened) {
+        info.status = std::move(opened);
         info.warnings = rd.warnings().lines();
         return info;
     }
@@ -817,7 +817,7 @@ Info analyse(InFile& file, std::uint64_t begin, std::uint64_t size, Repeats repe
     info.warnings = rd.warnings().lines();
     info.blocksRead = rd.blocksRead();
     info.stoppedAtBound = rd.stoppedAtBound();
-    if (rd.readFailed()) info.error = rd.error();
+    info.status = rd.readStatus();
     return info;
 }
 

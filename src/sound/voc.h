@@ -114,14 +114,16 @@ class Reader {
   public:
     explicit Reader(FileRange& src) : src_(src) {}
 
-    // Reads and checks the header: why it is no VOC, or cannot be read.
+    // Reads and checks the header: why it is no VOC (BadData), or cannot be
+    // read (ReadFailed). The error names no file; the caller knows it.
     Status open();
-    // The next sound or silence piece; false at the end of the data.
+    // The next sound or silence piece; false at the end of the data, or where
+    // the file could not be read (readStatus() then says so).
     bool next(Piece& p);
+    // Whether the blocks read so far could all be read.
+    Status readStatus() const;
 
     const Header& header() const { return header_; }
-    const std::string& error() const { return error_; }
-    bool readFailed() const { return readFailed_; }
     bool terminated() const { return terminated_; } // a type 0 block ended the data
     // Reads no more than n blocks; stoppedAtBound() once it stopped there.
     void limitBlocks(std::uint64_t n) { maxBlocks_ = n; }
@@ -198,10 +200,9 @@ class Reader {
 
     FileRange& src_;
     Header header_;
-    std::string error_;
+    std::optional<Error> readError_;
     std::uint64_t pos_ = 0;
     bool done_ = false;
-    bool readFailed_ = false;
     bool terminated_ = false;
     bool stoppedAtBound_ = false;
     std::uint64_t maxBlocks_ = UINT64_MAX;
@@ -284,7 +285,7 @@ void walk(Reader& reader, Tally& tally, Repeats repeats = Repeats::Counted);
 // What a VOC holds, gathered without decoding its samples.
 struct Info {
     bool isVoc = false;
-    std::string error; // why not, or why it could not be read
+    Status status = Done{}; // why it is none, or why it could not be read to the end
     Header header;
     bool hasSound = false;
     Format first;             // of the first sound-data block

@@ -359,7 +359,7 @@ class Conversion {
           rd_(src_), samples_(kBufferSize / 4 * Decoder::kMaxOutputPerByte) {}
 
     Result<Converted> run() {
-        if (auto st = rd_.open(); !st) return Error{inName_, st.error().reason};
+        if (auto st = rd_.open(); !st) return Error(st.error()).about(inName_);
         Piece p;
         while (rd_.next(p)) {
             if (p.kind == Piece::Repeat) continue; // the body's pieces follow again
@@ -372,7 +372,7 @@ class Conversion {
                 break;
             }
         }
-        if (rd_.readFailed()) return Error{inName_, rd_.error()};
+        if (auto st = rd_.readStatus(); !st) return Error(st.error()).about(inName_);
         if (auto st = startWithSilenceOnly(); !st) return st.error();
         return finish();
     }

@@ -33,14 +33,11 @@ std::string chunkId(std::span<const std::uint8_t> id) {
            "\"";
 }
 
-std::optional<Chunk> chunkAt(FileRange& src, std::uint64_t pos, bool& readFailed) {
+Result<std::optional<Chunk>> chunkAt(FileRange& src, std::uint64_t pos) {
     const std::uint64_t size = src.size();
-    if (pos > size || size - pos < 8) return std::nullopt;
+    if (pos > size || size - pos < 8) return std::optional<Chunk>();
     auto v = src.view(pos, 8);
-    if (!v || v->size() < 8) {
-        readFailed = true;
-        return std::nullopt;
-    }
+    if (!v || v->size() < 8) return Error{"", "cannot be read", -1, -1, ErrorCode::ReadFailed};
     LittleEndianReader r(*v);
     auto id = *r.take(4);
     Chunk ch;
@@ -50,17 +47,19 @@ std::optional<Chunk> chunkAt(FileRange& src, std::uint64_t pos, bool& readFailed
     ch.size = *r.u32();
     ch.body = pos + 8;
     ch.next = ch.body + ch.size + (ch.size & 1); // an odd chunk is padded
-    return ch;
+    return std::optional<Chunk>(std::move(ch));
 }
 
-Chunks findChunks(FileRange& src) {
+Result<Chunks> findChunks(FileRange& src) {
     Chunks found;
     for (std::uint64_t pos = 12, n = 0;; ++n) {
         if (n == kMaxChunks) {
             found.stoppedAtBound = true;
             break;
         }
-        auto ch = chunkAt(src, pos, found.readFailed);
+        auto read = chunkAt(src, pos);
+        if (!read) return read.error();
+        const std::optional<Chunk>& ch = *read;
         if (!ch) break;
         if (ch->id == "\"fact\"" && ch->size >= 4 && !found.factFrames) {
             if (auto v = src.view(ch->body, 4); v && v->size() == 4)

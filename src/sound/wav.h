@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "base/error.h"
+
 namespace vorlix {
 
 class FileRange;
@@ -31,9 +33,9 @@ struct Chunk {
 // A chunk id as messages show it: quoted, and printable.
 std::string chunkId(std::span<const std::uint8_t> id);
 
-// The chunk header at pos; nullopt past the end, or when unreadable
-// (readFailed set).
-std::optional<Chunk> chunkAt(FileRange& sound, std::uint64_t pos, bool& readFailed);
+// The chunk header at pos; nullopt past the end; an error (ReadFailed, "cannot
+// be read", no file named) when it cannot be read.
+Result<std::optional<Chunk>> chunkAt(FileRange& sound, std::uint64_t pos);
 
 // A chunk walk reads no more chunk headers than this: real files hold a
 // handful, and a file of millions of empty chunks costs no more than this.
@@ -45,12 +47,12 @@ inline constexpr const char* kNoDataWithinBound =
 // lie around them, within the first kMaxChunks chunks.
 struct Chunks {
     std::optional<Chunk> fmt, data;
-    bool dataBeforeFmt = false; // a "data" chunk came first (and was passed over)
-    bool readFailed = false;
+    bool dataBeforeFmt = false;              // a "data" chunk came first (and was passed over)
     bool stoppedAtBound = false;             // kMaxChunks read without finding both
     std::optional<std::uint64_t> factFrames; // a "fact" chunk's frame count
 };
-Chunks findChunks(FileRange& sound);
+// An error as chunkAt gives it when a chunk header cannot be read.
+Result<Chunks> findChunks(FileRange& sound);
 
 // The first 16 bytes of a "fmt " chunk.
 struct Format {

@@ -68,8 +68,11 @@ QPushButton* makeButton(const layout::Control& c, bool enabled, QWidget* parent)
 }
 
 QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent) {
-    auto* t = new QLineEdit(QString::fromLatin1(c.caption), parent);
+    // The text after the font: laid out once, in its own face, never first
+    // in the default one (whose font engine nothing else on the window needs).
+    auto* t = new QLineEdit(parent);
     applyLayout(*t, c);
+    t->setText(QString::fromLatin1(c.caption));
     t->setReadOnly(locked);
     t->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     return t;

@@ -168,13 +168,54 @@ TEST(WritePlacedBank, PutsEachSoundAtItsPosition) {
               "IWAD" + le32(3) + le32(17) + "AAABB" + entryBytes(12, 3, "AAAAAAAA") +
                   entryBytes(15, 0, none) + entryBytes(15, 2, "BBBBBBBB"));
 
-    auto err = writePlacedBank(tmp / "twice.rts",
-                               {{2, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBB"}});
-    ASSERT_FALSE(err);
-    EXPECT_EQ(err.error().reason, "two sounds for position 2");
-    err = writePlacedBank(tmp / "none.rts", {});
-    ASSERT_FALSE(err);
-    EXPECT_FALSE(fs::exists(tmp / "twice.rts") || fs::exists(tmp / "none.rts"));
+    // A name shorter than eight bytes is filled with the format's NUL bytes.
+    ASSERT_TRUE(writePlacedBank(tmp / "short.rts", {{1, tmp / "c", "C"}}));
+    EXPECT_EQ(readFile(tmp / "short.rts"),
+              "IWAD" + le32(3) + le32(13) + "C" + entryBytes(0, 0, "REMOSTRT") +
+                  entryBytes(12, 1, std::string("C\0\0\0\0\0\0\0", 8)) +
+                  entryBytes(0, 0, "REMOSTOP"));
+
+    std::vector<PlacedSound> eleven;
+    for (int p = 1; p <= 11; ++p)
+        eleven.push_back({p, tmp / "a", "AAAAAAAA"});
+    struct Refusal {
+        const char* what;
+        std::vector<PlacedSound> sounds;
+        std::string file, reason;
+    };
+    const std::string out = fromPath(tmp / "refused.rts");
+    const Refusal refusals[] = {
+        {"none", {}, out, "a bank holds one to ten sounds, not 0"},
+        {"eleven", eleven, out, "a bank holds one to ten sounds, not 11"},
+        {"twice",
+         {{2, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBB"}},
+         out,
+         "two sounds for position 2"},
+        {"past the last",
+         {{4096, tmp / "a", "AAAAAAAA"}},
+         out,
+         "position 4096 is out of range (0 to 4095)"},
+        {"below 0",
+         {{-1, tmp / "a", "AAAAAAAA"}, {1, tmp / "b", "BBBBBBBB"}},
+         out,
+         "position -1 is out of range (0 to 4095)"},
+        {"name too long",
+         {{1, tmp / "a", "AAAAAAAA"}, {2, tmp / "b", "BBBBBBBBB"}},
+         fromPath(tmp / "b"),
+         "the entry name is not eight characters long"},
+        {"no name",
+         {{1, tmp / "a", ""}},
+         fromPath(tmp / "a"),
+         "the entry name is not eight characters long"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        auto err = writePlacedBank(tmp / "refused.rts", r.sounds);
+        ASSERT_FALSE(err);
+        EXPECT_EQ(err.error().file, r.file);
+        EXPECT_EQ(err.error().reason, r.reason);
+        EXPECT_FALSE(fs::exists(tmp / "refused.rts"));
+    }
 }
 
 // Everything but the replaced sound keeps its bytes: other data, names, and

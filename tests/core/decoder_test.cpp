@@ -8,6 +8,9 @@
 #include "base/text.h"
 #include "sound/decoder.h"
 #include "sound/voc2wav.h"
+#if VORLIX_SNDFILE
+#include "sound/sndfile_library.h"
+#endif
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -16,6 +19,12 @@ using namespace vorlix::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+const char* const kPresentLacking = "kernel32.dll"; // there, but not libsndfile
+#else
+const char* const kPresentLacking = "libm.so.6";
+#endif
 
 fs::path soundsDir() {
     std::string dir = VORLIX_SOURCE_DIR "/tests/data/sounds";
@@ -226,3 +235,29 @@ TEST(Decoder, RealFilesMatchSox) {
 }
 
 } // namespace
+
+#if VORLIX_SNDFILE
+// Without libsndfile the sounds that need it are refused with a reason naming
+// and what needs it; VOC and PCM WAV, read by hand, still decode.
+TEST(Decoder, WithoutLibsndfileSaysWhatIsMissing) {
+    struct Restore {
+        ~Restore() { useSndfileName(kSndfileName); }
+    } restore;
+    for (const char* name : {"libvorlix-none.so.1", kPresentLacking}) {
+        useSndfileName(name);
+        for (const char* file : {"sox-vorbis.ogg", "sox-flac8.flac", "sox-ima-adpcm.wav"}) {
+            auto r = openDecoder(soundsDir() / file);
+            ASSERT_FALSE(r.ok()) << file;
+            const std::string& why = r.error().reason;
+            EXPECT_EQ(why.rfind(std::string("cannot be decoded: ") + name + " cannot ", 0), 0u)
+                << why;
+            EXPECT_NE(why.find("Ogg Vorbis, FLAC and WAV other than 8- or 16-bit PCM need it"),
+                      std::string::npos)
+                << why;
+        }
+        EXPECT_EQ(decodeAll(soundsDir() / "sox-pcm16.wav").format.kind, "WAV");
+    }
+    useSndfileName(kSndfileName);
+    EXPECT_EQ(decodeAll(soundsDir() / "sox-vorbis.ogg").format.kind, "Ogg");
+}
+#endif

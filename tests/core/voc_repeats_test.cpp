@@ -118,7 +118,10 @@ TEST_P(VocRepeats, CountedAsWalkedAtBoundedCost) {
         visits += n;
     if (visits > 1000000) return;
     const voc::Info walked = voc::analyse(f, 0, f.size(), voc::Repeats::Walked);
-    EXPECT_EQ(counted.error, walked.error);
+    EXPECT_EQ(counted.status.ok(), walked.status.ok());
+    if (!counted.status && !walked.status) {
+        EXPECT_EQ(counted.status.error().message(), walked.status.error().message());
+    }
     EXPECT_EQ(counted.hasSound, walked.hasSound);
     EXPECT_EQ(counted.first, walked.first);
     EXPECT_EQ(counted.frames, walked.frames);

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/file_range.h"
 #include "base/fileio.h"
 #include "base/placed_buffer.h"
+#include "base/text.h"
+#include "sound/decoder.h"
 #include "sound/voc.h"
 #include "sound/voc2wav.h"
+#include "sound/wav.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -788,6 +792,97 @@ TEST(VocAgainstSox, PlainPcmAgreesSampleForSample) {
         EXPECT_EQ(w.data.size(), theirs.size());
         EXPECT_TRUE(w.data == theirs);
     }
+}
+
+// Reading a sound stops with a code to branch on and names no file (the
+// caller knows it): not a VOC, the file shorter than its range (as when it
+// was cut while being read), and the system failing the read.
+TEST(SoundReading, FailuresCarryACode) {
+    TempDir d;
+    writeFile(d / "in.voc", header() + sound1(0xA6, 0, u8({128, 130, 126})) + kEnd);
+    writeFile(d / "song.mp3", "ID3\x03" + std::string(40, '\0'));
+    // The RIFF header and "fmt " only: the walk goes on to the next header.
+    writeFile(d / "head.wav", test::wav(1, 1, 11025, 8, u8({128})).substr(0, 36));
+    InFile voc, mp3, head;
+    ASSERT_TRUE(voc.open(d / "in.voc"));
+    ASSERT_TRUE(mp3.open(d / "song.mp3"));
+    ASSERT_TRUE(head.open(d / "head.wav"));
+
+    struct Case {
+        const char* what;
+        InFile& file;
+        std::uint64_t size;
+        bool isVoc;
+        ErrorCode code;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {"not a VOC", mp3, mp3.size(), false, ErrorCode::BadData,
+         "not a VOC file: it does not begin with \"Creative Voice File\""},
+        {"cut under the reader", voc, voc.size() + 100, true, ErrorCode::ReadFailed,
+         "cannot be read at offset 26: the file got shorter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const voc::Info info = voc::analyse(c.file, 0, c.size);
+        EXPECT_EQ(info.isVoc, c.isVoc);
+        ASSERT_FALSE(info.status.ok());
+        EXPECT_EQ(info.status.error().code, c.code);
+        EXPECT_EQ(info.status.error().reason, c.reason);
+        EXPECT_EQ(info.status.error().file, "");
+    }
+    EXPECT_TRUE(voc::analyse(voc, 0, voc.size()).status.ok());
+
+    // The reader itself: the pieces stop, and its status says why.
+    FileRange cut(voc, 0, voc.size() + 100);
+    voc::Reader rd(cut);
+    ASSERT_TRUE(rd.open().ok());
+    voc::Piece p;
+    EXPECT_FALSE(rd.next(p));
+    ASSERT_FALSE(rd.readStatus().ok());
+    EXPECT_EQ(rd.readStatus().error().code, ErrorCode::ReadFailed);
+
+    // The chunk walk: the end of the range is no failure, a missing header is.
+    FileRange whole(head, 0, head.size());
+    auto found = wav::findChunks(whole);
+    ASSERT_TRUE(found.ok());
+    EXPECT_TRUE(found->fmt && !found->data);
+    auto past = wav::chunkAt(whole, head.size());
+    ASSERT_TRUE(past.ok());
+    EXPECT_FALSE(*past);
+    FileRange longer(head, 0, head.size() + 100);
+    const auto walked = wav::findChunks(longer);
+    const auto header = wav::chunkAt(longer, head.size());
+    for (const Error* e :
+         {walked.ok() ? nullptr : &walked.error(), header.ok() ? nullptr : &header.error()}) {
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->code, ErrorCode::ReadFailed);
+        EXPECT_EQ(e->reason, "cannot be read");
+    }
+
+#ifndef _WIN32
+    // The system refuses the read (as the kernel does for unmapped memory).
+    InFile mem;
+    ASSERT_TRUE(mem.open("/proc/self/mem"));
+    const voc::Info refused = voc::analyse(mem, 0, 100);
+    ASSERT_FALSE(refused.status.ok());
+    EXPECT_FALSE(refused.isVoc);
+    EXPECT_EQ(refused.status.error().code, ErrorCode::ReadFailed);
+    EXPECT_EQ(refused.status.error().reason, "cannot be read");
+#endif
+}
+
+// A decoder names the file and keeps the reading's code.
+TEST(SoundReading, DecoderNamesTheFile) {
+    TempDir d;
+    writeFile(d / "in.voc", std::string("Creative Voice File\x1A") + le16(20) + le16(0x010A) +
+                                le16(0x1129) + kEnd);
+    auto r = openDecoder(d / "in.voc");
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().reason.find("points inside the 26-byte header"), std::string::npos)
+        << r.error().reason;
+    EXPECT_EQ(r.error().file, fromPath(d / "in.voc"));
+    EXPECT_EQ(r.error().code, ErrorCode::BadData);
 }
 
 } // namespace

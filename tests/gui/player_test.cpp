@@ -20,6 +20,7 @@
 #include "preview/player.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
+#include "preview/sdl_library.h"
 #include "recording_launcher.h"
 #include "sound/decoder.h"
 #include "sound/voc2wav.h"
@@ -414,6 +415,40 @@ class PlayerTest : public QObject {
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("\"Player\" setting")));
         QVERIFY(!preview.player().playing());
+        QVERIFY(launcher.calls.empty());
+        qputenv("SDL_AUDIODRIVER", "disk");
+        nextDeviceFile();
+
+        // Without SDL2 (missing, or one lacking a function) the player is
+        // refused as when no device opens, the library named.
+        struct Restore {
+            ~Restore() { useSdlName(kSdlName); }
+        } restore;
+#ifdef _WIN32
+        const char* lacking = "kernel32.dll";
+#else
+        const char* lacking = "libm.so.6";
+#endif
+        for (const auto& [name, why] :
+             {std::pair{"libvorlix-none.so.0", " cannot be loaded: "},
+              std::pair{lacking, " cannot be used: it has no SDL_GetError"}}) {
+            useSdlName(name);
+            SoundPreview without(launcher);
+            const Status none = without.play(soundPath, modes, tmp_->path().toStdString());
+            QVERIFY(!none);
+            const QString said = QString::fromStdString(none.error().message());
+            QVERIFY2(said.startsWith(QStringLiteral("No sound device could play good.wav: ") +
+                                     QString::fromLatin1(name) + QString::fromLatin1(why)),
+                     qPrintable(said));
+            QVERIFY2(said.contains(QStringLiteral("Vorlix's own player plays through it")),
+                     qPrintable(said));
+            QVERIFY(!without.player().playing());
+        }
+        useSdlName(kSdlName);
+        SoundPreview with(launcher);
+        QVERIFY(with.play(soundPath, modes, tmp_->path().toStdString()));
+        QVERIFY(with.player().playing());
+        with.shutDown();
         QVERIFY(launcher.calls.empty());
     }
 
