@@ -24,7 +24,9 @@ struct PlaceRefusal {
 
 class Placement {
   public:
-    static constexpr bool inRange(int position) { return position >= 0 && position <= kMaxPosition; }
+    static constexpr bool inRange(int position) {
+        return position >= 0 && position <= kMaxPosition;
+    }
     // An entry name of one to eight bytes; a shorter one is filled to eight.
     static constexpr bool nameFits(std::size_t bytes) {
         return bytes >= 1 && bytes <= static_cast<std::size_t>(kNameSize);
