@@ -4,6 +4,7 @@
 // tooltips name.
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
@@ -43,6 +44,7 @@ class OrderListWindow : public QObject {
     void tooltipsNameTheKeys();
     void modelRulesHoldThroughAnEditingSession();
     void movedRowStaysInSight();
+    void oddNamesShowPrintable();
 };
 
 namespace {
@@ -696,6 +698,54 @@ void OrderListWindow::movedRowStaysInSight() {
         QTest::keyClick(w.SoundNames, Qt::Key_Up, Qt::AltModifier);
     QCOMPARE(w.SoundNames->currentRow(), 0);
     QVERIFY(inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(0))));
+}
+
+// A loose file's name is listed as it is, but shown, and told to a screen
+// reader, with its control and direction characters spelled out: a name
+// must not break the row into lines or read backwards. Markup stays text.
+void OrderListWindow::oddNamesShowPrintable() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        QString name, shown;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("a\x01"
+                        "b.wav"),
+         QStringLiteral("a\\x01b.wav")},
+        {QStringLiteral("n\nl.wav"), QStringLiteral("n\\x0al.wav")},
+        {QString::fromUtf8("\u202E"
+                           "evil.wav"),
+         QStringLiteral("\\u{202e}evil.wav")},
+        {QString::fromUtf8("q\u200F"
+                           "r.wav"),
+         QStringLiteral("q\\u{200f}r.wav")},
+        {QStringLiteral("<i>&amp;.wav"), QStringLiteral("<i>&amp;.wav")},
+    };
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.SoundNames);
+    QVERIFY(list);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString path = s.banks() + QLatin1Char('/') + c.name;
+        writeFile(path, tenSounds()[0].second);
+        locate(w, path);
+        w.AddVocWav->setFocus();
+        w.AddVocWav_Click();
+        QVERIFY2(s.script.boxes.empty(), qPrintable(c.shown));
+        const int row = static_cast<int>(i);
+        QCOMPARE(w.orderList().names[i], c.name.toStdString()); // listed as it is
+        QCOMPARE(shownItem(w.SoundNames, row).text, c.shown);
+        QAccessibleInterface* item = list->child(row);
+        QVERIFY(item);
+        QCOMPARE(item->text(QAccessible::Name), c.shown);
+        // The announcement of the send names it the same way.
+        QWidget* told = QApplication::focusWidget();
+        QVERIFY(told);
+        QVERIFY2(told->accessibleDescription().startsWith(c.shown + QStringLiteral(" added")),
+                 qPrintable(told->accessibleDescription()));
+    }
 }
 
 QTEST_MAIN(OrderListWindow)
