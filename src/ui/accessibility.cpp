@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -117,6 +118,13 @@ void send(QObject* object, QAccessible::Event what, int child = -1) {
     QAccessible::updateAccessibility(&e);
 }
 
+// The control with the focus, or the current item of a list that has it.
+void sayFocus(QWidget* w) {
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    const QModelIndex at = view ? view->currentIndex() : QModelIndex();
+    send(w, QAccessible::Focus, at.isValid() ? at.row() : -1);
+}
+
 constexpr char kAccessName[] = "KeyboardAccess";
 
 bool keyboardReason(Qt::FocusReason r) {
@@ -188,6 +196,14 @@ class KeyboardAccess final : public QObject {
                 });
             }
         }
+        // The last sound removed: the focus is on the list itself now, not
+        // on an item that is gone.
+        QAbstractItemView* order = w.SoundNames;
+        connect(order->model(), &QAbstractItemModel::rowsRemoved, this, [order] {
+            QTimer::singleShot(0, order, [order] {
+                if (order->model()->rowCount() == 0 && order->hasFocus()) sayFocus(order);
+            });
+        });
         connect(w.Text1, &QLineEdit::textChanged, this, [this] { describe(); });
         connect(w.Text2, &QLineEdit::textChanged, this, [this] { describe(); });
 
@@ -204,8 +220,15 @@ class KeyboardAccess final : public QObject {
         } else if (e->type() == QEvent::FocusIn) {
             describe();
             followFocus(static_cast<QWidget*>(watched));
-            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason()))
+            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason())) {
                 if (const Control* c = find(watched)) c->showHelp();
+                // Qt names only the list: its current item is said too, or
+                // the first Down would pass over it unheard.
+                if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                    QTimer::singleShot(0, view, [view] {
+                        if (view->hasFocus() && view->currentIndex().isValid()) sayFocus(view);
+                    });
+            }
         } else if (e->type() == QEvent::KeyPress) {
             if (auto* image = qobject_cast<ImageControl*>(watched)) {
                 auto* k = static_cast<QKeyEvent*>(e);
@@ -293,10 +316,9 @@ QString switchName(const QString& arrayName, bool on) {
 }
 
 QString sentNote(const QString& name, int listed, int capacity) {
+    // One pass: a "%2" in a file name stays as it is.
     return QStringLiteral("%1 added to the order list: %2 of %3 sounds listed.")
-        .arg(name)
-        .arg(listed)
-        .arg(capacity);
+        .arg(name, QString::number(listed), QString::number(capacity));
 }
 
 void announceSent(MainWindow& w) {
@@ -334,6 +356,16 @@ void focusFirstItem(QMenu& menu) {
                 menu.setActiveAction(a);
                 return;
             }
+    });
+    // Closed (Escape, a click elsewhere, or after its command): the screen
+    // reader is told where the focus is again, which Qt leaves unsaid.
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] {
+        QWidget* had = QApplication::focusWidget();
+        if (!had) return;
+        QTimer::singleShot(0, had, [had] {
+            if (QApplication::focusWidget() == had && !QApplication::activePopupWidget())
+                sayFocus(had);
+        });
     });
 }
 

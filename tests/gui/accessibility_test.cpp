@@ -27,6 +27,8 @@ class Accessibility : public QObject {
     void switchesTakeFocusAndToggleWithKeys();
     void focusIsVisibleOnEveryControl();
     void wholeJobWithTheKeyboard();
+    void sentNoteKeepsTheName_data();
+    void sentNoteKeepsTheName();
 };
 
 namespace {
@@ -348,6 +350,21 @@ void Accessibility::wholeJobWithTheKeyboard() {
     QVERIFY(tabTo(w.Quit));
     QTest::keyClick(w.Quit, Qt::Key_Space);
     QVERIFY(!w.isVisible());
+}
+
+void Accessibility::sentNoteKeepsTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("SND3.wav");
+    // Markers of Qt's own texts, which a file may well be named with.
+    QTest::newRow("markers") << QStringLiteral("%1 and %2.wav");
+    QTest::newRow("reversed") << QStringLiteral("%2%1.wav");
+    QTest::newRow("third") << QStringLiteral("100%3.voc");
+}
+
+void Accessibility::sentNoteKeepsTheName() {
+    QFETCH(QString, name);
+    QCOMPARE(ui::sentNote(name, 4, 10),
+             name + QStringLiteral(" added to the order list: 4 of 10 sounds listed."));
 }
 
 QTEST_MAIN(Accessibility)
