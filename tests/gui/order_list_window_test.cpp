@@ -3,6 +3,8 @@
 // removing and moving sounds by key, context menu and drag, and the keys the
 // tooltips name.
 
+#include <algorithm>
+
 #include <QAbstractItemModelTester>
 #include <QAccessible>
 #include <QApplication>
@@ -726,8 +728,14 @@ void OrderListWindow::oddNamesShowPrintable() {
     };
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.SoundNames);
     QVERIFY(list);
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const Case& c = cases[i];
+    std::size_t i = 0;
+    for (const Case& c : cases) {
+#ifdef Q_OS_WIN
+        // Windows has no file names with control characters or "<".
+        if (std::any_of(c.name.begin(), c.name.end(),
+                        [](QChar ch) { return ch < u' ' || ch == u'<'; }))
+            continue;
+#endif
         const QString path = s.banks() + QLatin1Char('/') + c.name;
         writeFile(path, tenSounds()[0].second);
         locate(w, path);
@@ -745,6 +753,7 @@ void OrderListWindow::oddNamesShowPrintable() {
         QVERIFY(told);
         QVERIFY2(told->accessibleDescription().startsWith(c.shown + QStringLiteral(" added")),
                  qPrintable(told->accessibleDescription()));
+        ++i;
     }
 }
 
