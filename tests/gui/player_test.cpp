@@ -457,6 +457,14 @@ class PlayerTest : public QObject {
             QVERIFY(!file.empty());
             const std::string name = test::laterLibraryName("vorlix-later-sdl");
             const std::filesystem::path later = test::laterLibraryFolder() / name;
+            struct Gone {
+                std::filesystem::path file;
+                // Loaded for good: Windows keeps the file until the program ends.
+                ~Gone() {
+                    std::error_code ec;
+                    std::filesystem::remove(file, ec);
+                }
+            } gone{later};
             std::error_code ec;
             std::filesystem::remove(later, ec);
             useSdlName(name);
@@ -468,8 +476,6 @@ class PlayerTest : public QObject {
             QVERIFY2(played, played ? "" : played.error().message().c_str());
             QVERIFY(after.player().playing());
             after.shutDown();
-            // Loaded for good: Windows keeps the file until the program ends.
-            std::filesystem::remove(later, ec);
         }
         useSdlName(kSdlName);
         SoundPreview with(launcher);
