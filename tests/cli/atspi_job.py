@@ -76,8 +76,25 @@ def focused_events(since):
     return [e for e in events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1]
 
 
+def idle():
+    """Waits until no held work runs (it drops input): its thread has the
+    program's own name, Qt's threads have names of their own."""
+    task = f"/proc/{app_proc.pid}/task"
+    end = time.monotonic() + 5.0
+    while time.monotonic() < end:
+        try:
+            own = open(f"/proc/{app_proc.pid}/comm").read().strip()
+            names = [open(f"{task}/{t}/comm").read().strip() for t in os.listdir(task)]
+        except OSError:
+            return
+        if names.count(own) <= 1:
+            return
+        pump(0.02)
+
+
 def key(k, expect_focus=True):
     """Presses k; returns the focus event it caused (the last one), or None."""
+    idle()
     since = len(events)
     subprocess.run(["xdotool", "key", "--clearmodifiers", k], check=True)
     if not expect_focus:
