@@ -255,6 +255,8 @@ for i in range(10):
         check(ev is not None and ev[2] == "Create RTS..." and note in ev[4] and
               "The order list is full" in ev[4],
               f"after the tenth the focus is on {ev}")
+        passed = [e[2] for e in focused_events(since)]
+        check(passed == ["Create RTS..."], f"after the tenth the focus passed over {passed}")
 
 # Move the third sound down: it keeps the focus and says its new key.
 order = tab_to("Order list", "list")
