@@ -328,9 +328,16 @@ void MainWindow::showSending(const Sending& sent) {
     if (sent.bankSoundsGone) showContents();
     if (!sent.added) return;
     // The order list shows the new row already: it is a view of the flow's list.
+    // With the tenth, "Create RTS..." takes the focus before the button that
+    // sent it goes off, which would pass the focus on to the next control first.
+    const bool full = orderList().full();
+    if (full) {
+        CreateRTS->setEnabled(flow_.buttons().createBank);
+        announceSent(*this);
+    }
     WVFilename->clear();
     applyButtons();
-    announceSent(*this);
+    if (!full) announceSent(*this);
 }
 
 void MainWindow::WVFilename_Change() {
