@@ -469,6 +469,12 @@ std::vector<std::string> removeLeftovers(const OpenedFolders& folders) {
     return notes;
 }
 
+std::vector<std::string> clearWorkingCopies(const OpenedFolders& folders) {
+    std::vector<std::string> notes;
+    if (folders.working_) removeAll(*folders.working_, notes);
+    return notes;
+}
+
 namespace {
 bool folderExists(const std::string& folder) {
     if (folder.empty()) return false;

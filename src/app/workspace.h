@@ -85,6 +85,7 @@ class OpenedFolders {
     friend std::vector<std::string> clearScratch(const OpenedFolders&);
     friend void clearBankSounds(const OpenedFolders&);
     friend std::vector<std::string> removeLeftovers(const OpenedFolders&);
+    friend std::vector<std::string> clearWorkingCopies(const OpenedFolders&);
     std::unique_ptr<FolderHandle> temp_, working_, start_;
 };
 
@@ -102,6 +103,11 @@ void clearBankSounds(const OpenedFolders& folders);
 // the files named as temporaryName names them and nothing else; one that a
 // running writer still holds stays. What failed, one sentence each.
 std::vector<std::string> removeLeftovers(const OpenedFolders& folders);
+
+// At start-up: deletes the plain files of the working folder, the working
+// copies of a run that was killed, which no order list names any more.
+// What failed, one sentence each.
+std::vector<std::string> clearWorkingCopies(const OpenedFolders& folders);
 
 // The remembered folder, or the current folder when it no longer exists; with
 // its trailing separator.

@@ -193,6 +193,9 @@ std::optional<Message> CommandFlow::start() {
     // be writing here now.
     for (const std::string& note : removeLeftovers(folders_))
         qWarning("vorlix: %s", note.c_str());
+    // A run that was killed left its working copies; its list went with it.
+    for (const std::string& note : clearWorkingCopies(folders_))
+        qWarning("vorlix: %s", note.c_str());
     // The preview's Sample files an earlier run wrote and left behind; none
     // of that name that Vorlix did not write.
     samples_ = std::make_unique<OwnSamples>(previewFolder(v_.folders));

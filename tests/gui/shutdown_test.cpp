@@ -75,7 +75,8 @@ void Shutdown::emptiesTheScratchFolders() {
 
 // A write cut short (a kill during "Create RTS...", an extraction, a
 // conversion) leaves a hidden temporary file: start-up and shut-down take
-// those away, and only those.
+// those away, and only those. A killed run also leaves its working copies,
+// which no list names any more: start-up empties the working folder too.
 void Shutdown::leftoversOfCutShortWritesGo() {
     Session s;
     const QString leftover = QString::fromStdString(temporaryName("MyCool.rts", 0xdead));
@@ -84,6 +85,7 @@ void Shutdown::leftoversOfCutShortWritesGo() {
         writeFile(folder + leftover, "cut short");
     writeFile(s.start() + QStringLiteral("/.MyCool.rts.part"), "the user's own");
     writeFile(s.temp() + QStringLiteral("X.wav"), "RIFF of the last run");
+    writeFile(s.working() + QStringLiteral("X.wav"), "RIFF listed by the last run");
 
     ui::MainWindow& w = s.open();
     QVERIFY(w.loaded());
