@@ -17,6 +17,7 @@ root=$PWD
 cache=${VORLIX_CACHE:-/var/cache/vorlix}
 jobs=${VORLIX_QT_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
 log() { echo "build-qt-mingw: $*" >&2; }
+source tools/lib/deb-src.sh
 
 bash tools/setup.sh qt6-base-dev qt6-base-dev-tools g++-mingw-w64-x86-64-posix cmake ninja-build \
   dpkg-dev perl >&2
@@ -48,59 +49,14 @@ licenses() {
   cp "$src/debian/copyright" "$prefix/licenses/debian-copyright.txt"
 }
 
-if [ -f "$prefix/.complete" ]; then
-  licenses
-  log "reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
-
-if [ "$(id -u)" -ne 0 ]; then
-  log "run as root: the first build adds a deb-src entry and writes $cache"
-  exit 1
-fi
-mkdir -p "$cache"
-exec 9>"$cache/.qt-build.lock"
-flock 9 # two builds at once would share one source and build folder
-if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+[ ! -f "$prefix/.complete" ] || licenses
+mingw_cache_take "$prefix" .qt-build.lock
 start=$SECONDS
 
-# Source entries for the machine's own Debian suites, in a file of our own.
-list=/etc/apt/sources.list.d/vorlix-deb-src.sources
-if [ ! -f "$list" ]; then
-  entries=""
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$list" ] || continue
-    # Each deb822 stanza that lists "deb" becomes a "deb-src" one, same
-    # URIs, suites, components and keyring.
-    entries+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
-      /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ {
-        n = split($0, lines, "\n"); out = ""
-        for (i = 1; i <= n; i++) {
-          if (lines[i] ~ /^#/) continue
-          if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
-          out = out lines[i] "\n"
-        }
-        print out
-      }' "$f")$'\n\n'
-  done
-  if [ -z "${entries//[[:space:]]/}" ] && [ -f /etc/apt/sources.list ]; then
-    entries=$(sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list)
-    list=/etc/apt/sources.list.d/vorlix-deb-src.list
-  fi
-  [ -n "${entries//[[:space:]]/}" ] || { log "no Debian source entry found to mirror"; exit 1; }
-  printf '%s\n' "$entries" >"$list"
-  log "added $list"
-  apt-get update -q >&2
-fi
+deb_src_ensure
 
 if [ ! -f "$src/.unpacked" ]; then
-  rm -rf "$src" && mkdir -p "$cache/src/dl"
-  (cd "$cache/src/dl" && apt-get source -q --download-only "qt6-base=$version") >&2 ||
-    { apt-get update -q >&2 && (cd "$cache/src/dl" && apt-get source -q --download-only "qt6-base=$version") >&2; }
-  dsc=$(ls "$cache/src/dl"/qt6-base_"${version#*:}".dsc)
-  dpkg-source --no-check -x "$dsc" "$src" >&2
-  touch "$src/.unpacked"
+  deb_src_unpack "$cache/src/dl" qt6-base "$version" "$src"
   log "source unpacked after $((SECONDS - start)) s"
 fi
 

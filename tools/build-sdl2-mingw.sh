@@ -19,6 +19,7 @@ root=$PWD
 cache=${VORLIX_CACHE:-/var/cache/vorlix}
 jobs=${VORLIX_SDL_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
 log() { echo "build-sdl2-mingw: $*" >&2; }
+source tools/lib/deb-src.sh
 
 bash tools/setup.sh libsdl2-dev gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix cmake \
   ninja-build dpkg-dev >&2
@@ -40,57 +41,13 @@ key=$(printf '%s\n' "$version" "$compiler" "${options[@]}" | sha256sum | cut -c1
 prefix=$cache/sdl2-mingw-${version//[^A-Za-z0-9.+-]/_}-$key
 src=$cache/src/libsdl2-$version
 
-if [ -f "$prefix/.complete" ]; then
-  log "reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  log "run as root: the first build may add a deb-src entry and writes $cache"
-  exit 1
-fi
-mkdir -p "$cache"
-exec 9>"$cache/.sdl2-build.lock"
-flock 9 # one source and build folder for both callers
-if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+mingw_cache_take "$prefix" .sdl2-build.lock
 start=$SECONDS
 
-# Source entries for the machine's own Debian suites, in the file the Qt
-# build uses too (tools/build-qt-mingw.sh writes it the same way).
-list=/etc/apt/sources.list.d/vorlix-deb-src.sources
-[ -f /etc/apt/sources.list.d/vorlix-deb-src.list ] && list=/etc/apt/sources.list.d/vorlix-deb-src.list
-if [ ! -f "$list" ]; then
-  entries=""
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$list" ] || continue
-    entries+=$(awk 'BEGIN { RS = ""; ORS = "\n\n" }
-      /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ {
-        n = split($0, lines, "\n"); out = ""
-        for (i = 1; i <= n; i++) {
-          if (lines[i] ~ /^#/) continue
-          if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
-          out = out lines[i] "\n"
-        }
-        print out
-      }' "$f")$'\n\n'
-  done
-  if [ -z "${entries//[[:space:]]/}" ] && [ -f /etc/apt/sources.list ]; then
-    entries=$(sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' /etc/apt/sources.list)
-    list=/etc/apt/sources.list.d/vorlix-deb-src.list
-  fi
-  [ -n "${entries//[[:space:]]/}" ] || { log "no Debian source entry found to mirror"; exit 1; }
-  printf '%s\n' "$entries" >"$list"
-  log "added $list"
-  apt-get -o DPkg::Lock::Timeout=900 update -q >&2
-fi
+deb_src_ensure
 
 if [ ! -f "$src/.unpacked" ]; then
-  rm -rf "$src" && mkdir -p "$cache/src/dl-sdl2"
-  fetch() { (cd "$cache/src/dl-sdl2" && apt-get source -q --download-only "libsdl2=$version") >&2; }
-  fetch || { apt-get -o DPkg::Lock::Timeout=900 update -q >&2 && fetch; }
-  dsc=$(ls "$cache/src/dl-sdl2"/libsdl2_"${version#*:}".dsc)
-  dpkg-source --no-check -x "$dsc" "$src" >&2
-  touch "$src/.unpacked"
+  deb_src_unpack "$cache/src/dl-sdl2" libsdl2 "$version" "$src"
   log "source unpacked after $((SECONDS - start)) s"
 fi
 

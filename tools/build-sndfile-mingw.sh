@@ -18,6 +18,7 @@ root=$PWD
 cache=${VORLIX_CACHE:-/var/cache/vorlix}
 jobs=${VORLIX_SNDFILE_JOBS:-$(($(nproc) < 8 ? $(nproc) : 8))}
 log() { echo "build-sndfile-mingw: $*" >&2; }
+source tools/lib/deb-src.sh
 
 bash tools/setup.sh g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev pkg-config \
   libogg-dev libvorbis-dev libopus-dev libflac-dev libsndfile1-dev >&2
@@ -46,37 +47,16 @@ declare -A own=(
   [flac]="-DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOCS=OFF -DBUILD_CXXLIBS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=ON -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF"
   [libsndfile]="-DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF -DENABLE_EXTERNAL_LIBS=ON -DENABLE_MPEG=OFF -DENABLE_CPACK=OFF -DINSTALL_MANPAGES=OFF -DINSTALL_PKGCONFIG_MODULE=ON -DENABLE_PACKAGE_CONFIG=OFF"
 )
+# The patches below count, and nothing else of this script (the pattern is
+# anchored so that this line does not start the range itself).
 key=$(printf '%s\n' "${versions[@]}" "$compiler" "${common[@]}" "${own[@]}" \
-  "$(sed -n '/# libvorbis 1.3.7/,/esac/p' "$0")" | sha256sum | cut -c1-12)
+  "$(sed -n '/^ *# libvorbis 1.3.7/,/esac/p' "$0")" | sha256sum | cut -c1-12)
 prefix=$cache/sndfile-mingw-$(dpkg-query -W -f='${Version}' libsndfile1-dev | tr -c 'A-Za-z0-9.+\n-' _)-$key
 
-if [ -f "$prefix/.complete" ]; then
-  log "reusing $prefix"
-  echo "$prefix"
-  exit 0
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  log "run as root: the first build adds a deb-src entry and writes $cache"
-  exit 1
-fi
-mkdir -p "$cache"
-exec 9>"$cache/.sndfile-build.lock"
-flock 9 # one build at a time; a waiting caller then takes the result
-if [ -f "$prefix/.complete" ]; then echo "$prefix"; exit 0; fi
+mingw_cache_take "$prefix" .sndfile-build.lock
 start=$SECONDS
 
-# The deb-src entry tools/build-qt-mingw.sh adds, for the machine's own suites.
-if ! grep -rqs '^Types: deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-  list=/etc/apt/sources.list.d/vorlix-deb-src.sources
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && [ "$f" != "$list" ] || continue
-    sed 's/^Types:.*/Types: deb-src/' "$f"
-    echo
-  done >"$list"
-  [ -s "$list" ] || { rm -f "$list"; log "no Debian source entry found to mirror"; exit 1; }
-  log "added $list"
-  apt-get update -q >&2
-fi
+deb_src_ensure
 
 build=$cache/build/sndfile-mingw-$key
 rm -rf "$build" "$prefix"
@@ -85,11 +65,7 @@ for v in "${versions[@]}"; do
   name=${v%%=*} version=${v#*=}
   src=$cache/src/$name-$version
   if [ ! -f "$src/.unpacked" ]; then
-    rm -rf "$src"
-    (cd "$cache/src/dl" && apt-get source -q --download-only "$name=$version") >&2 ||
-      { apt-get update -q >&2 && (cd "$cache/src/dl" && apt-get source -q --download-only "$name=$version") >&2; }
-    dpkg-source --no-check -x "$cache/src/dl/${name}_${version#*:}.dsc" "$src" >&2
-    touch "$src/.unpacked"
+    deb_src_unpack "$cache/src/dl" "$name" "$version" "$src"
   fi
   # libvorbis 1.3.7's .def files open with a bare "LIBRARY", which GNU ld
   # refuses (fixed upstream since), and libogg's names "ogg", so that what

@@ -25,6 +25,7 @@
 #include "rts/writer.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 #include "ui/platform.h"
 #include "voc_wav_bytes.h"
 
@@ -194,7 +195,7 @@ int main(int argc, char** argv) {
     w.SoundNames->setCurrentRow(marked);
     QMenu menu(&w);
     w.buildOrderListMenu(menu, marked);
-    const QRect item = w.SoundNames->visualItemRect(w.SoundNames->item(marked));
+    const QRect item = w.SoundNames->visualRect(w.SoundNames->rowAt(marked));
     // Opened left of the list, so that the picture shows the menu and the
     // list whole.
     const QPoint at = w.SoundNames->viewport()->mapTo(&w, item.topLeft());

@@ -6,6 +6,11 @@
 #include <random>
 #include <system_error>
 #include <vector>
+#ifdef __linux__
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#endif
 
 #include "base/system.h"
 #ifdef _WIN32
@@ -227,6 +232,8 @@ Result<std::size_t> InFile::readAt(std::uint64_t offset, std::span<std::uint8_t>
     return done;
 }
 
+OutFile::OutFile() = default;
+
 OutFile::~OutFile() {
     discard();
 }
@@ -370,6 +377,7 @@ Status OutFile::write(std::span<const std::uint8_t> bytes) {
         if (n == 0) return failure(ENOSPC);
         done += static_cast<std::size_t>(n);
     }
+    wrote(bytes.size());
     return Done{};
 }
 
@@ -387,25 +395,106 @@ Status OutFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> byte
     return Done{};
 }
 
+// The flush before the rename waits until every byte is on the disk. Asked
+// to start writing each piece back as soon as it is complete, the disk
+// writes while the rest is copied, and that wait is mostly gone. Asking
+// costs the asker about a tenth of the copy's time (the file system places
+// the blocks then), so a thread of the file's own asks, beside the copy.
+#ifdef __linux__
+class WriteBehind {
+  public:
+    explicit WriteBehind(int fd) : fd_(fd), thread_([this] { run(); }) {}
+    ~WriteBehind() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+    WriteBehind(const WriteBehind&) = delete;
+    WriteBehind& operator=(const WriteBehind&) = delete;
+
+    // The bytes before end are complete.
+    void upTo(std::uint64_t end) {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = end;
+        }
+        wake_.notify_one();
+    }
+
+  private:
+    void run() {
+        std::uint64_t done = 0;
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || asked_ > done; });
+            // What is left is the flush's.
+            if (stop_) return;
+            const std::uint64_t end = asked_;
+            lock.unlock();
+            // Only a hint: what fails to be written shows at the flush.
+            (void)::sync_file_range(fd_, static_cast<off_t>(done), static_cast<off_t>(end - done),
+                                    SYNC_FILE_RANGE_WRITE);
+            done = end;
+            lock.lock();
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::uint64_t asked_ = 0;
+    bool stop_ = false;
+    std::thread thread_; // last: it starts once the rest is there
+};
+#else
+class WriteBehind {};
+#endif
+
+namespace {
+constexpr std::uint64_t kWriteBehindPiece = std::uint64_t{8} << 20;
+}
+
+void OutFile::wrote(std::uint64_t bytes) {
+    end_ += bytes;
+#ifdef __linux__
+    // Whole pages only: the last one may still be written to.
+    const std::uint64_t complete = end_ / 4096 * 4096;
+    if (complete < behind_ + kWriteBehindPiece) return;
+    behind_ = complete;
+    if (!writer_) {
+        try {
+            writer_ = std::make_unique<WriteBehind>(fd_);
+        } catch (const std::system_error&) {
+            // No thread to be had: asked from here, at the copy's cost.
+            (void)::sync_file_range(fd_, 0, static_cast<off_t>(complete), SYNC_FILE_RANGE_WRITE);
+            return;
+        }
+    }
+    writer_->upTo(complete);
+#endif
+}
+
+void OutFile::stopWritingBehind() {
+    // Joined before the descriptor it uses is closed (and its number reused).
+    writer_.reset();
+    end_ = behind_ = 0;
+}
+
 Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, CopyBuffer* buffer) {
     std::optional<CopyBuffer> own;
     if (!buffer) buffer = &own.emplace();
-    // The flush before the rename waits until every byte is on the disk.
-    // Asked to start writing each piece back as soon as it is copied, the
-    // disk writes while the copy goes on, and that wait is mostly gone.
-    constexpr std::uint64_t kPiece = std::uint64_t{8} << 20;
     while (size > 0) {
-        const std::uint64_t piece = std::min(size, kPiece);
+        const std::uint64_t piece = std::min(size, kWriteBehindPiece);
         Status copied = copyRange(in.fd(), offset, fd_, piece, *buffer);
         if (!copied) {
             Error e = copied.error();
             e.file = fromPath(final_);
             return e;
         }
-#ifdef __linux__
-        // Only a hint: what fails to be written shows at the flush.
-        (void)::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+        wrote(piece);
         offset += piece;
         size -= piece;
     }
@@ -413,6 +502,7 @@ Status OutFile::copyFrom(InFile& in, std::uint64_t offset, std::uint64_t size, C
 }
 
 Status OutFile::close() {
+    stopWritingBehind();
     if (fd_ < 0) return Done{};
     int fd = fd_;
     fd_ = -1;
@@ -426,6 +516,7 @@ Status OutFile::close() {
 }
 
 void OutFile::discard() {
+    stopWritingBehind();
     if (fd_ >= 0) {
         closeFd(fd_);
         fd_ = -1;
@@ -492,6 +583,7 @@ Status flushFolder(const fs::path& folder) {
 
 Status OutFile::commit() {
     const fs::path temp = path_;
+    stopWritingBehind();
     if (fd_ >= 0 && flushFd(fd_) != 0) {
         const int e = errno;
         discard();

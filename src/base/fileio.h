@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,7 @@
 namespace vorlix {
 
 class CopyBuffer;
+class WriteBehind;
 
 class InFile {
   public:
@@ -43,7 +45,7 @@ class InFile {
 // its name. Every file the program writes goes this way.
 class OutFile {
   public:
-    OutFile() = default;
+    OutFile();
     ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -93,8 +95,13 @@ class OutFile {
     Status commitInPlace(const std::filesystem::path& temp);
     Error failure(int err) const;
     Error failure(Error e, const std::string& what) const;
+    void wrote(std::uint64_t bytes);
+    void stopWritingBehind();
 
     int fd_ = -1;
+    std::uint64_t end_ = 0;    // bytes appended so far
+    std::uint64_t behind_ = 0; // bytes before this are being written back
+    std::unique_ptr<WriteBehind> writer_;
     std::filesystem::path path_;
     std::filesystem::path final_;  // as the caller named it
     std::filesystem::path target_; // where it goes: final_ with its links followed

@@ -53,9 +53,11 @@ bool isInput(QEvent::Type t) {
 }
 
 // For the length of one wait: the hourglass, the user's input held back and,
-// when asked, closes and quitting put off. The wait's own loop already defers
-// the input the window system queues; this catches what is delivered directly
-// (drops, synthesized events). A box that opens meanwhile (a player reporting
+// when asked, closes and quitting put off. Input is dropped here, whether the
+// window system queued it or it came directly (drops, synthesized events): a
+// loop that only deferred it would hand the clicks made meanwhile to the
+// window afterwards, a Quit! and then a "Locate RTS..." opening a dialog on a
+// window that has shut down. A box that opens meanwhile (a player reporting
 // its failure) takes input and closes as boxes do, or it could never be
 // answered.
 class InputHold final : public QObject {
@@ -125,7 +127,7 @@ bool holdingInput() {
 
 void execHeld(QEventLoop& loop, bool holdClose) {
     InputHold hold(holdClose);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
 }
 
 void runHeldThread(const std::function<void()>& work) {

@@ -1,8 +1,8 @@
 #pragma once
 // Waiting without freezing the window: work that takes long (a bank opened,
 // old sounds deleted, a sound converted) goes on while the event loop keeps
-// running, so windows repaint and timers fire, but the user's input is held
-// back and the hourglass shows, as if the program were busy in one handler.
+// running, so windows repaint and timers fire, but the user's input is
+// dropped and the hourglass shows.
 // Work that passes a second also gets a progress sign, if one was set.
 
 #include <exception>
@@ -35,7 +35,7 @@ void setProgressSignMaker(ProgressSignMaker make);
 // in the middle of it.
 bool holdingInput();
 
-// Runs loop until it is quit, with the user's input held back, the hourglass
+// Runs loop until it is quit, with the user's input dropped, the hourglass
 // shown and the progress sign after kProgressSignAfterMs. With holdClose, a
 // window asked to close meanwhile closes once the wait is over (work that
 // writes into folders the close would empty must finish first); without it,

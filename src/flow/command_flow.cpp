@@ -336,8 +336,8 @@ std::optional<Message> CommandFlow::listenTo(const std::string& path) {
 }
 
 std::optional<Message> CommandFlow::listenToListed(int row) {
-    if (row < 0 || row >= order_.count()) return std::nullopt;
-    return listenTo(order_.workingCopies[static_cast<std::size_t>(row)]);
+    if (row < 0 || row >= orderList().count()) return std::nullopt;
+    return listenTo(orderList().workingCopies[static_cast<std::size_t>(row)]);
 }
 
 std::optional<Message> CommandFlow::listenToLocated() {
@@ -415,14 +415,16 @@ std::string CommandFlow::remakeScratchFolders(std::optional<Error>& failure) {
 
 Sending CommandFlow::sendFromBank(const std::string& folder, const std::string& fileName) {
     if (fileName.empty()) return refused(std::string(kNothingSelectedText), kNothingSelectedTitle);
-    if (isListed(order_, fileName)) return refused(duplicateMessage(fileName), kDuplicateTitle);
+    if (isListed(orderList(), fileName))
+        return refused(duplicateMessage(fileName), kDuplicateTitle);
     return add(withSep(folder) + fileName, fileName);
 }
 
 // The name judged is the one that will be listed: SoundName may still hold a
 // sound whose send failed.
 Sending CommandFlow::addLocated(const std::string& shownName) {
-    if (isListed(order_, shownName)) return refused(duplicateMessage(shownName), kDuplicateTitle);
+    if (isListed(orderList(), shownName))
+        return refused(duplicateMessage(shownName), kDuplicateTitle);
     return add(v_.locatedPath, shownName);
 }
 
@@ -434,7 +436,7 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
                                : "The folder " + gone +
                                      " was removed while Vorlix was running. It has " +
                                      "been made again: send the sound once more.";
-        if (const int lost = order_.count(); lost > 0 && !err)
+        if (const int lost = orderList().count(); lost > 0 && !err)
             text += "\n\nThe working copies of the " + std::to_string(lost) +
                     (lost == 1 ? " sound" : " sounds") +
                     " already listed went with it, so no bank can be made of them: quit and start "
@@ -446,7 +448,7 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
     }
     // The copy and its verdict are made away from the window, on copies of
     // what the window reads meanwhile.
-    OrderList order = order_;
+    OrderList order = orderList();
     OrderButtons buttons = buttons_;
     CurrentSound sound = v_.sound;
     Status added = Done{};
@@ -462,9 +464,8 @@ Sending CommandFlow::add(const std::string& path, const std::string& name) {
     }
     if (!added) return refused(printableMessage(added.error()), kDamn);
     v_.sound = std::move(sound);
-    order_ = std::move(order);
     buttons_ = buttons;
-    orderVerdicts_.push_back(std::move(verdict));
+    order_.append(order.names.back(), order.workingCopies.back(), std::move(verdict));
     Sending s;
     s.added = true;
     return s;
@@ -477,9 +478,11 @@ void CommandFlow::locatedNameChanged(const std::string& shownName) {
 std::optional<Message> CommandFlow::removeSound(int row) {
     preview_->stop();
     try {
-        if (const Status removed = vorlix::removeSound(folders_, order_, buttons_, row); !removed)
+        // The rule works on a copy; the model changes once the copy is gone.
+        OrderList order = orderList();
+        if (const Status removed = vorlix::removeSound(folders_, order, buttons_, row); !removed)
             return Message{printableMessage(removed.error()), kDamn};
-        orderVerdicts_.erase(orderVerdicts_.begin() + row);
+        order_.remove(row);
     } catch (const std::exception& e) {
         return Message{
             printableMessage(Error{"", std::string("The sound cannot be removed: ") + e.what()}),
@@ -489,17 +492,11 @@ std::optional<Message> CommandFlow::removeSound(int row) {
 }
 
 bool CommandFlow::moveSound(int from, int to) {
-    if (!vorlix::moveSound(order_, from, to)) return false;
-    const auto f = orderVerdicts_.begin() + from, t = orderVerdicts_.begin() + to;
-    if (from < to)
-        std::rotate(f, f + 1, t + 1);
-    else
-        std::rotate(t, f, f + 1);
-    return true;
+    return order_.move(from, to);
 }
 
 std::optional<Message> CommandFlow::makePlayable(int row) {
-    if (row < 0 || row >= order_.count()) return std::nullopt;
+    if (row < 0 || row >= orderList().count()) return std::nullopt;
     preview_->stop();
     const auto at = static_cast<std::size_t>(row);
     // A working folder swapped meanwhile is not written into.
@@ -508,7 +505,7 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
                            " was removed while Vorlix was running.\n\nThe sound was not changed.",
                        kDamn};
     std::optional<Error> err;
-    OrderList order = order_;
+    OrderList order = orderList();
     GameVerdict verdict;
     try {
         runLong_([&] {
@@ -518,11 +515,10 @@ std::optional<Message> CommandFlow::makePlayable(int row) {
                 verdict = judgeForGame(order.workingCopies[at], true);
         });
     } catch (const std::exception& e) {
-        err = Error{order_.names[at], std::string("cannot be made playable: ") + e.what()};
+        err = Error{orderList().names[at], std::string("cannot be made playable: ") + e.what()};
     }
     if (err) return Message{printableMessage(*err) + "\n\nThe sound was not changed.", kDamn};
-    order_ = std::move(order);
-    orderVerdicts_[at] = std::move(verdict);
+    order_.replace(row, order.names[at], order.workingCopies[at], std::move(verdict));
     return std::nullopt;
 }
 
@@ -555,11 +551,12 @@ BankCreation CommandFlow::createBank(const std::string& typedName,
     }
     std::optional<Error> err;
     std::vector<std::string> silent; // what the bank holds that the original would not play
-    for (std::size_t i = 0; i < orderVerdicts_.size() && i < order_.names.size(); ++i)
-        if (!orderVerdicts_[i].plays()) silent.push_back(order_.names[i]);
+    for (std::size_t i = 0; i < orderVerdicts().size() && i < orderList().names.size(); ++i)
+        if (!orderVerdicts()[i].plays()) silent.push_back(orderList().names[i]);
     try {
         runLong_([&] {
-            if (const Status written = writeBankFromOrderList(order_, r.name, folder); !written)
+            if (const Status written = writeBankFromOrderList(orderList(), r.name, folder);
+                !written)
                 err = written.error();
         });
     } catch (const std::exception& e) {

@@ -18,6 +18,7 @@
 #include "flow/game_verdict.h"
 #include "flow/locate.h"
 #include "flow/message.h"
+#include "flow/order_model.h"
 #include "flow/platform.h"
 #include "order/order_list.h"
 #include "preview/preview.h"
@@ -69,13 +70,15 @@ class CommandFlow {
     const FlowState& session() const { return v_; }
     // Tests start from a state of their own through it.
     FlowState& sessionToSetUp() { return v_; }
-    const OrderList& orderList() const { return order_; }
+    const OrderList& orderList() const { return order_.list(); }
     // The verdict on each working copy of the order list, row by row.
-    const std::vector<GameVerdict>& orderVerdicts() const { return orderVerdicts_; }
+    const std::vector<GameVerdict>& orderVerdicts() const { return order_.verdicts(); }
+    // The same list as a model, for the window's view of it: its signals
+    // tell of every change the commands below make, and a drop within the
+    // view moves a sound as moveSound does.
+    OrderModel& orderModel() { return order_; }
     const OrderButtons& buttons() const { return buttons_; }
     const std::string& startFolder() const { return startFolder_; }
-    // The key the sound at row of the order list gets ("ALT+F4 in the game").
-    static std::string orderKeyLine(int row) { return orderKeyText(row); }
     // What the contents list shows, in its order, and the folder it lies in.
     const std::vector<ContentsFile>& contents() const { return contents_; }
     const std::string& contentsFolder() const { return v_.folders.temp; }
@@ -187,7 +190,7 @@ class CommandFlow {
 
     Platform platform_;
     FlowState v_;
-    OrderList order_;
+    OrderModel order_;
     OrderButtons buttons_;
     std::string startFolder_;
     OpenedFolders folders_;
@@ -196,7 +199,6 @@ class CommandFlow {
     std::unique_ptr<QtProcessLauncher> ownLauncher_; // when the platform brings none
     std::unique_ptr<SoundPreview> preview_;
     std::vector<ContentsFile> contents_;
-    std::vector<GameVerdict> orderVerdicts_;
     NoticeShower notice_;
     bool started_ = false;
     bool ended_ = false;

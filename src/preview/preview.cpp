@@ -260,8 +260,8 @@ Status SoundPreview::vocRoute(const std::string& soundPath, const PreviewModes& 
     case ProgramEnding::Kind::TimedOut:
         return failure(QStringLiteral("The VOC converter %1 did not finish converting %2 within %3 "
                                       "seconds and was stopped.")
-                           .arg(programName(cmd), sound)
-                           .arg(options_.converterTimeoutMs / 1000.0));
+                           .arg(programName(cmd), sound,
+                                QString::number(options_.converterTimeoutMs / 1000.0)));
     case ProgramEnding::Kind::Crashed:
     case ProgramEnding::Kind::Finished:
         if (!end.succeeded() && !cut)

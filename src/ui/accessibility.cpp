@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "ui/controls.h"
 #include "ui/hover_help.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 
 namespace vorlix::ui {
 
@@ -73,7 +75,7 @@ class SwitchAccessible final : public QAccessibleWidget {
 };
 
 // The window without the controls it keeps hidden (the switch picture not
-// shown, the working copies): a screen reader offers only what can be used.
+// shown): a screen reader offers only what can be used.
 class WindowAccessible final : public QAccessibleWidget {
   public:
     explicit WindowAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Window) {}
@@ -114,6 +116,13 @@ void send(QObject* object, QAccessible::Event what, int child = -1) {
     QAccessibleEvent e(object, what);
     if (child >= 0) e.setChild(child);
     QAccessible::updateAccessibility(&e);
+}
+
+// The control with the focus, or the current item of a list that has it.
+void sayFocus(QWidget* w) {
+    auto* view = qobject_cast<QAbstractItemView*>(w);
+    const QModelIndex at = view ? view->currentIndex() : QModelIndex();
+    send(w, QAccessible::Focus, at.isValid() ? at.row() : -1);
 }
 
 constexpr char kAccessName[] = "KeyboardAccess";
@@ -166,7 +175,6 @@ class KeyboardAccess final : public QObject {
         w.SoundNames->setAccessibleName(QString::fromLatin1(names::kSoundNames));
         w.Text2->setAccessibleName(QString::fromLatin1(names::kText2));
         w.WVFilename->setAccessibleName(QString::fromLatin1(names::kWVFilename));
-        w.Container->setAccessibleName(QString::fromLatin1(names::kContainer));
         describe();
         // Enter presses "Locate voc or wav file..." wherever the focus is
         // not on a button (the window decides that): it is the default button.
@@ -188,6 +196,14 @@ class KeyboardAccess final : public QObject {
                 });
             }
         }
+        // The last sound removed: the focus is on the list itself now, not
+        // on an item that is gone.
+        QAbstractItemView* order = w.SoundNames;
+        connect(order->model(), &QAbstractItemModel::rowsRemoved, this, [order] {
+            QTimer::singleShot(0, order, [order] {
+                if (order->model()->rowCount() == 0 && order->hasFocus()) sayFocus(order);
+            });
+        });
         connect(w.Text1, &QLineEdit::textChanged, this, [this] { describe(); });
         connect(w.Text2, &QLineEdit::textChanged, this, [this] { describe(); });
 
@@ -204,8 +220,15 @@ class KeyboardAccess final : public QObject {
         } else if (e->type() == QEvent::FocusIn) {
             describe();
             followFocus(static_cast<QWidget*>(watched));
-            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason()))
+            if (keyboardReason(static_cast<QFocusEvent*>(e)->reason())) {
                 if (const Control* c = find(watched)) c->showHelp();
+                // Qt names only the list: its current item is said too, or
+                // the first Down would pass over it unheard.
+                if (auto* view = qobject_cast<QAbstractItemView*>(watched))
+                    QTimer::singleShot(0, view, [view] {
+                        if (view->hasFocus() && view->currentIndex().isValid()) sayFocus(view);
+                    });
+            }
         } else if (e->type() == QEvent::KeyPress) {
             if (auto* image = qobject_cast<ImageControl*>(watched)) {
                 auto* k = static_cast<QKeyEvent*>(e);
@@ -276,7 +299,7 @@ KeyboardAccess* access(MainWindow& w) {
 // The order list's item at row has the focus, the selection and the
 // description it has now, and the screen reader is told all three.
 void sayOrderItem(MainWindow& w, int row) {
-    QListWidget* list = w.SoundNames;
+    OrderListView* list = w.SoundNames;
     if (row < 0 || row >= list->count()) return;
     list->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     if (!list->hasFocus()) return;
@@ -293,10 +316,9 @@ QString switchName(const QString& arrayName, bool on) {
 }
 
 QString sentNote(const QString& name, int listed, int capacity) {
+    // One pass: a "%2" in a file name stays as it is.
     return QStringLiteral("%1 added to the order list: %2 of %3 sounds listed.")
-        .arg(name)
-        .arg(listed)
-        .arg(capacity);
+        .arg(name, QString::number(listed), QString::number(capacity));
 }
 
 void announceSent(MainWindow& w) {
@@ -322,10 +344,7 @@ void announceMoved(MainWindow& w, int row) {
 
 void announceMadePlayable(MainWindow& w, int row) {
     if (row < 0 || row >= w.SoundNames->count()) return;
-    QListWidgetItem* item = w.SoundNames->item(row);
-    const QString now = item->data(Qt::AccessibleDescriptionRole).toString();
-    const QString made = QStringLiteral("Made playable for the original game.");
-    item->setData(Qt::AccessibleDescriptionRole, now.isEmpty() ? made : made + u'\n' + now);
+    w.SoundNames->noteRow(row, QStringLiteral("Made playable for the original game."));
     w.SoundNames->setFocus(Qt::OtherFocusReason);
     sayOrderItem(w, row);
 }
@@ -337,6 +356,16 @@ void focusFirstItem(QMenu& menu) {
                 menu.setActiveAction(a);
                 return;
             }
+    });
+    // Closed (Escape, a click elsewhere, or after its command): the screen
+    // reader is told where the focus is again, which Qt leaves unsaid.
+    QObject::connect(&menu, &QMenu::aboutToHide, &menu, [] {
+        QWidget* had = QApplication::focusWidget();
+        if (!had) return;
+        QTimer::singleShot(0, had, [had] {
+            if (QApplication::focusWidget() == had && !QApplication::activePopupWidget())
+                sayFocus(had);
+        });
     });
 }
 

@@ -19,7 +19,6 @@ inline constexpr char kText1[] = "Bank file";
 inline constexpr char kSoundNames[] = "Order list";
 inline constexpr char kText2[] = "Name of the bank to create";
 inline constexpr char kWVFilename[] = "Located sound file";
-inline constexpr char kContainer[] = "Working copies of the order list";
 } // namespace names
 
 // A switch's accessible name: the program whose window it shows or hides, and

@@ -78,14 +78,6 @@ QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent) {
     return t;
 }
 
-QListWidget* makeListBox(const layout::Control& c, QWidget* parent) {
-    auto* l = new QListWidget(parent);
-    applyLayout(*l, c);
-    l->setSelectionMode(QAbstractItemView::SingleSelection);
-    l->setSortingEnabled(false);
-    return l;
-}
-
 FileListBox::FileListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSortingEnabled(false); // shown in the order given

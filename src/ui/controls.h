@@ -27,8 +27,6 @@ QPushButton* makeButton(const layout::Control& c, bool enabled, QWidget* parent)
 // A one-line text box with the caption as its text; a locked one still takes
 // the focus.
 QLineEdit* makeTextBox(const layout::Control& c, bool locked, QWidget* parent);
-// A list of at most one selected item, kept in the order it is filled.
-QListWidget* makeListBox(const layout::Control& c, QWidget* parent);
 
 // The files of one folder, as the command flow lists them (those whose names
 // match the patterns), in the order given; at most one selected.

@@ -14,10 +14,11 @@ namespace vorlix::ui {
 
 namespace {
 
-// The two texts a tooltip is made of, kept with the item.
-constexpr int kMarkRole = Qt::UserRole + 40;
-constexpr int kKeyRole = Qt::UserRole + 41;
-constexpr int kPortsRole = Qt::UserRole + 42;
+// The texts a tooltip is made of, kept with the item as the order list's
+// model keeps them with its rows.
+constexpr int kMarkRole = MarkRole;
+constexpr int kKeyRole = KeyLineRole;
+constexpr int kPortsRole = PortsRole;
 
 double linear(int channel) {
     const double c = channel / 255.0;
@@ -30,18 +31,9 @@ QColor baseOf(const QListWidgetItem& item) {
 }
 
 void showTexts(QListWidgetItem& item) {
-    std::vector<std::string> lines;
-    for (int role : {kMarkRole, kPortsRole, kKeyRole}) {
-        const QString line = item.data(role).toString();
-        if (!line.isEmpty()) lines.push_back(line.toStdString());
-    }
-    item.setToolTip(lines.empty() ? QString() : plainToolTip(lines));
-    // What the sign and the colour say, for those who hear the list.
-    QStringList said;
-    for (const std::string& l : lines)
-        said << printableText(l);
-    item.setData(Qt::AccessibleDescriptionRole,
-                 said.isEmpty() ? QVariant() : QVariant(said.join(QLatin1Char('\n'))));
+    const RowTexts t = rowTexts(item.data(kMarkRole), item.data(kPortsRole), item.data(kKeyRole));
+    item.setToolTip(t.toolTip);
+    item.setData(Qt::AccessibleDescriptionRole, t.description);
 }
 
 QPixmap signPixmap(int size) {
@@ -69,6 +61,23 @@ QPixmap signPixmap(int size) {
 }
 
 } // namespace
+
+RowTexts rowTexts(const QVariant& mark, const QVariant& ports, const QVariant& keyLine) {
+    std::vector<std::string> lines;
+    for (const QVariant* v : {&mark, &ports, &keyLine}) {
+        const QString line = v->toString();
+        if (!line.isEmpty()) lines.push_back(line.toStdString());
+    }
+    RowTexts t;
+    if (lines.empty()) return t;
+    t.toolTip = plainToolTip(lines);
+    // What the sign and the colour say, for those who hear the list.
+    QStringList said;
+    for (const std::string& l : lines)
+        said << printableText(l);
+    t.description = said.join(QLatin1Char('\n'));
+    return t;
+}
 
 double relativeLuminance(const QColor& c) {
     const QColor rgb = c.toRgb();
@@ -126,6 +135,10 @@ void applyGameMark(QListWidgetItem& item, const GameVerdict& mark) {
 
 bool isMarked(const QListWidgetItem& item) {
     return item.data(kMarkRole).isValid();
+}
+
+bool isMarked(const QModelIndex& row) {
+    return row.data(kMarkRole).isValid();
 }
 
 void setKeyLine(QListWidgetItem& item, const std::string& line) {

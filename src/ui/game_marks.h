@@ -6,12 +6,16 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QString>
+#include <QVariant>
 #include <string>
 
 #include "flow/game_verdict.h"
+#include "flow/order_model.h"
 
 class QListWidget;
 class QListWidgetItem;
+class QModelIndex;
 
 namespace vorlix::ui {
 
@@ -40,8 +44,18 @@ QIcon warningSign();
 // judged it, flow/game_verdict.h), in the colour for its list's base.
 void applyGameMark(QListWidgetItem& item, const GameVerdict& verdict);
 
-// Whether the item carries a mark.
+// Whether the item, or a row of a list's model, carries a mark.
 bool isMarked(const QListWidgetItem& item);
+bool isMarked(const QModelIndex& row);
+
+// The tooltip of a row and what a screen reader says of it, made of its
+// texts (MarkRole, PortsRole, KeyLineRole of flow/order_model.h), one line
+// each, those it has in that order; none when it has none.
+struct RowTexts {
+    QString toolTip;
+    QVariant description;
+};
+RowTexts rowTexts(const QVariant& mark, const QVariant& ports, const QVariant& keyLine);
 
 // The item's own line below a mark's reason; "" takes it away.
 void setKeyLine(QListWidgetItem& item, const std::string& line);

@@ -49,8 +49,6 @@ constexpr Control kAddVocWav   {"AddVocWav",    4980,  900,  615,  375, ">>",   
 constexpr Control kCommand4    {"Command4",     2880, 1440, 2715,  375, "{ Listen }",                Sans825Bold};
 constexpr Control kCommand2    {"Command2",     2880, 1860, 2715,  375, "Send to Order List >>",     Sans825Bold};
 constexpr Control kQuit        {"Quit",         2880, 3240, 2715,  375, "Quit!",                     Sans825Bold};
-// Never shown: it holds the order list's file names.
-constexpr Control kContainer   {"Container",    7320, 4020,  795,  255, "",                          Inherited};
 // clang-format on
 
 } // namespace layout

@@ -19,6 +19,7 @@
 #include "ui/held_steps.h"
 #include "ui/hover_help.h"
 #include "ui/layout.h"
+#include "ui/order_view.h"
 #include "ui/plain_text.h"
 #include "ui/resources.h"
 #include "ui/window_place.h"
@@ -52,7 +53,10 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     setUpZoom(*this, flow_);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The list's model goes with the flow, before the view.
+    SoundNames->showModel(nullptr);
+}
 
 namespace {
 
@@ -129,7 +133,8 @@ void buildBankColumn(MainWindow& w) {
 }
 
 void buildOrderColumn(MainWindow& w) {
-    w.SoundNames = makeListBox(layout::kSoundNames, &w);
+    w.SoundNames = new OrderListView(&w);
+    applyLayout(*w.SoundNames, layout::kSoundNames);
     w.Text2 = makeTextBox(layout::kText2, false, &w);
     w.CreateRTS = makeButton(layout::kCreateRTS, false, &w);
 }
@@ -137,8 +142,6 @@ void buildOrderColumn(MainWindow& w) {
 void buildMiddle(MainWindow& w) {
     w.Command4 = makeButton(layout::kCommand4, false, &w);
     w.Quit = makeButton(layout::kQuit, true, &w);
-    w.Container = makeListBox(layout::kContainer, &w);
-    w.Container->hide();
     w.LocateVocWav = makeButton(layout::kLocateVocWav, true, &w);
     w.WVFilename = makeTextBox(layout::kWVFilename, true, &w);
     w.AddVocWav = makeButton(layout::kAddVocWav, false, &w);
@@ -167,9 +170,9 @@ void MainWindow::buildControls() {
 void MainWindow::setTabOrderAsDesigned() {
     // Label1 and the pictures never take the focus; hidden and disabled
     // controls are passed over by the toolkit.
-    const std::array<QWidget*, 13> order{File1,      Command1,  Text1,   SoundNames, Text2,
-                                         CreateRTS,  Command4,  Quit,    Container,  LocateVocWav,
-                                         WVFilename, AddVocWav, Command2};
+    const std::array<QWidget*, 12> order{File1,        Command1,   Text1,     SoundNames,
+                                         Text2,        CreateRTS,  Command4,  Quit,
+                                         LocateVocWav, WVFilename, AddVocWav, Command2};
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -320,15 +323,17 @@ void MainWindow::showSending(const Sending& sent) {
     if (sent.message) showMessage(*sent.message);
     if (sent.bankSoundsGone) showContents();
     if (!sent.added) return;
-    const OrderList& order = flow_.orderList();
-    Container->addItem(qt(order.workingCopies.back()));
-    SoundNames->addItem(qt(order.names.back()));
-    // Judged on the working copy: that is what the bank will hold.
-    applyGameMark(*SoundNames->item(SoundNames->count() - 1), flow_.orderVerdicts().back());
-    showOrderKeys();
+    // The order list shows the new row already: it is a view of the flow's list.
+    // With the tenth, "Create RTS..." takes the focus before the button that
+    // sent it goes off, which would pass the focus on to the next control first.
+    const bool full = orderList().full();
+    if (full) {
+        CreateRTS->setEnabled(flow_.buttons().createBank);
+        announceSent(*this);
+    }
     WVFilename->clear();
     applyButtons();
-    announceSent(*this);
+    if (!full) announceSent(*this);
 }
 
 void MainWindow::WVFilename_Change() {
@@ -473,7 +478,7 @@ void MainWindow::hover(QObject* watched) {
         SoundNames_MouseMove();
     else if (c == BackGround)
         BackGround_MouseMove();
-    // Label1 and Container have no handler: the line stays as it is.
+    // Label1 has no handler: the line stays as it is.
 }
 
 // Enter clicks the focused button, or else the default button LocateVocWav
@@ -498,8 +503,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     default:
         break;
     }
-    if (e->type() == QEvent::PaletteChange && (watched == File1 || watched == SoundNames))
-        recolourMarks(*static_cast<QListWidget*>(watched));
+    // The order list recolours its own marks.
+    if (e->type() == QEvent::PaletteChange && watched == File1) recolourMarks(*File1);
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (watched == SoundNames &&
@@ -512,8 +517,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
                 Command4_Click();
                 return true;
             }
-            if (watched == SoundNames && SoundNames->currentItem() &&
-                SoundNames->currentItem()->isSelected()) {
+            if (watched == SoundNames && SoundNames->currentRowSelected()) {
                 SoundNames_DblClick(SoundNames->currentRow());
                 return true;
             }

@@ -22,13 +22,13 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QListWidget;
 class QPushButton;
 
 namespace vorlix::ui {
 
 class FileListBox;
 class ImageControl;
+class OrderListView;
 class PlayerWindow;
 
 class MainWindow : public QWidget {
@@ -67,12 +67,12 @@ class MainWindow : public QWidget {
     FileListBox* File1 = nullptr;
     QPushButton* Command1 = nullptr;
     QLineEdit* Text1 = nullptr;
-    QListWidget* SoundNames = nullptr;
+    // A view of the flow's order list (CommandFlow::orderModel).
+    OrderListView* SoundNames = nullptr;
     QLineEdit* Text2 = nullptr;
     QPushButton* CreateRTS = nullptr;
     QPushButton* Command4 = nullptr;
     QPushButton* Quit = nullptr;
-    QListWidget* Container = nullptr;
     QPushButton* LocateVocWav = nullptr;
     QLineEdit* WVFilename = nullptr;
     QPushButton* AddVocWav = nullptr;
@@ -124,7 +124,8 @@ class MainWindow : public QWidget {
 
     // Editing the order list: Delete, Alt+Up and Alt+Down on the list (true
     // when the key was one of them), its context menu at a point of its
-    // viewport, and a row the list's model moved (a drag, or a move below).
+    // viewport, and a row the order list's model moved (a drag, a key, the
+    // menu).
     bool SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift);
     // Hearing again: the order list's sound at row (a double-click, Enter or
     // "Listen" in its menu), the located file (a double-click or Enter on its
@@ -192,8 +193,6 @@ class MainWindow : public QWidget {
     void locateSound(const SoundChooser& choose);
     void locateDroppedSound(const QString& path);
     void setUpOrderList();
-    // Each order-list item's tooltip names the key it gets.
-    void showOrderKeys();
 
     Platform platform_;
     CommandFlow flow_;

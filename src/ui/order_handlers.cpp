@@ -1,6 +1,6 @@
 // The order list edited in place: a sound removed, or moved by key, by its
-// context menu or by dragging. The command flow keeps both lists in step; the
-// widgets follow it.
+// context menu or by dragging. The list is the flow's; the view shows its
+// model, so each change shows as it is made.
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -13,13 +13,15 @@
 #include "ui/controls.h"
 #include "ui/game_marks.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 
 namespace vorlix::ui {
 
 void MainWindow::setUpOrderList() {
     // A mark's sign must leave room for the whole name in these narrow lists.
-    for (QListWidget* list : {static_cast<QListWidget*>(File1), SoundNames})
-        list->setIconSize(QSize(12, 12));
+    File1->setIconSize(QSize(12, 12));
+    SoundNames->setIconSize(QSize(12, 12));
+    SoundNames->showModel(&flow_.orderModel());
     // Dragging within the list moves a sound; the model reports each move.
     SoundNames->setDragEnabled(true);
     SoundNames->setDragDropMode(QAbstractItemView::InternalMove);
@@ -39,7 +41,7 @@ bool MainWindow::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
     const Qt::KeyboardModifiers mods = Shift & ~Qt::KeypadModifier;
     const int row = SoundNames->currentRow();
     if (KeyCode == Qt::Key_Delete && mods == Qt::NoModifier) {
-        if (row >= 0 && SoundNames->currentItem()->isSelected()) removeOrderRow(row);
+        if (row >= 0 && SoundNames->currentRowSelected()) removeOrderRow(row);
         return true;
     }
     if ((KeyCode == Qt::Key_Up || KeyCode == Qt::Key_Down) && mods == Qt::AltModifier) {
@@ -50,7 +52,7 @@ bool MainWindow::SoundNames_KeyDown(int KeyCode, Qt::KeyboardModifiers Shift) {
     if ((KeyCode == Qt::Key_F10 && mods == Qt::ShiftModifier) ||
         (KeyCode == Qt::Key_Menu && mods == Qt::NoModifier)) {
         if (row >= 0)
-            SoundNames_ContextMenu(SoundNames->visualItemRect(SoundNames->item(row)).center());
+            SoundNames_ContextMenu(SoundNames->visualRect(SoundNames->rowAt(row)).center());
         return true;
     }
     return false;
@@ -99,31 +101,18 @@ void MainWindow::removeOrderRow(int row) {
         showMessage(*m);
         return;
     }
-    delete SoundNames->takeItem(row);
-    delete Container->takeItem(row);
     // The next sound takes the place, so that Delete can go on.
     if (SoundNames->count() > 0) SoundNames->setCurrentRow(std::min(row, SoundNames->count() - 1));
     applyButtons();
-    showOrderKeys();
 }
 
-// Through the model, as a drag moves it: one path keeps the lists in step.
+// The model moves the row as a drag does; SoundNames_RowMoved follows.
 void MainWindow::moveOrderRow(int row, int to) {
-    const int n = SoundNames->count();
-    if (row < 0 || row >= n || to < 0 || to >= n || to == row) return;
-    SoundNames->model()->moveRow(QModelIndex(), row, QModelIndex(), to > row ? to + 1 : to);
+    flow_.moveSound(row, to);
 }
 
-void MainWindow::SoundNames_RowMoved(int from, int to) {
-    if (!flow_.moveSound(from, to)) return;
-    Container->insertItem(to, Container->takeItem(from));
-    showOrderKeys();
+void MainWindow::SoundNames_RowMoved(int, int to) {
     announceMoved(*this, to);
-}
-
-void MainWindow::showOrderKeys() {
-    for (int i = 0; i < SoundNames->count(); ++i)
-        setKeyLine(*SoundNames->item(i), CommandFlow::orderKeyLine(i));
 }
 
 } // namespace vorlix::ui

@@ -56,13 +56,19 @@ class DesktopFileDialogs final : public FileDialogs {
             dialog.selectNameFilter(d.Filters.at(d.FilterIndex));
         QString suffix = d.DefaultExt;
         if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
-        dialog.setDefaultSuffix(suffix);
 
         const bool accepted =
             dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
         d.FolderAtEnd = QDir::toNativeSeparators(dialog.directory().absolutePath());
         if (!accepted) return false;
-        d.FileName = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+        // Not the dialog's default suffix: Qt's adds it to a name typed
+        // without one even when a file of just that name is there, and
+        // reports a file that is not. Only a name that leads nowhere gets it.
+        QString chosen = dialog.selectedFiles().constFirst();
+        if (!suffix.isEmpty() && !QFileInfo::exists(chosen) &&
+            !QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
+            chosen += QLatin1Char('.') + suffix;
+        d.FileName = QDir::toNativeSeparators(chosen);
         d.FileTitle = QFileInfo(d.FileName).fileName();
         d.FilterIndex =
             std::max(0, static_cast<int>(d.Filters.indexOf(dialog.selectedNameFilter())));

@@ -2,7 +2,6 @@
 // made playable in place of its working copy.
 
 #include <QAction>
-#include <QListWidget>
 #include <QMenu>
 
 #include "ui/accessibility.h"
@@ -10,14 +9,6 @@
 #include "ui/main_window.h"
 
 namespace vorlix::ui {
-
-namespace {
-
-QString qt(const std::string& s) {
-    return QString::fromStdString(s);
-}
-
-} // namespace
 
 void MainWindow::addOrderListMenuActions(QMenu& menu, int row) {
     const OrderList& order = flow_.orderList();
@@ -37,11 +28,7 @@ void MainWindow::SoundNames_MakePlayable(int row) {
         showMessage(*m);
         return;
     }
-    const auto at = static_cast<std::size_t>(row);
-    const OrderList& order = flow_.orderList();
-    SoundNames->item(row)->setText(qt(order.names[at]));
-    Container->item(row)->setText(qt(order.workingCopies[at]));
-    applyGameMark(*SoundNames->item(row), flow_.orderVerdicts()[at]);
+    // The row shows its new name and verdict already, from the model.
     announceMadePlayable(*this, row);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/controls.h"
 #include "ui/layout.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 #include "ui/resources.h"
 
 namespace vorlix::ui {
@@ -67,7 +68,6 @@ void applyZoom(MainWindow& w, double zoom) {
         {w.CreateRTS, &layout::kCreateRTS},
         {w.Command4, &layout::kCommand4},
         {w.Quit, &layout::kQuit},
-        {w.Container, &layout::kContainer},
         {w.LocateVocWav, &layout::kLocateVocWav},
         {w.WVFilename, &layout::kWVFilename},
         {w.AddVocWav, &layout::kAddVocWav},
@@ -75,7 +75,8 @@ void applyZoom(MainWindow& w, double zoom) {
     };
     for (const auto& [widget, c] : controls)
         place(*widget, *c, zoom);
-    for (QListWidget* list : {static_cast<QListWidget*>(w.File1), w.SoundNames})
+    for (QAbstractItemView* list :
+         {static_cast<QAbstractItemView*>(w.File1), static_cast<QAbstractItemView*>(w.SoundNames)})
         list->setIconSize(QSize(scaled(12, zoom), scaled(12, zoom)));
 
     for (auto [images, c] : {std::pair{&w.ImageSndRec, &layout::kImageSndRec},

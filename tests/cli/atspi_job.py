@@ -76,8 +76,25 @@ def focused_events(since):
     return [e for e in events[since:] if e[0] == "object:state-changed:focused" and e[1] == 1]
 
 
+def idle():
+    """Waits until no held work runs (it drops input): its thread has the
+    program's own name, Qt's threads have names of their own."""
+    task = f"/proc/{app_proc.pid}/task"
+    end = time.monotonic() + 5.0
+    while time.monotonic() < end:
+        try:
+            own = open(f"/proc/{app_proc.pid}/comm").read().strip()
+            names = [open(f"{task}/{t}/comm").read().strip() for t in os.listdir(task)]
+        except OSError:
+            return
+        if names.count(own) <= 1:
+            return
+        pump(0.02)
+
+
 def key(k, expect_focus=True):
     """Presses k; returns the focus event it caused (the last one), or None."""
+    idle()
     since = len(events)
     subprocess.run(["xdotool", "key", "--clearmodifiers", k], check=True)
     if not expect_focus:
@@ -138,20 +155,27 @@ def focused_now():
         return None
 
 
+def on(f, name):
+    """f, or the list f is an item of, when that is named name."""
+    if f is not None and f.name != name and f.getRoleName() == "list item":
+        f = f.parent
+    return f if f is not None and f.name == name else None
+
+
 def tab_to(name, role):
-    """Tab until the focus is on name: every step a focus event, agreeing
-    with the tree."""
+    """Tab until the focus is on name (or on an item of the list name):
+    every step a focus event, agreeing with the tree."""
     for _ in range(20):
         f = focused_now()
-        if f is not None and f.name == name:
+        if on(f, name):
             break
         since = key("Tab")
         ev = last_focus(since)
         check(ev is not None, f"Tab towards {name!r} sent no focus event")
         now = focused_now()
         check(now is not None, f"{ev[2]!r} was said to have the focus, but its state says not")
-    f = focused_now()
-    check(f is not None and f.name == name, f"Tab never reached {name!r}")
+    f = on(focused_now(), name)
+    check(f is not None, f"Tab never reached {name!r}")
     check(f.getRoleName() == role, f"{name!r} is a {f.getRoleName()}, not a {role}")
     return f
 
@@ -180,9 +204,11 @@ check(back, f"after the dialog the focus is on {focused_now()}")
 contents = next(c for c in window if c.name == "Sounds in the opened bank")
 check(wait_for(lambda: contents.childCount == 10), "the bank's ten sounds are not listed")
 
-# Listen to the first.
+# Listen to the first, which Tab says is current.
 tab_to("Sounds in the opened bank", "list")
 first = contents.getChildAtIndex(0).name
+check(wait_for(lambda: (f := focused_now()) is not None and f.name == first, 5.0),
+      f"Tab into the bank's sounds did not say the current one, {first}")
 since = key("space", expect_focus=False)
 check(wait_for(lambda: selected(since, first)), f"space on the list did not select {first}")
 tab_to("{ Listen }", "push button")
@@ -209,6 +235,8 @@ for i in range(10):
         check(ev is not None and ev[2] == "Create RTS..." and note in ev[4] and
               "The order list is full" in ev[4],
               f"after the tenth the focus is on {ev}")
+        passed = [e[2] for e in focused_events(since)]
+        check(passed == ["Create RTS..."], f"after the tenth the focus passed over {passed}")
 
 # Move the third sound down: it keeps the focus and says its new key.
 order = tab_to("Order list", "list")
@@ -229,6 +257,15 @@ since = key("alt+Up", expect_focus=False)
 check(wait_for(lambda: last_focus(since)), "alt+Up sent no focus event")
 check(last_focus(since)[2] == moved and "ALT+F3" in last_focus(since)[4],
       f"after alt+Up: {last_focus(since)}")
+
+# The menu closed unused: the focus is said to be back on the sound.
+since = key("Menu")
+check(last_focus(since) is not None and last_focus(since)[3] == "menu item",
+      f"the Menu key opened no menu: {last_focus(since)}")
+since = key("Escape")
+ev = last_focus(since)
+check(ev is not None and ev[2] == moved and ev[3] == "list item",
+      f"after Escape from the menu the focus is on {ev}")
 
 # Remove it: the next takes its place and the focus.
 since = key("Delete")
@@ -277,6 +314,15 @@ key("Return", expect_focus=False)
 subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
 check(wait_for(lambda: os.path.exists(os.path.join(work, "Duke3D", "MyCool.rts"))),
       "no bank was written")
+
+# Emptied: the last removal leaves the focus on the list itself.
+tab_to("Order list", "list")
+key("End")
+for left in range(order.childCount, 0, -1):
+    since = key("Delete")
+ev = last_focus(since)
+check(order.childCount == 0 and ev is not None and ev[2] == "Order list" and ev[3] == "list",
+      f"after the last sound was removed the focus is on {ev}")
 
 tab_to("Quit!", "push button")
 key("space", expect_focus=False)

@@ -9,7 +9,7 @@ t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+source "$(dirname "$0")/lib/bytes.sh"
 poke() { dd of="$t/bank.rts" bs=1 seek="$1" conv=notrunc status=none; }
 
 size=$((100 * 1024 * 1024))

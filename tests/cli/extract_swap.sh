@@ -10,7 +10,7 @@ trap 'rm -rf "$t"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(uname -s)" = Linux ] || { echo "SKIP: the folder is held through /proc"; exit 0; }
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+source "$(dirname "$0")/lib/bytes.sh"
 poke() { dd of="$t/bank.rts" bs=1 seek="$1" conv=notrunc status=none; }
 
 n=6

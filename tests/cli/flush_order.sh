@@ -5,18 +5,10 @@
 # after the rename; a file written in place (it has a second hard link) is
 # flushed itself. Seen in the system calls, with strace.
 set -uo pipefail
-build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/../.." && pwd)
+source "$here/tests/cli/lib/scratch.sh"
 command -v strace > /dev/null || bash "$here/tools/setup.sh" strace > /dev/null || exit 1
-rts=$build/vorlix-rts
-voc2wav=$build/vorlix-voc2wav
-t=$(mktemp -d)
-trap 'rm -rf "$t"' EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
-cd "$t" || exit 1
 
-VOC='Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01\x06\x00\x00\x83\x00\x80\x81\x82\x83\x00'
 sounds=()
 for i in 0 1 2 3 4 5 6 7 8 9; do printf "$VOC$i" > "s$i.voc"; sounds+=("$t/s$i.voc"); done
 "$rts" create bank.rts "${sounds[@]}" > /dev/null || { echo "FAIL: no bank"; exit 1; }

@@ -4,15 +4,8 @@
 # create --from judges its sounds before the bank may replace one of them;
 # a bank.txt saved in Windows-1252 is read.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-rts=$build/vorlix-rts
-t=$(mktemp -d)
-trap 'rm -rf "$t"' EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
-cd "$t" || exit 1
+source "$(dirname "$0")/lib/scratch.sh"
 
-VOC='Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01\x06\x00\x00\x83\x00\x80\x81\x82\x83\x00'
 sounds=()
 for i in 0 1 2 3 4 5 6 7 8 9; do printf "$VOC" > "s$i.voc"; sounds+=("s$i.voc"); done
 
@@ -56,7 +49,6 @@ printf '1\tCAFE\tcaf\xe9.voc\n' > w/bank.txt
 grep -q $'^1\t"CAFE____"' <<< "$("$rts" list w.rts)" || fail "a Windows-1252 manifest: $("$rts" list w.rts)"
 
 # Names with a backslash or a quote, as four characters: never taken for an escape.
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x00\\x00"; }
 n=$(printf "$VOC" | wc -c)
 {
   printf IWAD; le32 3; le32 $((12 + 2 * n)); printf "$VOC$VOC"

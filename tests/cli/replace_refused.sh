@@ -6,17 +6,9 @@
 # open stream (as /dev/stdout is). A file that is replaced keeps its
 # permission bits. One table; the rows that act as two users need root.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-rts=$build/vorlix-rts
-voc2wav=$build/vorlix-voc2wav
-t=$(mktemp -d)
-trap 'rm -rf "$t"' EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
+source "$(dirname "$0")/lib/scratch.sh"
 chmod 755 "$t"
-cd "$t" || exit 1
 
-VOC='Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11\x01\x06\x00\x00\x83\x00\x80\x81\x82\x83\x00'
 sounds=()
 for i in 0 1 2 3 4 5 6 7 8 9; do printf "$VOC" > "s$i.voc"; sounds+=("$t/s$i.voc"); done
 chmod 644 ./*.voc

@@ -7,7 +7,7 @@ t=$(mktemp -d)
 trap 'rm -rf "$t"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+source "$(dirname "$0")/lib/bytes.sh"
 
 mkdir "$t/in"
 names=(BOOM.WAV Explosion01.voc Explosion02.voc "a b.wav" x.wav y.voc z.voc w.wav v.voc u.wav)

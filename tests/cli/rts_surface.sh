@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; return 1; }
 die() { echo "FAIL: $*" >&2; exit 1; }
 cd "$t" || die "no scratch folder"
 
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $((($1 >> 8) & 255)))\\x$(printf %02x $((($1 >> 16) & 255)))\\x$(printf %02x $((($1 >> 24) & 255)))"; }
+source "$(dirname "$0")/lib/bytes.sh"
 # head stops at 8 bytes: cat drains the rest, or printf dies of SIGPIPE under load.
 name8() { { printf "$1"; printf '\0\0\0\0\0\0\0\0'; } | { head -c 8; cat > /dev/null; }; }
 

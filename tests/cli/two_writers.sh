@@ -5,13 +5,7 @@
 # the replaced sound, never the old bank with it. A writer that cannot get
 # the bank's lock gives up after its wait with one line, and changes nothing.
 set -uo pipefail
-build=$(cd "$1" && pwd)
-rts=$build/vorlix-rts
-t=$(mktemp -d)
-trap 'rm -rf "$t"' EXIT
-failed=0
-fail() { echo "FAIL: $*" >&2; failed=1; }
-cd "$t" || exit 1
+source "$(dirname "$0")/lib/scratch.sh"
 
 # Sounds of a few MB, so that each write takes long enough to overlap.
 voc() { { printf 'Creative Voice File\x1a\x1a\x00\x0a\x01\x29\x11'; head -c "$2" /dev/zero | tr '\0' "$3"; } > "$1"; }

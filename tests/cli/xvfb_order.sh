@@ -41,7 +41,8 @@ xvfb_launch "$work/Taunts.rts"
 read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
 sleep 0.3
 
-pause() { sleep 0.15; }
+# Input while held work runs is dropped: each step waits for it.
+pause() { sleep 0.15; xvfb_idle; }
 click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; pause; }
 keys() { for k in "$@"; do xdotool key "$k"; pause; done; }
 # Row n of a list (File1 at x 104, SoundNames at x 463): focus it, first row, n down.

@@ -40,7 +40,8 @@ for _ in $(seq 20); do
   [ "$wx $wy" = "100 200" ] && break
   sleep 0.05
 done
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; sleep 0.3; }
+# Input while held work runs is dropped: each click waits for it.
+click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; sleep 0.3; xvfb_idle; }
 
 # The contents list (36, 91) and the order list (395, 91), 137 pixels wide;
 # "Send to Order List >>" at (282, 136). Marked rows are taller (their sign):
@@ -63,6 +64,7 @@ make_playable() { # y in the window
   fi
   xdotool key Up Return # the fix comes last, below the editing items
   sleep 0.4
+  xvfb_idle
 }
 # First as they are: the report names the two the original game will not play.
 click 463 39

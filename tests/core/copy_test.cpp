@@ -99,6 +99,60 @@ TEST(CopyRange, EveryWayGivesTheSameBytesAtAnyOffsets) {
     }
 }
 
+// Pieces already complete are written back beside the copy while it goes
+// on: the file stays byte-exact through a patch of its head, a run of many
+// short copies, and a discard or an end without commit leaves nothing.
+TEST(CopyRange, AFileWrittenBackInPiecesIsWholeOrGone) {
+    TempDir dir;
+    const std::string source = randomBytes(20 * kMiB + 5, 6);
+    writeFile(dir / "source", source);
+    const auto bytes = [](const std::string& s) {
+        return std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+    };
+    enum class End { Commit, Discard, Drop };
+    struct Case {
+        std::vector<Range> ranges;
+        End end;
+    };
+    const std::vector<Range> many(30, Range{12, 700 * 1024});
+    const std::vector<Case> cases = {
+        {{{0, 20 * kMiB + 5}}, End::Commit},
+        {many, End::Commit},
+        {{{5, 20 * kMiB}}, End::Discard},
+        {{{0, 17 * kMiB}}, End::Drop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("copies " + std::to_string(c.ranges.size()) + ", end " +
+                     std::to_string(static_cast<int>(c.end)));
+        const std::string head = randomBytes(12, 7), patch = "PTCH", tail = randomBytes(99, 8);
+        fs::remove(dir / "out");
+        {
+            InFile in;
+            ASSERT_TRUE(in.open(dir / "source"));
+            OutFile out;
+            ASSERT_TRUE(out.createBeside(dir / "out"));
+            ASSERT_TRUE(out.write(bytes(head)));
+            CopyBuffer buffer;
+            for (const Range& r : c.ranges)
+                ASSERT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
+            ASSERT_TRUE(out.write(bytes(tail)));
+            ASSERT_TRUE(out.writeAt(4, bytes(patch)));
+            if (c.end == End::Commit) ASSERT_TRUE(out.commit());
+            if (c.end == End::Discard) out.discard();
+        }
+        if (c.end != End::Commit) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()),
+                      1);
+            continue;
+        }
+        std::string want = expected(source, head, c.ranges) + tail;
+        want.replace(4, patch.size(), patch);
+        const std::string got = readFile(dir / "out");
+        ASSERT_EQ(got.size(), want.size());
+        EXPECT_TRUE(got == want);
+    }
+}
+
 TEST(CopyRange, ASourceThatEndsEarlyIsReportedAsTheSourcesFault) {
     TempDir dir;
     writeFile(dir / "source", randomBytes(kMiB + 100, 3));

@@ -27,6 +27,8 @@ class Accessibility : public QObject {
     void switchesTakeFocusAndToggleWithKeys();
     void focusIsVisibleOnEveryControl();
     void wholeJobWithTheKeyboard();
+    void sentNoteKeepsTheName_data();
+    void sentNoteKeepsTheName();
 };
 
 namespace {
@@ -126,8 +128,7 @@ void Accessibility::everyControlInTheTree() {
     QVERIFY(!iface(w.Text2)->state().readOnly);
     // What the window keeps hidden is not offered, and comes when shown.
     for (QWidget* hidden :
-         {static_cast<QWidget*>(w.Container), static_cast<QWidget*>(w.ImageSndRec[0]),
-          static_cast<QWidget*>(w.ImageVoc2Wav[0])})
+         {static_cast<QWidget*>(w.ImageSndRec[0]), static_cast<QWidget*>(w.ImageVoc2Wav[0])})
         QVERIFY2(!all.contains(iface(hidden)), qPrintable(hidden->objectName()));
     QTest::keyClick(w.ImageSndRec[1], Qt::Key_Space);
     QVERIFY(tree(iface(&w)).contains(iface(w.ImageSndRec[0])));
@@ -349,6 +350,21 @@ void Accessibility::wholeJobWithTheKeyboard() {
     QVERIFY(tabTo(w.Quit));
     QTest::keyClick(w.Quit, Qt::Key_Space);
     QVERIFY(!w.isVisible());
+}
+
+void Accessibility::sentNoteKeepsTheName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << QStringLiteral("SND3.wav");
+    // Markers of Qt's own texts, which a file may well be named with.
+    QTest::newRow("markers") << QStringLiteral("%1 and %2.wav");
+    QTest::newRow("reversed") << QStringLiteral("%2%1.wav");
+    QTest::newRow("third") << QStringLiteral("100%3.voc");
+}
+
+void Accessibility::sentNoteKeepsTheName() {
+    QFETCH(QString, name);
+    QCOMPARE(ui::sentNote(name, 4, 10),
+             name + QStringLiteral(" added to the order list: 4 of 10 sounds listed."));
 }
 
 QTEST_MAIN(Accessibility)

@@ -198,7 +198,7 @@ class AssetsTest : public QObject {
     void noRedWhereNothingIsMounted_data() {
         QTest::addColumn<QRect>("area");
         QTest::newRow("Label1") << px(kLabel1);
-        QTest::newRow("Container (hidden)") << px(kContainer);
+        QTest::newRow("below the order list") << QRect(488, 268, 53, 17);
         QTest::newRow("ImageSndRec") << px(kImageSndRec);
         QTest::newRow("ImageVoc2Wav") << px(kImageVoc2Wav);
         QTest::newRow("between Command1 and Text1") << QRect(40, 53, 120, 5);

@@ -1,7 +1,9 @@
 // The window's commands driven with no widget at all: a bank opened, its ten
 // sounds sent, the new bank written and shut-down emptying the scratch
-// folders; and the refusals each command reports instead of acting.
+// folders; the refusals each command reports instead of acting; and the
+// order list's model, which the window's list views, following each command.
 
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <functional>
 #include <thread>
@@ -11,6 +13,7 @@
 #include "gui_support.h"
 #include "order/bank_report.h"
 #include "rts/writer.h"
+#include "sound_bytes.h"
 
 using namespace vorlix;
 using namespace vorlix::test;
@@ -24,6 +27,9 @@ class CommandFlowTest : public QObject {
     void secondCopyOnTheSameFoldersIsRefused();
     void bankGoesIntoTheTempFolderHeld();
     void longStepsRunAwayFromTheCaller();
+    void orderModelFollowsTheCommands_data();
+    void orderModelFollowsTheCommands();
+    void makePlayableChangesItsRow();
 };
 
 namespace {
@@ -43,6 +49,33 @@ struct Started {
         writeFile(path, bytes);
         return flow.openBank([path] { return std::optional<std::string>(path.toStdString()); });
     }
+    // What the order list's model tells its views, one line per signal.
+    void logModelSignals() {
+        QStringList* log = &signalLog;
+        OrderModel* m = &flow.orderModel();
+        QObject::connect(m, &QAbstractItemModel::rowsInserted, m,
+                         [log](const QModelIndex&, int a, int b) {
+                             *log << QStringLiteral("inserted %1-%2").arg(a).arg(b);
+                         });
+        QObject::connect(m, &QAbstractItemModel::rowsRemoved, m,
+                         [log](const QModelIndex&, int a, int b) {
+                             *log << QStringLiteral("removed %1-%2").arg(a).arg(b);
+                         });
+        QObject::connect(m, &QAbstractItemModel::rowsMoved, m,
+                         [log](const QModelIndex&, int a, int, const QModelIndex&, int to) {
+                             *log << QStringLiteral("moved %1 before %2").arg(a).arg(to);
+                         });
+        QObject::connect(
+            m, &QAbstractItemModel::dataChanged, m,
+            [log](const QModelIndex& a, const QModelIndex& b, const QList<int>& roles) {
+                *log << QStringLiteral("%1 %2-%3")
+                            .arg(roles == QList<int>{KeyLineRole} ? QStringLiteral("keys")
+                                                                  : QStringLiteral("changed"))
+                            .arg(a.row())
+                            .arg(b.row());
+            });
+    }
+    QStringList signalLog;
     Sending send(int i) {
         const std::vector<std::string> files =
             listMatchingFiles(flow.session().folders.temp, "*.VOC;*.WAV");
@@ -229,6 +262,149 @@ void CommandFlowTest::longStepsRunAwayFromTheCaller() {
     QVERIFY(x.flow.createBank("Away").written);
     QCOMPARE(steps, 13);
     QVERIFY(QFile::exists(x.s.start() + QStringLiteral("/Away.rts")));
+}
+
+namespace {
+
+// What a row of the order list's model holds.
+QString rowData(const OrderModel& m, int row, int role) {
+    return m.data(m.index(row), role).toString();
+}
+
+} // namespace
+
+void CommandFlowTest::orderModelFollowsTheCommands_data() {
+    QTest::addColumn<int>("listed"); // SND0 to this one less, sent first
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QList<int>>("after"); // the sounds listed then, by number
+    QTest::addColumn<QStringList>("told"); // the model's signals
+    const QList<int> three{0, 1, 2};
+    const QList<int> ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("add") << 3 << "send 3" << true << QList<int>{0, 1, 2, 3}
+                         << QStringList{"inserted 3-3"};
+    QTest::newRow("the tenth fills it")
+        << 9 << "send 9" << true << ten << QStringList{"inserted 9-9"};
+    QTest::newRow("an eleventh is refused") << 10 << "add loose" << false << ten << QStringList{};
+    QTest::newRow("down") << 3 << "move 0 1" << true << QList<int>{1, 0, 2}
+                          << QStringList{"moved 0 before 2", "keys 0-1"};
+    QTest::newRow("up") << 3 << "move 2 1" << true << QList<int>{0, 2, 1}
+                        << QStringList{"moved 2 before 1", "keys 1-2"};
+    QTest::newRow("up at the top") << 3 << "move 0 -1" << false << three << QStringList{};
+    QTest::newRow("down at the bottom") << 3 << "move 2 3" << false << three << QStringList{};
+    QTest::newRow("onto itself") << 3 << "move 1 1" << false << three << QStringList{};
+    QTest::newRow("dropped below the last") << 3 << "drop 0 3" << true << QList<int>{1, 2, 0}
+                                            << QStringList{"moved 0 before 3", "keys 0-2"};
+    QTest::newRow("dropped on the top")
+        << 10 << "drop 9 0" << true << QList<int>{9, 0, 1, 2, 3, 4, 5, 6, 7, 8}
+        << QStringList{"moved 9 before 0", "keys 0-9"};
+    QTest::newRow("dropped where it was") << 3 << "drop 1 2" << false << three << QStringList{};
+    QTest::newRow("remove") << 3 << "remove 1" << true << QList<int>{0, 2}
+                            << QStringList{"removed 1-1", "keys 1-1"};
+    QTest::newRow("remove the last")
+        << 3 << "remove 2" << true << QList<int>{0, 1} << QStringList{"removed 2-2"};
+    QTest::newRow("remove one of ten")
+        << 10 << "remove 0" << true << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}
+        << QStringList{"removed 0-0", "keys 0-8"};
+    QTest::newRow("remove past the end") << 3 << "remove 3" << false << three << QStringList{};
+}
+
+// Each command changes the one list the flow and the window's view share, and
+// the model says so with the signals a view needs; a command that does nothing
+// says nothing.
+void CommandFlowTest::orderModelFollowsTheCommands() {
+    QFETCH(int, listed);
+    QFETCH(QString, command);
+    QFETCH(bool, done);
+    QFETCH(QList<int>, after);
+    QFETCH(QStringList, told);
+    Started x;
+    OrderModel& m = x.flow.orderModel();
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(x.open(QStringLiteral("ten.rts"), bankOf(tenSounds())), std::nullopt);
+    for (int i = 0; i < listed; ++i)
+        QVERIFY(x.send(i).added);
+    x.logModelSignals();
+
+    const QStringList words = command.split(QLatin1Char(' '));
+    const int a = words.value(1).toInt(), b = words.value(2).toInt();
+    bool did = false;
+    if (words[0] == QLatin1String("send")) {
+        did = x.send(a).added;
+    } else if (words[0] == QLatin1String("add")) {
+        const QString loose = x.s.banks() + QStringLiteral("/Loose.wav");
+        writeFile(loose, wavBytes(1, 8));
+        x.flow.sessionToSetUp().locatedPath = loose.toStdString();
+        const Sending sent = x.flow.addLocated("Loose.wav");
+        QVERIFY(sent.message && sent.message->text.find("already holds 10") != std::string::npos);
+        did = sent.added;
+    } else if (words[0] == QLatin1String("move")) {
+        did = x.flow.moveSound(a, b);
+    } else if (words[0] == QLatin1String("drop")) {
+        did = m.moveRows(QModelIndex(), a, 1, QModelIndex(), b);
+    } else if (words[0] == QLatin1String("remove")) {
+        did = !x.flow.removeSound(a);
+    }
+    QCOMPARE(did, done);
+    QCOMPARE(x.signalLog, told);
+
+    // The rows are the flow's list, each with its working copy and its key.
+    QCOMPARE(m.rowCount(), after.size());
+    QCOMPARE(x.flow.orderList().count(), after.size());
+    QCOMPARE(x.flow.orderVerdicts().size(), static_cast<std::size_t>(after.size()));
+    QStringList files;
+    for (int row = 0; row < after.size(); ++row) {
+        const int n = after[row];
+        const QString name = QStringLiteral("SND%1    .%2").arg(n).arg(n % 2 == 0 ? "wav" : "voc");
+        files << name;
+        QCOMPARE(rowData(m, row, Qt::DisplayRole), name);
+        QCOMPARE(rowData(m, row, WorkingCopyRole), x.s.working() + name);
+        QCOMPARE(rowData(m, row, KeyLineRole), QStringLiteral("ALT+F%1 in the game").arg(row + 1));
+        QCOMPARE(x.flow.orderList().names[static_cast<std::size_t>(row)], name.toStdString());
+        QCOMPARE(readFile(x.s.working() + name), tenSounds()[static_cast<std::size_t>(n)].second);
+    }
+    files.sort();
+    QCOMPARE(filesIn(x.s.working()), files);
+    QCOMPARE(x.flow.orderList().full(), after.size() == 10);
+    QCOMPARE(x.flow.buttons().createBank, after.size() == 10);
+    QCOMPARE(x.flow.buttons().sendFromBank, after.size() < 10);
+}
+
+// A working copy made playable changes its row in place: the new name and
+// copy, no mark; one that cannot be leaves the row and says nothing to views.
+void CommandFlowTest::makePlayableChangesItsRow() {
+    Started x;
+    OrderModel& m = x.flow.orderModel();
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(x.open(QStringLiteral("two.rts"),
+                    bankOf({{"ADPCM4", vocBytes(1)}, {"STEREO", wavBytes(2, 16)}})),
+             std::nullopt);
+    QVERIFY(x.send(0).added);
+    QVERIFY(x.send(1).added);
+    x.logModelSignals();
+    for (int row : {0, 1}) {
+        QVERIFY(m.data(m.index(row), MarkRole).isValid());
+        QVERIFY(m.data(m.index(row), FixableRole).toBool());
+    }
+    QCOMPARE(rowData(m, 0, Qt::DisplayRole), QStringLiteral("ADPCM4  .voc"));
+
+    QCOMPARE(x.flow.makePlayable(0), std::nullopt);
+    QCOMPARE(x.signalLog, QStringList{"changed 0-0"});
+    QCOMPARE(rowData(m, 0, Qt::DisplayRole), QStringLiteral("ADPCM4  .wav"));
+    QCOMPARE(rowData(m, 0, WorkingCopyRole), x.s.working() + QStringLiteral("ADPCM4  .wav"));
+    QVERIFY(!m.data(m.index(0), MarkRole).isValid());
+    QVERIFY(x.flow.orderVerdicts()[0].plays());
+    QCOMPARE(x.flow.orderList().names[0], std::string("ADPCM4  .wav"));
+    QCOMPARE(rowData(m, 0, KeyLineRole), QStringLiteral("ALT+F1 in the game"));
+
+    // Its working copy gone: the reason, and the row as it was.
+    x.signalLog.clear();
+    const QString copy = rowData(m, 1, WorkingCopyRole);
+    QVERIFY(QFile::remove(copy));
+    QVERIFY(x.flow.makePlayable(1).has_value());
+    QCOMPARE(x.signalLog, QStringList());
+    QCOMPARE(rowData(m, 1, WorkingCopyRole), copy);
+    QVERIFY(m.data(m.index(1), MarkRole).isValid());
 }
 
 QTEST_GUILESS_MAIN(CommandFlowTest)

@@ -270,7 +270,7 @@ void Faults::workingFolderRemoved() {
                  text.contains(QStringLiteral("1 sound")),
              qPrintable(text));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
-    QCOMPARE(w.Container->count(), 1);
+    QCOMPARE(workingCopiesOf(w.SoundNames).size(), 1);
     QVERIFY(QDir(s.working()).exists());
     QCOMPARE(w.AddVocWav->isEnabled(), located);
 

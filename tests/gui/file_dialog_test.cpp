@@ -101,6 +101,33 @@ class FileDialogTest : public QObject {
         QCOMPARE(d.FolderAtEnd, QDir::toNativeSeparators(second_));
     }
 
+    // A name typed without a suffix gets the default one only when no file
+    // of just that name is there.
+    void typedNameWithoutSuffix_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen");
+        QTest::newRow("a file of that name") << "plain"
+                                             << "plain";
+        QTest::newRow("no file of that name") << "fresh"
+                                              << "fresh.wav";
+    }
+    void typedNameWithoutSuffix() {
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        writeFile(second_ + QStringLiteral("/plain"), "RIFF");
+        ui::OpenFileDialog d = soundDialog(second_);
+        whenDialogShows([&](QFileDialog& dialog) {
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->clear();
+            QTest::keyClicks(name, typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(ui::desktopPlatform().fileDialogs->showOpen(nullptr, d));
+        QCOMPARE(d.FileName, QDir::toNativeSeparators(second_ + QLatin1Char('/') + chosen));
+        QCOMPARE(d.FileTitle, chosen);
+    }
+
     // Through the window: after a cancel in another folder the next search
     // starts there.
     void locateRemembersTheFolderOfACancel() {

@@ -56,7 +56,6 @@ void FirstStart::controls_data() {
     row("CreateRTS", "button", "Create RTS...", QRect(395, 27, 137, 25), 13, true, false, true);
     row("Command4", "button", "{ Listen }", QRect(192, 96, 181, 25), 11, true, false, true);
     row("Quit", "button", "Quit!", QRect(192, 216, 181, 25), 11, true, true, true);
-    row("Container", "list", "", QRect(488, 268, 53, 17), 11, false, true, false);
     row("LocateVocWav", "button", "Locate voc or wav file...", QRect(188, 28, 189, 25), 13, true,
         true, true);
     row("WVFilename", "text", "", QRect(188, 60, 145, 25), 11, false, true, true, true);
@@ -113,11 +112,12 @@ void FirstStart::controls() {
         QCOMPARE(t->isReadOnly(), readOnly);
         QCOMPARE(t->focusPolicy(), Qt::StrongFocus); // locked boxes still take the focus
     } else if (kind == QLatin1String("list")) {
-        auto* l = qobject_cast<QListWidget*>(c);
+        auto* l = qobject_cast<QListView*>(c);
         QVERIFY(l);
-        QCOMPARE(l->count(), 0);
+        QCOMPARE(l->model()->rowCount(), 0);
         QCOMPARE(l->selectionMode(), QAbstractItemView::SingleSelection);
-        QVERIFY(!l->isSortingEnabled());
+        // The contents list is filled in the flow's order; it must not sort it.
+        if (auto* items = qobject_cast<QListWidget*>(c)) QVERIFY(!items->isSortingEnabled());
     } else if (kind == QLatin1String("label")) {
         auto* l = qobject_cast<QLabel*>(c);
         QCOMPARE(l->text(), text);
@@ -279,8 +279,8 @@ void FirstStart::tabOrder() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.File1));
 
-    // Disabled CreateRTS, Command4 and AddVocWav, hidden Container, the
-    // label and each switch's hidden picture are passed over; the switches
+    // Disabled CreateRTS, Command4 and AddVocWav, the label and each
+    // switch's hidden picture are passed over; the switches
     // follow Command2 and the order wraps round.
     const QStringList forward{"Command1",    "Text1",        "SoundNames", "Text2",
                               "Quit",        "LocateVocWav", "WVFilename", "Command2",

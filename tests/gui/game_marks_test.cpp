@@ -101,27 +101,26 @@ double contrast(const QColor& a, const QColor& b) {
 // would not play the file, and the tooltip gives the core's reason, then the
 // item's key line. An order-list item's tooltip goes on to say what to do:
 // every marked sound here can be made playable.
-void checkMark(const QListWidgetItem* item, const Case& c, const QString& file, const QString& key,
+void checkMark(const ShownItem& item, const Case& c, const QString& file, const QString& key,
                bool orderList = false) {
-    const QString where = item->text();
+    const QString where = item.text;
     const Verdict v = originalGamePlays(toPath(file.toStdString()));
     QCOMPARE(v.plays, c.reasonHas.isEmpty());
-    const QString shown = shownToolTip(item->toolTip());
+    const QString shown = shownToolTip(item.toolTip);
     // What the ports make of it follows, whenever they do not all simply play it.
     const SoundCheck sc = checkSoundFile(toPath(file.toStdString()));
     QString ports;
     if (!v.plays || !sc.ports.plays || sc.jfduke)
         ports = QLatin1Char('\n') + QString::fromStdString(printable(portsLine(sc)));
     if (v.plays) {
-        QVERIFY2(!item->data(Qt::ForegroundRole).isValid(), qPrintable(where));
-        QVERIFY2(item->icon().isNull(), qPrintable(where));
+        QVERIFY2(!item.foreground.isValid(), qPrintable(where));
+        QVERIFY2(item.icon.isNull(), qPrintable(where));
         QCOMPARE(shown, ports.isEmpty() ? key : ports.mid(1) + (key.isEmpty() ? "" : "\n" + key));
         return;
     }
-    const QColor base = item->listWidget()->palette().color(QPalette::Base);
-    QCOMPARE(item->foreground().color(), ui::markColour(base));
-    QVERIFY2(contrast(item->foreground().color(), base) >= 4.5, qPrintable(where));
-    QVERIFY2(!item->icon().isNull(), qPrintable(where));
+    QCOMPARE(item.colour(), ui::markColour(item.base));
+    QVERIFY2(contrast(item.colour(), item.base) >= 4.5, qPrintable(where));
+    QVERIFY2(!item.icon.isNull(), qPrintable(where));
     QString expected = QString::fromStdString(printable(kWontPlayPrefix + v.reason));
     if (orderList)
         expected += QStringLiteral(" \u2014 right-click: Make playable for the original game");
@@ -154,7 +153,8 @@ void GameMarks::contentsAndOrderListAreMarked() {
 
     for (int i = 0; i < w.File1->count(); ++i) {
         const QListWidgetItem* item = w.File1->item(i);
-        checkMark(item, caseNamed(item->text()), s.temp() + item->text(), entryKey(item->text()));
+        checkMark(shownItem(item), caseNamed(item->text()), s.temp() + item->text(),
+                  entryKey(item->text()));
     }
 
     // Sent to the order list, each is checked again on its working copy.
@@ -165,8 +165,8 @@ void GameMarks::contentsAndOrderListAreMarked() {
     QVERIFY(s.script.boxes.empty());
     QCOMPARE(itemsOf(w.SoundNames), expected);
     for (int i = 0; i < w.SoundNames->count(); ++i) {
-        const QListWidgetItem* item = w.SoundNames->item(i);
-        checkMark(item, caseNamed(item->text()), w.Container->item(i)->text(),
+        const ShownItem item = shownItem(w.SoundNames, i);
+        checkMark(item, caseNamed(item.text), workingCopyOf(w.SoundNames, i),
                   QStringLiteral("ALT+F%1 in the game").arg(i + 1), true);
     }
 }
@@ -183,9 +183,9 @@ void GameMarks::aLooseFileIsMarkedOnItsWorkingCopy() {
     w.AddVocWav_Click();
 
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("Talk.wav")});
-    QCOMPARE(w.Container->item(0)->text(), s.working() + QStringLiteral("Talk.wav"));
-    checkMark(w.SoundNames->item(0), Case{"", "", "this file has \"LIST\" there"},
-              w.Container->item(0)->text(), QStringLiteral("ALT+F1 in the game"), true);
+    QCOMPARE(workingCopyOf(w.SoundNames, 0), s.working() + QStringLiteral("Talk.wav"));
+    checkMark(shownItem(w.SoundNames, 0), Case{"", "", "this file has \"LIST\" there"},
+              workingCopyOf(w.SoundNames, 0), QStringLiteral("ALT+F1 in the game"), true);
 }
 
 // The list is rebuilt for every bank: a name that comes back with playable
@@ -197,7 +197,8 @@ void GameMarks::marksFollowTheNextBank() {
     QVERIFY(ui::isMarked(*w.File1->item(0)));
     s.openBank(QStringLiteral("b.rts"), bankOf({{"TAUNT", wavBytes(1, 8)}}));
     QCOMPARE(itemsOf(w.File1), QStringList{QStringLiteral("TAUNT   .wav")});
-    checkMark(w.File1->item(0), Case{"", "", ""}, s.temp() + QStringLiteral("TAUNT   .wav"),
+    checkMark(shownItem(w.File1->item(0)), Case{"", "", ""},
+              s.temp() + QStringLiteral("TAUNT   .wav"),
               QStringLiteral("Entry 1: ALT+F1 in the game"));
 }
 
@@ -210,9 +211,10 @@ void GameMarks::soundsLeftOverAtStartAreMarked() {
     QCOMPARE(itemsOf(w.File1),
              (QStringList{QStringLiteral("LEFT.wav"), QStringLiteral("OVER.voc")}));
     // No bank was opened in this run: no entry, no key line.
-    checkMark(w.File1->item(0), Case{"", "", "stereo"}, s.temp() + QStringLiteral("LEFT.wav"),
+    checkMark(shownItem(w.File1->item(0)), Case{"", "", "stereo"},
+              s.temp() + QStringLiteral("LEFT.wav"), QString());
+    checkMark(shownItem(w.File1->item(1)), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"),
               QString());
-    checkMark(w.File1->item(1), Case{"", "", ""}, s.temp() + QStringLiteral("OVER.voc"), QString());
 }
 
 void GameMarks::markColourKeepsItsContrast_data() {
@@ -254,19 +256,19 @@ void GameMarks::marksKeepTheirContrastInLightAndDarkPalettes() {
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
 
     auto check = [](const ui::MainWindow& w) {
-        for (const QListWidget* list : {static_cast<const QListWidget*>(w.File1),
-                                        static_cast<const QListWidget*>(w.SoundNames)}) {
-            const QColor base = list->palette().color(QPalette::Base);
-            for (int i = 0; i < list->count(); ++i) {
-                const QListWidgetItem* item = list->item(i);
-                const bool marked = item->text().startsWith(QLatin1String("STEREO"));
-                QCOMPARE(ui::isMarked(*item), marked);
-                QCOMPARE(!item->icon().isNull(), marked);
-                if (!marked) continue;
-                QVERIFY2(contrast(item->foreground().color(), base) >= 4.5,
-                         qPrintable(item->foreground().color().name() + QLatin1String(" on ") +
-                                    base.name()));
-            }
+        std::vector<ShownItem> items;
+        for (int i = 0; i < w.File1->count(); ++i)
+            items.push_back(shownItem(w.File1->item(i)));
+        for (int i = 0; i < w.SoundNames->count(); ++i)
+            items.push_back(shownItem(w.SoundNames, i));
+        QCOMPARE(items.size(), std::size_t(4));
+        for (const ShownItem& item : items) {
+            const bool marked = item.text.startsWith(QLatin1String("STEREO"));
+            QCOMPARE(item.marked, marked);
+            QCOMPARE(!item.icon.isNull(), marked);
+            if (!marked) continue;
+            QVERIFY2(contrast(item.colour(), item.base) >= 4.5,
+                     qPrintable(item.colour().name() + QLatin1String(" on ") + item.base.name()));
         }
     };
     for (const QPalette* p : {&light, &dark}) {

@@ -3,8 +3,10 @@
 // temporary folder, the process's current folder moved there for the test's
 // life; bank bytes come from the shared support.
 
+#include <QBrush>
 #include <QDir>
 #include <QFile>
+#include <QIcon>
 #include <QListWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -21,7 +23,9 @@
 #include "base/text.h"
 #include "scripted_platform.h"
 #include "ui/controls.h"
+#include "ui/game_marks.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 
 namespace vorlix::test {
 
@@ -74,6 +78,56 @@ inline QStringList itemsOf(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i)
         out << list->item(i)->text();
     return out;
+}
+
+// The order list as its view shows it: the names, and what each row holds as
+// its working copy.
+inline QStringList itemsOf(const ui::OrderListView* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->rowAt(i).data().toString();
+    return out;
+}
+inline QStringList workingCopiesOf(const ui::OrderListView* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->rowAt(i).data(WorkingCopyRole).toString();
+    return out;
+}
+inline QString workingCopyOf(const ui::OrderListView* list, int row) {
+    return list->rowAt(row).data(WorkingCopyRole).toString();
+}
+
+// An item of either list as it is shown: what a QListWidgetItem of the
+// contents list gives, read alike from a row of the order list's view.
+struct ShownItem {
+    QString text;
+    QString toolTip;
+    QVariant foreground; // Qt::ForegroundRole
+    QIcon icon;
+    QColor base; // the list's base colour
+    QString description;
+    bool marked = false;
+    QColor colour() const { return foreground.value<QBrush>().color(); }
+};
+inline ShownItem shownItem(const QListWidgetItem* item) {
+    return {item->text(),
+            item->toolTip(),
+            item->data(Qt::ForegroundRole),
+            item->icon(),
+            item->listWidget()->palette().color(QPalette::Base),
+            item->data(Qt::AccessibleDescriptionRole).toString(),
+            ui::isMarked(*item)};
+}
+inline ShownItem shownItem(const ui::OrderListView* list, int row) {
+    const QModelIndex i = list->rowAt(row);
+    return {i.data().toString(),
+            i.data(Qt::ToolTipRole).toString(),
+            i.data(Qt::ForegroundRole),
+            i.data(Qt::DecorationRole).value<QIcon>(),
+            list->palette().color(QPalette::Base),
+            i.data(Qt::AccessibleDescriptionRole).toString(),
+            ui::isMarked(i)};
 }
 
 inline QStringList filesIn(const QString& folder) {

@@ -59,15 +59,18 @@ void locate(ui::MainWindow& w, const QString& path) {
 }
 
 // A tooltip's text as shown: Qt takes the program's tooltips for rich text.
-QString shownTip(const QListWidgetItem* item) {
+QString shownTip(const ShownItem& item) {
     QTextDocument d;
-    d.setHtml(item->toolTip());
+    d.setHtml(item.toolTip);
     return d.toPlainText();
 }
 
 // The last line of an item's tooltip: its key, below a mark's reason.
-QString keyLine(const QListWidgetItem* item) {
+QString keyLine(const ShownItem& item) {
     return shownTip(item).split(QLatin1Char('\n')).last();
+}
+QString keyLine(const QListWidgetItem* item) {
+    return keyLine(shownItem(item));
 }
 
 // The names and working copies of tenSounds() in the given order.
@@ -78,15 +81,15 @@ QStringList namesIn(const std::vector<int>& order) {
     return n;
 }
 
-// Both lists and the working folder hold the sounds in this order, and each
-// order-list item names the key it gets.
+// The order list's view, the flow's list and the working folder hold the
+// sounds in this order, and each order-list row names the key it gets.
 void expectListed(const Session& s, const ui::MainWindow& w, const std::vector<int>& order) {
     const QStringList names = namesIn(order);
     QCOMPARE(itemsOf(w.SoundNames), names);
     QStringList copies;
     for (const QString& n : names)
         copies << s.working() + n;
-    QCOMPARE(itemsOf(w.Container), copies);
+    QCOMPARE(workingCopiesOf(w.SoundNames), copies);
     std::vector<std::string> shown, held;
     for (const QString& n : names)
         shown.push_back(n.toStdString());
@@ -102,7 +105,8 @@ void expectListed(const Session& s, const ui::MainWindow& w, const std::vector<i
         QCOMPARE(readFile(copies[i]),
                  sounds[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])].second);
         // These sounds are marked: the reason comes first, the key below it.
-        QCOMPARE(keyLine(w.SoundNames->item(i)), QStringLiteral("ALT+F%1 in the game").arg(i + 1));
+        QCOMPARE(keyLine(shownItem(w.SoundNames, i)),
+                 QStringLiteral("ALT+F%1 in the game").arg(i + 1));
     }
 }
 
@@ -147,8 +151,7 @@ void OrderListWindow::tenSendsEnableCreateAndSwitchAddingOff() {
     QStringList copies;
     for (const QString& name : sent)
         copies << s.working() + name;
-    QCOMPARE(itemsOf(w.Container), copies);
-    QVERIFY(!w.Container->isVisible());
+    QCOMPARE(workingCopiesOf(w.SoundNames), copies);
     for (int i = 0; i < 10; ++i)
         QCOMPARE(readFile(copies[i]), readFile(s.temp() + sent[i]));
 
@@ -193,7 +196,7 @@ void OrderListWindow::duplicates() {
              QStringLiteral("You already have a file named ") + candidate +
                  QStringLiteral("!  All sounds must have a unique filename."));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
-    QCOMPARE(w.Container->count(), 1);
+    QCOMPARE(workingCopiesOf(w.SoundNames).size(), 1);
     QCOMPARE(filesIn(s.working()), QStringList{QStringLiteral("SND0    .wav")});
     QCOMPARE(w.AddVocWav->isEnabled(), located); // a refused located file can still be sent later
 }
@@ -255,7 +258,7 @@ void OrderListWindow::failedCopyChangesNothing() {
     QVERIFY2(s.script.boxes[0].text.contains(QStringLiteral("No such file")),
              qPrintable(s.script.boxes[0].text));
     QCOMPARE(w.SoundNames->count(), 0);
-    QCOMPARE(w.Container->count(), 0);
+    QCOMPARE(workingCopiesOf(w.SoundNames).size(), 0);
     QCOMPARE(w.WVFilename->text(), QStringLiteral("gone.wav"));
     QVERIFY(w.AddVocWav->isEnabled());
     QCOMPARE(filesIn(s.working()), QStringList());
@@ -311,7 +314,7 @@ void OrderListWindow::failedSendLeavesNothingForTheNextAdd() {
     QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("SND0    .wav")),
              qPrintable(s.script.boxes[1].text));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("SND0    .wav")});
-    QCOMPARE(w.Container->count(), 1);
+    QCOMPARE(workingCopiesOf(w.SoundNames).size(), 1);
     if (removeWorkingFolder) {
         // The folder took the first copy with it; nothing took its place.
         QCOMPARE(filesIn(s.working()), QStringList());
@@ -388,7 +391,7 @@ void OrderListWindow::removeThatFailsChangesNothing() {
     QVERIFY2(s.script.boxes[0].text.startsWith(copy + QStringLiteral(": cannot be deleted")),
              qPrintable(s.script.boxes[0].text));
     QCOMPARE(w.SoundNames->count(), 10);
-    QCOMPARE(w.Container->count(), 10);
+    QCOMPARE(workingCopiesOf(w.SoundNames).size(), 10);
     QCOMPARE(w.orderList().count(), 10);
     QCOMPARE(buttonsOf(w), (Buttons{true, false, false, false, true}));
     QCOMPARE(readFile(copy + QStringLiteral("/inside")), std::string("x"));
@@ -445,7 +448,7 @@ void OrderListWindow::moves() {
     expectBankInOrder(s, w, {0, 1, 2, 4, 5, 3, 6, 9, 7, 8});
 }
 
-// A drop within the list moves the model's row, as QListWidget does it.
+// A drop within the list moves the model's row, as the view does it.
 void OrderListWindow::dragMovesThroughTheModel() {
     Session s;
     ui::MainWindow& w = s.open();
@@ -486,7 +489,7 @@ void OrderListWindow::menuFollowsTheRow() {
                  (QStringList{QStringLiteral("Remove"), QStringLiteral("Move up"),
                               QStringLiteral("Move down"), QStringLiteral("Listen")}));
         QCOMPARE(enabled.mid(0, 4), (QList<bool>{c.remove, c.up, c.down, c.remove}));
-        const bool marked = ui::isMarked(*w.SoundNames->item(c.row));
+        const bool marked = ui::isMarked(w.SoundNames->rowAt(c.row));
         QCOMPARE(texts.size(), marked ? 6 : 4);
         if (marked) QCOMPARE(texts[5], QStringLiteral("Make playable for the original game"));
     }

@@ -58,14 +58,14 @@ void sendAll(ui::MainWindow& w) {
     }
 }
 
-QString tooltipText(const QListWidgetItem* item) {
+QString tooltipText(const ShownItem& item) {
     QTextDocument d;
-    d.setHtml(item->toolTip());
+    d.setHtml(item.toolTip);
     return d.toPlainText();
 }
 
 // The mark's own line: the key line follows it.
-QString markLine(const QListWidgetItem* item) {
+QString markLine(const ShownItem& item) {
     return tooltipText(item).section(QLatin1Char('\n'), 0, 0);
 }
 
@@ -97,7 +97,7 @@ void PlayableWindow::marksAreMadePlayable() {
     for (int row = 0; row < 5; ++row) {
         const QString source = s.temp() + before[row];
         const std::string sourceBytes = readFile(source);
-        const QString oldCopy = w.Container->item(row)->text();
+        const QString oldCopy = workingCopyOf(w.SoundNames, row);
         QMenu menu;
         QAction* action = makePlayableAction(w, menu, row);
         if (before[row].startsWith(QStringLiteral("MONO"))) {
@@ -105,16 +105,16 @@ void PlayableWindow::marksAreMadePlayable() {
             continue;
         }
         QVERIFY2(action && action->isEnabled(), qPrintable(before[row]));
-        QVERIFY(markLine(w.SoundNames->item(row))
+        QVERIFY(markLine(shownItem(w.SoundNames, row))
                     .endsWith(QStringLiteral("right-click: Make playable for the original game")));
         action->trigger();
         QVERIFY2(s.script.boxes.empty(),
                  qPrintable(s.script.boxes.empty() ? QString() : s.script.boxes[0].text));
 
         const Expect& e = expected[static_cast<std::size_t>(row)];
-        QCOMPARE(w.SoundNames->item(row)->text(), e.shownAfter);
+        QCOMPARE(shownItem(w.SoundNames, row).text, e.shownAfter);
         QCOMPARE(w.orderList().names[static_cast<std::size_t>(row)], e.shownAfter.toStdString());
-        const QString copy = w.Container->item(row)->text();
+        const QString copy = workingCopyOf(w.SoundNames, row);
         QCOMPARE(copy, s.working() + e.shownAfter);
         QCOMPARE(w.orderList().workingCopies[static_cast<std::size_t>(row)], copy.toStdString());
         const SoundCheck c = checkSoundFile(toPath(copy.toStdString()));
@@ -124,13 +124,25 @@ void PlayableWindow::marksAreMadePlayable() {
         QCOMPARE(c.bits, e.bits);
         QVERIFY(c.seconds > 0);
         // The mark went; the source stayed; the old working copy went with the old name.
-        QVERIFY(!w.SoundNames->item(row)->data(Qt::ForegroundRole).isValid());
-        QVERIFY(
-            !tooltipText(w.SoundNames->item(row)).contains(QString::fromLatin1(kWontPlayPrefix)));
+        QVERIFY(!shownItem(w.SoundNames, row).foreground.isValid());
+        QVERIFY(!tooltipText(shownItem(w.SoundNames, row))
+                     .contains(QString::fromLatin1(kWontPlayPrefix)));
         QCOMPARE(readFile(source), sourceBytes);
         if (oldCopy != copy) QVERIFY(!QFileInfo::exists(oldCopy));
+        // A screen reader hears what changed, then the row's key.
+        QCOMPARE(shownItem(w.SoundNames, row).description,
+                 QStringLiteral("Made playable for the original game.\nALT+F%1 in the game")
+                     .arg(row + 1));
     }
     QCOMPARE(filesIn(s.working()).size(), 5);
+    // Each keeps its note until the list changes; then only the key is said.
+    QVERIFY(shownItem(w.SoundNames, 0).description.startsWith(QStringLiteral("Made playable")));
+    w.moveOrderRow(4, 3);
+    for (int row = 0; row < 5; ++row)
+        QVERIFY2(
+            !shownItem(w.SoundNames, row).description.contains(QStringLiteral("Made playable")),
+            qPrintable(shownItem(w.SoundNames, row).description));
+    w.moveOrderRow(3, 4);
 
     // Ten sounds, and the bank holds the playable copies under the same entry names.
     const std::vector<std::pair<std::string, std::string>> more{{"A", wavBytes(1, 8)},
@@ -181,12 +193,12 @@ void PlayableWindow::theContextMenuOffersIt() {
     QTimer::singleShot(5000, &w, [] {
         if (QWidget* p = QApplication::activePopupWidget()) p->close();
     });
-    const QRect r = w.SoundNames->visualItemRect(w.SoundNames->item(0));
+    const QRect r = w.SoundNames->visualRect(w.SoundNames->rowAt(0));
     emit w.SoundNames->customContextMenuRequested(r.center());
     QVERIFY2(offered.contains(QString::fromLatin1(kMakePlayableText)),
              qPrintable(offered.join(',')));
     QCOMPARE(itemsOf(w.SoundNames), QStringList{QStringLiteral("STEREO  .wav")});
-    QVERIFY(originalGamePlays(toPath(w.Container->item(0)->text().toStdString())).plays);
+    QVERIFY(originalGamePlays(toPath(workingCopyOf(w.SoundNames, 0).toStdString())).plays);
 }
 
 void PlayableWindow::refusalsChangeNothing() {
@@ -209,7 +221,7 @@ void PlayableWindow::refusalsChangeNothing() {
         QMenu menu;
         QAction* a = makePlayableAction(w, menu, 1);
         QVERIFY(a && !a->isEnabled());
-        const QString tip = markLine(w.SoundNames->item(1));
+        const QString tip = markLine(shownItem(w.SoundNames, 1));
         QVERIFY2(tip.endsWith(QStringLiteral("is not PCM \u2014 it cannot be made playable: format "
                                              "0x0055 (MP3) cannot be decoded")),
                  qPrintable(tip));
@@ -224,7 +236,7 @@ void PlayableWindow::refusalsChangeNothing() {
     w.AddVocWav_Click();
     QCOMPARE(w.SoundNames->count(), 4);
     const QStringList names = itemsOf(w.SoundNames);
-    const std::string copyBytes = readFile(w.Container->item(2)->text());
+    const std::string copyBytes = readFile(workingCopyOf(w.SoundNames, 2));
     {
         QMenu menu;
         QAction* a = makePlayableAction(w, menu, 2);
@@ -239,17 +251,17 @@ void PlayableWindow::refusalsChangeNothing() {
             "TAUNT   .voc: cannot be made playable as TAUNT   .wav: a sound of that name is listed "
             "already\n\nThe sound was not changed."));
     QCOMPARE(itemsOf(w.SoundNames), names);
-    QCOMPARE(readFile(w.Container->item(2)->text()), copyBytes);
-    QCOMPARE(w.SoundNames->item(2)->foreground().color(), ui::kWontPlayColour);
+    QCOMPARE(readFile(workingCopyOf(w.SoundNames, 2)), copyBytes);
+    QCOMPARE(shownItem(w.SoundNames, 2).colour(), ui::kWontPlayColour);
 
     // A working copy gone meanwhile: the reason, and the list as it was.
-    QVERIFY(QFile::remove(w.Container->item(1)->text()));
+    QVERIFY(QFile::remove(workingCopyOf(w.SoundNames, 1)));
     w.SoundNames_MakePlayable(1);
     QCOMPARE(s.script.boxes.size(), std::size_t(2));
     QVERIFY2(s.script.boxes[1].text.contains(QStringLiteral("cannot be opened")),
              qPrintable(s.script.boxes[1].text));
     QCOMPARE(itemsOf(w.SoundNames), names);
-    QCOMPARE(w.orderList().workingCopies[1], w.Container->item(1)->text().toStdString());
+    QCOMPARE(w.orderList().workingCopies[1], workingCopyOf(w.SoundNames, 1).toStdString());
 }
 
 void PlayableWindow::theReportNamesSilentSounds() {

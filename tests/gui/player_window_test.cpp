@@ -92,7 +92,7 @@ class PlayerWindowTest : public QObject {
             x.w->Command2_Click();
         }
         QCOMPARE(x.w->SoundNames->count(), 2);
-        const QPoint second = x.w->SoundNames->visualItemRect(x.w->SoundNames->item(1)).center();
+        const QPoint second = x.w->SoundNames->visualRect(x.w->SoundNames->rowAt(1)).center();
         QTest::mouseDClick(x.w->SoundNames->viewport(), Qt::LeftButton, {}, second);
         QCOMPARE(x.channels(), 2u);
         QCOMPARE(x.shown(), stereo);

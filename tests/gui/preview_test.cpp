@@ -337,6 +337,10 @@ class PreviewTest : public QObject {
         QTest::newRow("time limit") << "exec sleep 5"
                                     << ""
                                     << "did not finish";
+        // A marker in the sound's name is not filled in with the time.
+        QTest::newRow("time limit, %3 in the name") << "exec sleep 5"
+                                                    << "marker"
+                                                    << "converting a%3.voc within 0.5 seconds";
         QTest::newRow("sound gone") << "true"
                                     << "gone"
                                     << "Could not copy";
@@ -348,14 +352,14 @@ class PreviewTest : public QObject {
         QFETCH(QString, converterBody);
         QFETCH(QString, setup);
         QFETCH(QString, expected);
-        const QString sound = QDir(tmp_->path()).filePath("a.voc");
+        const QString sound = QDir(tmp_->path()).filePath(setup == "marker" ? "a%3.voc" : "a.voc");
         if (setup != "gone") QVERIFY(writeBytes(sound, "voc bytes"));
         if (setup == "wav folder") QVERIFY(QDir().mkpath(QDir(start_).filePath("Sample.wav/x")));
         PreviewOptions o;
         o.converterSetting = converterBody.isEmpty() ? QDir(bin_).filePath("no-such-conv")
                                                      : quoted(converter(converterBody));
         o.playerSetting = quoted(player());
-        o.converterTimeoutMs = expected == "did not finish" ? 500 : 10000;
+        o.converterTimeoutMs = converterBody == "exec sleep 5" ? 500 : 10000;
 
         QtProcessLauncher launcher;
         SoundPreview p(launcher);

@@ -7,6 +7,7 @@
 #                       window's stored place, 1500, 3000 twips (100, 200 pixels)
 #   xvfb_launch ARG...  the program $prog in the current folder, its output in
 #                       $work/app.log; $wid is its window once shown
+#   xvfb_idle           waits until no held work runs: input meanwhile is dropped
 #   xvfb_ended          the program ended, with status 0, within five seconds;
 #                       else false with the reason in $xvfb_why
 #   fail TEXT           counts a failed check and goes on
@@ -59,6 +60,17 @@ xvfb_launch() {
   app_pid=$!
   wid=$(timeout 15 xdotool search --sync --onlyvisible --name '^Vorlix BETA$' | head -1) ||
     { cat "$work/app.log" >&2; echo "$me: the window did not appear" >&2; exit 1; }
+}
+
+# Held work runs on a thread of the program's own name beside the main one
+# (Qt's threads carry names of their own).
+xvfb_idle() {
+  local name
+  name=$(cat "/proc/$app_pid/comm" 2>/dev/null) || return 0
+  for _ in $(seq 250); do
+    [ "$(cat /proc/"$app_pid"/task/*/comm 2>/dev/null | grep -cxF "$name")" -le 1 ] && return 0
+    sleep 0.02
+  done
 }
 
 xvfb_ended() {
