@@ -33,6 +33,7 @@
 #include "preview/process.h"
 #include "ui/controls.h"
 #include "ui/main_window.h"
+#include "ui/order_view.h"
 #include "ui/platform.h"
 
 extern char** environ;

@@ -57,6 +57,9 @@ Result<const SdlLibrary*> sdl() {
     if (!l.current) {
         l.tables.push_back(std::make_unique<Result<SdlLibrary>>(loadSdl(l.name)));
         l.current = l.tables.back().get();
+    } else if (!*l.current) {
+        // Asked again: one installed meanwhile is taken without a restart.
+        *l.current = loadSdl(l.name);
     }
     if (!*l.current) return l.current->error();
     return &**l.current;

@@ -32,7 +32,8 @@ extern const char* const kSdlName;
 // library, and the function it lacks).
 Result<SdlLibrary> loadSdl(const std::string& name);
 
-// SDL2, loaded at the first call and kept; a failure is remembered too.
+// SDL2, loaded at the first call and kept; after a failure each call tries
+// again, so that one installed while the program runs is found.
 Result<const SdlLibrary*> sdl();
 
 // Tests: the name sdl() loads from now on (it forgets what it loaded).

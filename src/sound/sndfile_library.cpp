@@ -53,6 +53,9 @@ Result<const SndfileLibrary*> sndfile() {
     if (!l.current) {
         l.tables.push_back(std::make_unique<Result<SndfileLibrary>>(loadSndfile(l.name)));
         l.current = l.tables.back().get();
+    } else if (!*l.current) {
+        // Asked again: one installed meanwhile is taken without a restart.
+        *l.current = loadSndfile(l.name);
     }
     if (!*l.current) return l.current->error();
     return &**l.current;

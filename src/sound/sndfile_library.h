@@ -28,8 +28,8 @@ extern const char* const kSndfileName;
 // library, and the function it lacks).
 Result<SndfileLibrary> loadSndfile(const std::string& name);
 
-// libsndfile, loaded at the first call and kept; a failure is remembered
-// too, so that it is reported the same way each time.
+// libsndfile, loaded at the first call and kept; after a failure each call
+// tries again, so that one installed while the program runs is found.
 Result<const SndfileLibrary*> sndfile();
 
 // Tests: the name sndfile() loads from now on (it forgets what it loaded).

@@ -93,16 +93,35 @@ def idle():
 
 
 def key(k, expect_focus=True):
-    """Presses k; returns the focus event it caused (the last one), or None."""
+    """Presses k; returns where its events begin. With expect_focus, waits
+    until it moved the focus onto an object whose state says it has it."""
     idle()
     since = len(events)
     subprocess.run(["xdotool", "key", "--clearmodifiers", k], check=True)
-    if not expect_focus:
-        pump(0.4)
-        return since
-    got = wait_for(lambda: focused_events(since), 10.0)
-    pump(0.2)
+    if expect_focus:
+        wait_for(lambda: focused_events(since) and focused_now() is not None, 10.0)
     return since
+
+
+def focus_that(since, ok):
+    """The last focus event since, once one is there that ok accepts (the
+    focus may pass another object first), else the last one there is."""
+    got = wait_for(lambda: (e := last_focus(since)) is not None and ok(e) and e, 10.0)
+    return got or last_focus(since)
+
+
+def boxes_shown():
+    """The program's windows shown besides the main one, but for tooltips."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "^vorlix$"],
+                           capture_output=True, text=True).stdout.split()
+    n = 0
+    for w in found:
+        if w == wid:
+            continue
+        kind = subprocess.run(["xprop", "-id", w, "_NET_WM_WINDOW_TYPE"], capture_output=True,
+                              text=True).stdout
+        n += "_NET_WM_WINDOW_TYPE_TOOLTIP" not in kind
+    return n
 
 
 def last_focus(since):
@@ -141,7 +160,8 @@ check(window is not None, "no window named Vorlix BETA")
 wid = subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vorlix BETA$"],
                      capture_output=True, text=True, timeout=15).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
-pump(0.5)
+check(wait_for(lambda: window.getState().contains(pyatspi.STATE_ACTIVE)),
+      "the window did not become active")
 
 
 def focused_now():
@@ -195,8 +215,8 @@ ev = last_focus(since)
 check(ev is not None and ev[3] == "text", f"the file dialog did not take the focus: {ev}")
 subprocess.run(["xdotool", "type", "--delay", "20", bank], check=True)
 key("Return", expect_focus=False)
+check(wait_for(lambda: boxes_shown() == 0), "the file dialog did not close")
 # With no window manager here, the keyboard goes back to the window as one would give it.
-pump(0.5)
 subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
 # Back in the window (which says it is active again), on the button that opened the dialog.
 back = wait_for(lambda: (f := focused_now()) is not None and f.name == "Locate RTS...")
@@ -247,16 +267,17 @@ moved = order.getChildAtIndex(2).name
 ev = last_focus(since)
 check(ev is not None and ev[2] == moved, f"Down in the order list: {ev}")
 since = key("alt+Down", expect_focus=False)
-check(wait_for(lambda: last_focus(since)), "alt+Down sent no focus event")
-ev = last_focus(since)
+ev = focus_that(since, lambda e: e[2] == moved and "ALT+F4" in e[4])
+check(ev is not None, "alt+Down sent no focus event")
 check(ev[2] == moved and "ALT+F4" in ev[4], f"after alt+Down the focus is on {ev}")
-check(selected(since, moved), "the moved sound was not said to be selected")
-check(said(since, "object:property-change:accessible-description", moved, "ALT+F4"),
+check(wait_for(lambda: selected(since, moved)), "the moved sound was not said to be selected")
+check(wait_for(lambda: said(since, "object:property-change:accessible-description", moved,
+                            "ALT+F4")),
       "the moved sound's new key was not said")
 since = key("alt+Up", expect_focus=False)
-check(wait_for(lambda: last_focus(since)), "alt+Up sent no focus event")
-check(last_focus(since)[2] == moved and "ALT+F3" in last_focus(since)[4],
-      f"after alt+Up: {last_focus(since)}")
+ev = focus_that(since, lambda e: e[2] == moved and "ALT+F3" in e[4])
+check(ev is not None, "alt+Up sent no focus event")
+check(ev[2] == moved and "ALT+F3" in ev[4], f"after alt+Up: {ev}")
 
 # The menu closed unused: the focus is said to be back on the sound.
 since = key("Menu")
@@ -269,10 +290,10 @@ check(ev is not None and ev[2] == moved and ev[3] == "list item",
 
 # Remove it: the next takes its place and the focus.
 since = key("Delete")
-ev = last_focus(since)
+check(wait_for(lambda: order.childCount == 9), "Delete left ten sounds")
 nxt = order.getChildAtIndex(2).name
+ev = focus_that(since, lambda e: e[2] == nxt and "ALT+F3" in e[4])
 check(ev is not None and ev[2] == nxt and "ALT+F3" in ev[4], f"after Delete: {ev}")
-check(order.childCount == 9, "Delete left ten sounds")
 
 # Send it again, from the bank: the list is full once more.
 tab_to("Sounds in the opened bank", "list")
@@ -281,7 +302,7 @@ for _ in range(2):
     key("Down")
 tab_to("Send to Order List >>", "push button")
 since = key("space")
-ev = last_focus(since)
+ev = focus_that(since, lambda e: e[2] == "Create RTS..." and "The order list is full" in e[4])
 check(ev is not None and ev[2] == "Create RTS..." and "The order list is full" in ev[4],
       f"the send that filled the list again: {ev}")
 
@@ -292,11 +313,11 @@ stereo = order.getChildAtIndex(order.childCount - 1)
 check("would not play" in (stereo.description or ""), f"the stereo sound is not marked: {stereo.description}")
 stereo_name = stereo.name
 since = key("shift+F10")
-ev = last_focus(since)
+ev = focus_that(since, lambda e: e[3] == "menu item")
 check(ev is not None and ev[3] == "menu item" and ev[2] == "Remove",
       f"the context menu opened on {ev}")
 since = key("Up")
-ev = last_focus(since)
+ev = focus_that(since, lambda e: e[2] == "Make playable for the original game")
 check(ev is not None and ev[2] == "Make playable for the original game", f"Up in the menu: {ev}")
 since = key("Return")
 ev = wait_for(lambda: next((e for e in reversed(focused_events(since)) if e[3] == "list item"), None))
@@ -308,9 +329,10 @@ check("would not play" not in ev[4], f"still marked: {ev[4]!r}")
 # Create the bank: the message box takes the focus; Enter closes it.
 tab_to("Create RTS...", "push button")
 since = key("Return")
-ev = last_focus(since)
+ev = focus_that(since, lambda e: e[3] == "push button" and e[2] == "OK")
 check(ev is not None and ev[3] == "push button" and ev[2] == "OK", f"the message box: {ev}")
 key("Return", expect_focus=False)
+check(wait_for(lambda: boxes_shown() == 0), "the message box did not close")
 subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True)
 check(wait_for(lambda: os.path.exists(os.path.join(work, "Duke3D", "MyCool.rts"))),
       "no bank was written")

@@ -35,52 +35,86 @@ done
 cd "$work/Duke3D"
 # Message texts go to standard error, where they can be read back.
 VORLIX_MESSAGES_TO_STDERR=1 xvfb_launch "$work/fix.rts"
-for _ in $(seq 20); do
-  read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-  [ "$wx $wy" = "100 200" ] && break
-  sleep 0.05
-done
-# Input while held work runs is dropped: each click waits for it.
-click() { xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"; sleep 0.3; xvfb_idle; }
+# Each input step is followed by a wait for what it leads to.
+xvfb_wait "window at its stored place" xvfb_at 100 200 || fail "$xvfb_why"
+wx=100 wy=200
+xvfb_wait "sounds of the bank extracted" xvfb_extracted 10 || fail "$xvfb_why"
+# Shown once the opening's held work is over (input meanwhile is dropped).
+xvfb_wait "bank's sounds listed" xvfb_list_shows 40 || fail "$xvfb_why"
+step_idle() { xvfb_idle || fail "$xvfb_why"; }
+# A left click leaves the pointer on the background, where no tooltip shows;
+# a context menu opens under the pointer, which stays.
+click() {
+  step_idle
+  xdotool mousemove $((wx + $1)) $((wy + $2)) click "${3:-1}"
+  [ "${3:-1}" = 3 ] || xdotool mousemove $((wx + 20)) $((wy + 300))
+}
+copies() { [ "$(xvfb_working | wc -l)" = "$1" ]; }
+boxes() { [ "$(xvfb_shown box | wc -l)" = "$1" ]; }
+# The order list as drawn: it changes once the held work of a step is over
+# (sends and fixes run as held work, which drops input).
+order_shown() { xvfb_screen $((wx + 395)) $((wy + 91)) 137 150; }
+redrawn() { [ "$(order_shown)" != "$shown" ]; }
 
 # The contents list (36, 91) and the order list (395, 91), 137 pixels wide;
 # "Send to Order List >>" at (282, 136). Marked rows are taller (their sign):
-# the contents list's rows are chosen by key.
+# the contents list's rows are chosen by key. Each send makes a working copy.
 for i in $(seq 0 9); do
+  shown=$(order_shown)
   click 100 100
   xdotool key Home
   for _ in $(seq "$i"); do xdotool key Down; done
-  sleep 0.2
   click 282 136
+  xvfb_wait "working copy of row $i" copies $((i + 1)) || fail "$xvfb_why"
+  xvfb_wait "order list with row $i" redrawn || fail "$xvfb_why"
 done
 
 # Right-click the first two sounds of the order list: the first row's middle,
-# then the next row.
+# then the next row. The fix comes last, below the editing items; what it
+# leads to is waited for (WHAT CMD...).
 make_playable() { # y in the window
-  click 460 "$1" 3
-  if [ -n "$shot_out" ] && [ "$1" = 101 ]; then
+  local y=$1
+  shift
+  shown=$(order_shown)
+  click 460 "$y" 3
+  xvfb_wait "context menu at $y" boxes 1 || fail "$xvfb_why"
+  if [ -n "$shot_out" ] && [ "$y" = 101 ]; then
     import -window root "$work/shot.png"
     convert "$work/shot.png" -crop "800x370+${wx}+${wy}" +repage "$shot_out"
   fi
-  xdotool key Up Return # the fix comes last, below the editing items
-  sleep 0.4
-  xvfb_idle
+  # Away from the list then, where a tooltip would cover it.
+  xdotool key Up Return mousemove $((wx + 20)) $((wy + 300))
+  xvfb_wait "context menu closed" boxes 0 || fail "$xvfb_why"
+  xvfb_wait "$@" || fail "$xvfb_why"
+  xvfb_wait "order list redrawn after the fix at $y" redrawn || fail "$xvfb_why"
+}
+# What making playable leaves in the working folder: the VOC as a WAV of
+# that name, the stereo WAV with one channel.
+converted() {
+  local d
+  d=$(xvfb_working_folder)
+  [ -f "$d/AADPCM__.wav" ] && [ ! -e "$d/AADPCM__.voc" ]
+}
+mono() {
+  local d
+  d=$(xvfb_working_folder)
+  [ "$(od -An -tu2 -j22 -N2 "$d/ASTEREO_.wav" 2>/dev/null | tr -d ' ')" = 1 ]
 }
 # First as they are: the report names the two the original game will not play.
 click 463 39
-for _ in $(seq 50); do grep -q '^Groovy!: ' "$work/app.log" && break; sleep 0.1; done
+reports() { [ "$(grep -c '^Groovy!: ' "$work/app.log")" = "$1" ]; }
+xvfb_wait "report of Create RTS..." reports 1 || fail "$xvfb_why"
 grep -qx 'The original game will not play: AADPCM__.voc, ASTEREO_.wav.' "$work/app.log" ||
   fail "the first report does not name the marked sounds: $(cat "$work/app.log")"
 [ -f "$work/Duke3D/MyCool.rts" ] || fail "the bank with marked sounds was not written"
 rm -f "$work/Duke3D/MyCool.rts"
 
-make_playable 101
-make_playable 116
+make_playable 101 "VOC made a WAV" converted
+make_playable 116 "stereo WAV made mono" mono
 
 # "Create RTS..." at (463, 39); its report closes with Enter.
 click 463 39
-for _ in $(seq 50); do [ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] && break; sleep 0.1; done
-[ "$(grep -c '^Groovy!: ' "$work/app.log")" = 2 ] || fail "no report after the second Create RTS..."
+xvfb_wait "report of the second Create RTS..." reports 2 || fail "$xvfb_why"
 # What the second report says: nothing is named any more.
 grep -q 'will not play' <<< "$(awk '/^Groovy!: /{n++} n == 2' "$work/app.log")" &&
   fail "the second report still names sounds: $(cat "$work/app.log")"

@@ -23,10 +23,7 @@ geometry() { # x y width height of the window
   xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
                              /^ *Width/{w=$NF} /^ *Height/{h=$NF} END{print x, y, w, h}'
 }
-wait_at() { # x y: the window gets there within a second
-  for _ in $(seq 20); do read -r gx gy _ _ < <(geometry); [ "$gx $gy" = "$1 $2" ] && return 0; sleep 0.05; done
-  return 1
-}
+wait_at() { xvfb_wait "window at $1 $2" xvfb_at "$1" "$2"; } # x y
 
 # Stored position: 1500, 3000 twips = 100, 200 pixels.
 wait_at 100 200 || fail "started at $(geometry), expected 100 200 573 367"
@@ -36,7 +33,9 @@ read -r wx wy ww wh < <(geometry)
 # Drag the background from (20, 300) inside the window by (+60, -40).
 xdotool mousemove $((wx + 20)) $((wy + 300)) mousedown 1
 xdotool mousemove $((wx + 50)) $((wy + 280))
-sleep 0.1
+# That it stays put shows in nothing the program does: it is given a moment
+# to move wrongly (the one fixed pause of the test).
+sleep 0.2
 read -r mx my _ _ < <(geometry)
 [ "$mx $my" = "$wx $wy" ] || fail "moved during the drag to $mx $my"
 xdotool mousemove $((wx + 80)) $((wy + 260)) mouseup 1
@@ -53,11 +52,19 @@ white_in_help_line() { # the number of pure white pixels there now
   import -window root "$work/shot.png"
   convert "$work/shot.png" -crop "361x85+$((wx + 100))+$((wy + 260))" +repage txt:- | grep -c '#FFFFFF' || true
 }
-point() { xdotool mousemove "$1" "$2"; sleep 0.15; xdotool mousemove $(($1 + 1)) "$2"; sleep 0.25; }
+# The pointer on a point, and on by one pixel: the control hears it enter and move.
+point() { xdotool mousemove "$1" "$2" mousemove $(($1 + 1)) "$2"; }
+help_empty() { [ "$(white_in_help_line)" -eq 0 ]; }
+# Text that differs from the line's $last (its pixels' digest) is taken as it stands.
+help_text() {
+  [ "$(white_in_help_line)" -gt 50 ] || return 1
+  sum=$(convert "$work/shot.png" -crop "361x85+$((wx + 100))+$((wy + 260))" +repage rgb:- | md5sum)
+  [ "$sum" != "$last" ]
+}
 background() { point $((wx + 20)) $((wy + 300)); }
 
 background
-[ "$(white_in_help_line)" -eq 0 ] || fail "the help line is not empty over the background"
+xvfb_wait "empty help line over the background" help_empty || fail "$xvfb_why"
 last=""
 # Enabled controls at their centres (pixels inside the window).
 for c in Command1:104,39 Text1:104,71 File1:104,166 LocateVocWav:282,40 WVFilename:260,72 \
@@ -65,10 +72,7 @@ for c in Command1:104,39 Text1:104,71 File1:104,166 LocateVocWav:282,40 WVFilena
          SoundNames:463,173; do
   name=${c%%:*}; xy=${c#*:}; x=${xy%,*}; y=${xy#*,}
   point $((wx + x)) $((wy + y))
-  n=$(white_in_help_line)
-  [ "$n" -gt 50 ] || fail "$name: no text in the help line ($n white pixels)"
-  sum=$(convert "$work/shot.png" -crop "361x85+$((wx + 100))+$((wy + 260))" +repage rgb:- | md5sum)
-  [ "$sum" != "$last" ] || fail "$name: the help line did not change"
+  xvfb_wait "new text in the help line for $name" help_text || fail "$xvfb_why"
   last=$sum
   if [ "$name" = File1 ] && [ -n "$shot_out" ]; then
     convert "$work/shot.png" -crop "${ww}x${wh}+${wx}+${wy}" +repage "$shot_out"
@@ -76,9 +80,11 @@ for c in Command1:104,39 Text1:104,71 File1:104,166 LocateVocWav:282,40 WVFilena
 done
 # Disabled buttons (Command4, CreateRTS, AddVocWav at first start) clear it.
 for xy in 282,108 463,39 352,72; do
-  point $((wx + 20)) $((wy + 300)); point $((wx + 282)) $((wy + 228)) # Quit's text first
+  last=""
+  point $((wx + 282)) $((wy + 228)) # Quit's text first
+  xvfb_wait "Quit's text in the help line" help_text || fail "$xvfb_why"
   point $((wx + ${xy%,*})) $((wy + ${xy#*,}))
-  [ "$(white_in_help_line)" -eq 0 ] || fail "disabled button at $xy: the help line is not cleared"
+  xvfb_wait "help line cleared over the disabled button at $xy" help_empty || fail "$xvfb_why"
 done
 
 # Quit! saves where the window is now.

@@ -11,6 +11,7 @@
 #if VORLIX_SNDFILE
 #include "sound/sndfile_library.h"
 #endif
+#include "later_library.h"
 #include "sound_files.h"
 #include "test_support.h"
 
@@ -258,6 +259,36 @@ TEST(Decoder, WithoutLibsndfileSaysWhatIsMissing) {
         EXPECT_EQ(decodeAll(soundsDir() / "sox-pcm16.wav").format.kind, "WAV");
     }
     useSndfileName(kSndfileName);
+    EXPECT_EQ(decodeAll(soundsDir() / "sox-vorbis.ogg").format.kind, "Ogg");
+}
+
+// Installed while the program runs (after the message said it is needed),
+// it is found at the next sound, without a restart.
+TEST(Decoder, LibsndfileInstalledMeanwhileIsFound) {
+    auto real = loadSndfile(kSndfileName);
+    ASSERT_TRUE(real.ok()) << real.error().message();
+    const fs::path file = test::libraryFileOf(reinterpret_cast<const void*>(real->close));
+    ASSERT_FALSE(file.empty());
+    const std::string name = test::laterLibraryName("vorlix-later-sndfile");
+    const fs::path later = test::laterLibraryFolder() / name;
+    struct Restore {
+        fs::path file;
+        ~Restore() {
+            std::error_code ec;
+            fs::remove(file, ec);
+            useSndfileName(kSndfileName);
+        }
+    } restore{later};
+    fs::remove(later);
+    useSndfileName(name);
+    auto before = openDecoder(soundsDir() / "sox-vorbis.ogg");
+    ASSERT_FALSE(before.ok());
+    EXPECT_NE(before.error().reason.find(name + " cannot be loaded"), std::string::npos)
+        << before.error().reason;
+
+    fs::copy_file(file, later);
+    auto after = openDecoder(soundsDir() / "sox-vorbis.ogg");
+    ASSERT_TRUE(after.ok()) << after.error().message();
     EXPECT_EQ(decodeAll(soundsDir() / "sox-vorbis.ogg").format.kind, "Ogg");
 }
 #endif

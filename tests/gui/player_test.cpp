@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
 #ifndef _WIN32
@@ -17,6 +18,7 @@
 
 #include "base/printable.h"
 #include "base/text.h"
+#include "later_library.h"
 #include "preview/player.h"
 #include "preview/preview.h"
 #include "preview/programs.h"
@@ -443,6 +445,37 @@ class PlayerTest : public QObject {
             QVERIFY2(said.contains(QStringLiteral("Vorlix's own player plays through it")),
                      qPrintable(said));
             QVERIFY(!without.player().playing());
+        }
+
+        // Installed while the program runs (after the message said it is
+        // needed), it is found at the next Listen, without a restart.
+        {
+            auto real = loadSdl(kSdlName);
+            QVERIFY2(real.ok(), real.ok() ? "" : real.error().message().c_str());
+            const std::filesystem::path file =
+                test::libraryFileOf(reinterpret_cast<const void*>(real->GetError));
+            QVERIFY(!file.empty());
+            const std::string name = test::laterLibraryName("vorlix-later-sdl");
+            const std::filesystem::path later = test::laterLibraryFolder() / name;
+            struct Gone {
+                std::filesystem::path file;
+                // Loaded for good: Windows keeps the file until the program ends.
+                ~Gone() {
+                    std::error_code ec;
+                    std::filesystem::remove(file, ec);
+                }
+            } gone{later};
+            std::error_code ec;
+            std::filesystem::remove(later, ec);
+            useSdlName(name);
+            SoundPreview before(launcher);
+            QVERIFY(!before.play(soundPath, modes, tmp_->path().toStdString()));
+            std::filesystem::copy_file(file, later);
+            SoundPreview after(launcher);
+            const Status played = after.play(soundPath, modes, tmp_->path().toStdString());
+            QVERIFY2(played, played ? "" : played.error().message().c_str());
+            QVERIFY(after.player().playing());
+            after.shutDown();
         }
         useSdlName(kSdlName);
         SoundPreview with(launcher);
