@@ -13,7 +13,7 @@ rts="$build/vorlix-rts"
 here=$(cd "$(dirname "$0")/../.." && pwd)
 command -v strace >/dev/null || bash "$here/tools/setup.sh" strace >/dev/null || exit 1
 source "$(dirname "$0")/lib/xvfb_session.sh"
-xvfb_need
+xvfb_need import
 
 mkdir -p "$work/in" "$work/Duke3D"
 args=()
@@ -35,7 +35,8 @@ prog_real=$prog
 prog="strace"
 xvfb_launch -f -qq -o /dev/null --seccomp-bpf -e trace=fsync -e inject=fsync:delay_enter=150000 \
   "$prog_real" "$work/Ten.rts"
-read -r wx wy < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+xvfb_wait "window at its stored place" xvfb_at 100 200 || fail "$xvfb_why"
+wx=100 wy=200
 
 sounds() { find "$temp" -maxdepth 1 -type f \( -name '*.voc' -o -name '*.wav' \) | wc -l; }
 for _ in $(seq 100); do [ "$(sounds)" -ge 1 ] && break; sleep 0.05; done
@@ -49,7 +50,20 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 [ "$(sounds)" -eq 10 ] || fail "the bank was not opened: $(ls "$temp")"
-sleep 1.5
+# The clicks made meanwhile have been dealt with once inputs made after the
+# opening have: the pointer on the background empties the help line (Label1,
+# 100, 260, 361 x 85), on "Locate voc or wav file..." it writes its text there,
+# as long as the window is there.
+xvfb_wait "list of the bank's sounds" xvfb_list_shows 40 || fail "$xvfb_why"
+help_white() {
+  import -window root -crop "361x85+$((wx + 100))+$((wy + 260))" txt:- 2>/dev/null | grep -c '#FFFFFF'
+}
+help_empty() { [ "$(help_white)" -eq 0 ]; }
+help_text() { [ "$(help_white)" -gt 50 ]; }
+xdotool mousemove $((wx + 20)) $((wy + 300)) mousemove $((wx + 21)) $((wy + 300))
+xvfb_wait "empty help line over the background" help_empty || fail "$xvfb_why"
+xdotool mousemove $((wx + 282)) $((wy + 40)) mousemove $((wx + 283)) $((wy + 40))
+xvfb_wait "help line text after the opening" help_text || fail "$xvfb_why"
 shown=$(for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do xdotool getwindowname "$w"; done)
 grep -qx 'Vorlix BETA' <<<"$shown" || fail "the window closed after the opening"
 ! grep -q 'Locate an RTS file' <<<"$shown" || fail "a dialog opened after the opening"
