@@ -20,6 +20,7 @@
 #include "ui/hover_help.h"
 #include "ui/main_window.h"
 #include "ui/order_view.h"
+#include "ui/plain_text.h"
 
 namespace vorlix::ui {
 
@@ -325,8 +326,7 @@ void announceSent(MainWindow& w) {
     KeyboardAccess* a = access(w);
     const OrderList& order = w.orderList();
     if (!a || order.names.empty()) return;
-    QString said =
-        sentNote(QString::fromStdString(order.names.back()), order.count(), kOrderCapacity);
+    QString said = sentNote(printableText(order.names.back()), order.count(), kOrderCapacity);
     QWidget* target = QApplication::focusWidget();
     if (order.full() && w.CreateRTS->isEnabled()) {
         // Both ways of adding are off now; the next step is creating the bank.

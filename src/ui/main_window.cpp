@@ -54,6 +54,10 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // Quitting at the session's end leaves the window shown. Hidden here, the
+    // focus leaves it while the helpers that follow the focus can still read
+    // its controls; QWidget's own destructor would hide it too late.
+    hide();
     // The list's model goes with the flow, before the view.
     SoundNames->showModel(nullptr);
 }

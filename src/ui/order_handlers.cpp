@@ -112,6 +112,8 @@ void MainWindow::moveOrderRow(int row, int to) {
 }
 
 void MainWindow::SoundNames_RowMoved(int, int to) {
+    // Moved by key past the edge of the list's view, it would go out of sight.
+    SoundNames->scrollTo(SoundNames->rowAt(to));
     announceMoved(*this, to);
 }
 

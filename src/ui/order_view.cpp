@@ -8,10 +8,12 @@
 
 #include "flow/order_model.h"
 #include "ui/game_marks.h"
+#include "ui/plain_text.h"
 
 namespace vorlix::ui {
 
-// The flow's rows with what the screen and a screen reader add to them.
+// The flow's rows with what the screen and a screen reader add to them, and
+// their names as a screen shows them.
 class OrderRowsShown final : public QIdentityProxyModel {
   public:
     explicit OrderRowsShown(QListView* view) : QIdentityProxyModel(view), view_(view) {
@@ -24,6 +26,12 @@ class OrderRowsShown final : public QIdentityProxyModel {
 
     QVariant data(const QModelIndex& index, int role) const override {
         switch (role) {
+        case Qt::DisplayRole: {
+            // A loose file's name may hold control or direction characters:
+            // spelled out, they cannot split the row or turn it around.
+            const QVariant name = QIdentityProxyModel::data(index, role);
+            return name.isNull() ? name : QVariant(printableText(name.toString().toStdString()));
+        }
         case Qt::DecorationRole:
             return isMarked(index) ? QVariant(warningSign()) : QVariant();
         case Qt::ForegroundRole:

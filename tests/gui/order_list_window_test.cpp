@@ -3,6 +3,13 @@
 // removing and moving sounds by key, context menu and drag, and the keys the
 // tooltips name.
 
+#include <algorithm>
+
+#include <QAbstractItemModelTester>
+#include <QAccessible>
+#include <QApplication>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -12,6 +19,7 @@
 #include "gui_support.h"
 #include "preview/process.h"
 #include "recording_launcher.h"
+#include "sound_bytes.h"
 #include "ui/game_marks.h"
 
 using namespace vorlix;
@@ -36,6 +44,9 @@ class OrderListWindow : public QObject {
     void dragMovesThroughTheModel();
     void menuFollowsTheRow();
     void tooltipsNameTheKeys();
+    void modelRulesHoldThroughAnEditingSession();
+    void movedRowStaysInSight();
+    void oddNamesShowPrintable();
 };
 
 namespace {
@@ -558,6 +569,192 @@ void OrderListWindow::tooltipsNameTheKeys() {
     w.SoundNames->setCurrentRow(0);
     QTest::keyClick(w.SoundNames, Qt::Key_Delete);
     expectListed(s, w, {7, 5});
+}
+
+// Every change a user can make, with Qt's model checker on the flow's model
+// and on the rows the view shows; after each, the view, the flow and the
+// working folder hold the same sounds.
+void OrderListWindow::modelRulesHoldThroughAnEditingSession() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    QAbstractItemModel* shown = w.SoundNames->model();
+    QAbstractItemModel* held = qobject_cast<QIdentityProxyModel*>(shown)->sourceModel();
+    QVERIFY(held);
+    QAbstractItemModelTester checkShown(shown,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester checkHeld(held,
+                                       QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto inStep = [&] {
+        QStringList names, copies;
+        for (std::size_t i = 0; i < w.orderList().names.size(); ++i) {
+            names << QString::fromStdString(w.orderList().names[i]);
+            copies << QString::fromStdString(w.orderList().workingCopies[i]);
+        }
+        QCOMPARE(itemsOf(w.SoundNames), names);
+        QCOMPARE(workingCopiesOf(w.SoundNames), copies);
+        QStringList sorted = names;
+        sorted.sort();
+        QCOMPARE(filesIn(s.working()), sorted);
+        for (int i = 0; i < names.size(); ++i)
+            QCOMPARE(keyLine(shownItem(w.SoundNames, i)),
+                     QStringLiteral("ALT+F%1 in the game").arg(i + 1));
+    };
+    auto key = [&](Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier, bool repeat = false) {
+        QKeyEvent e(QEvent::KeyPress, k, mods, QString(), repeat);
+        QApplication::sendEvent(w.SoundNames, &e);
+    };
+
+    s.fillOrderList();
+    w.File1->setCurrentRow(0);
+    w.Command2_Click(); // an eleventh: refused
+    QCOMPARE(s.script.boxes.size(), std::size_t{1});
+    inStep();
+    QCOMPARE(w.SoundNames->count(), 10);
+
+    // Held down: Alt+Down repeats past the end, Alt+Up past the top.
+    w.SoundNames->setCurrentRow(0);
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Down, Qt::AltModifier, i > 0);
+    QCOMPARE(w.SoundNames->currentRow(), 9);
+    expectListed(s, w, {1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Up, Qt::AltModifier, i > 0);
+    QCOMPARE(w.SoundNames->currentRow(), 0);
+    expectListed(s, w, inOrder());
+
+    // Drops at both edges, onto itself and right below itself.
+    QVERIFY(shown->moveRow(QModelIndex(), 0, QModelIndex(), 10));
+    QVERIFY(shown->moveRow(QModelIndex(), 8, QModelIndex(), 0));
+    QVERIFY(!shown->moveRow(QModelIndex(), 4, QModelIndex(), 4));
+    QVERIFY(!shown->moveRow(QModelIndex(), 4, QModelIndex(), 5));
+    QVERIFY(!shown->moveRow(QModelIndex(), 9, QModelIndex(), 11));
+    expectListed(s, w, {9, 1, 2, 3, 4, 5, 6, 7, 8, 0});
+    expectBankInOrder(s, w, {9, 1, 2, 3, 4, 5, 6, 7, 8, 0});
+
+    // Delete of a sound just moved, then of the last, then of all.
+    w.SoundNames->setCurrentRow(5);
+    key(Qt::Key_Up, Qt::AltModifier);
+    key(Qt::Key_Delete);
+    expectListed(s, w, {9, 1, 2, 3, 4, 6, 7, 8, 0});
+    QCOMPARE(w.SoundNames->currentRow(), 4);
+    w.SoundNames->setCurrentRow(8);
+    key(Qt::Key_Delete);
+    QCOMPARE(w.SoundNames->currentRow(), 7);
+    while (w.SoundNames->count() > 0)
+        key(Qt::Key_Delete);
+    key(Qt::Key_Delete);
+    key(Qt::Key_Down, Qt::AltModifier);
+    inStep();
+    QCOMPARE(s.script.boxes.size(), std::size_t{2}); // the eleventh's refusal, "Groovy!"
+    QCOMPARE(s.script.boxes[1].title, QStringLiteral("Groovy!"));
+
+    // Another bank opened: the list keeps its sounds. One made playable,
+    // then moved: it keeps its new name and copy.
+    s.fillOrderList();
+    for (int i = 0; i < 9; ++i) {
+        w.SoundNames->setCurrentRow(0);
+        key(Qt::Key_Delete);
+    }
+    s.openBank(QStringLiteral("fix.rts"), bankOf({{"ADPCM4", vocBytes(1)}}));
+    w.File1->setCurrentRow(0);
+    w.Command2_Click();
+    QCOMPARE(itemsOf(w.SoundNames),
+             (QStringList{QStringLiteral("SND9    .voc"), QStringLiteral("ADPCM4  .voc")}));
+    QMenu menu;
+    w.addOrderListMenuActions(menu, 1);
+    QAction* fix = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == QStringLiteral("Make playable for the original game")) fix = a;
+    QVERIFY(fix);
+    fix->trigger();
+    QCOMPARE(s.script.boxes.size(), std::size_t{2});
+    key(Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(itemsOf(w.SoundNames),
+             (QStringList{QStringLiteral("ADPCM4  .wav"), QStringLiteral("SND9    .voc")}));
+    QVERIFY(!ui::isMarked(w.SoundNames->rowAt(0)));
+    inStep();
+}
+
+// A sound moved by key to a row out of sight is scrolled to, as a cursor
+// key would.
+void OrderListWindow::movedRowStaysInSight() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    s.fillOrderList();
+    w.SoundNames->scrollToTop();
+    const QRect inSight = w.SoundNames->viewport()->rect();
+    int row = 0;
+    while (inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(row + 1))))
+        ++row;
+    QVERIFY(row < 9); // the list shows fewer than ten whole rows
+    w.SoundNames->setCurrentRow(row);
+    QTest::keyClick(w.SoundNames, Qt::Key_Down, Qt::AltModifier);
+    QCOMPARE(w.SoundNames->currentRow(), row + 1);
+    QVERIFY(inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(row + 1))));
+    // And back up to the top from below.
+    w.SoundNames->setCurrentRow(9);
+    w.SoundNames->scrollToBottom();
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(w.SoundNames, Qt::Key_Up, Qt::AltModifier);
+    QCOMPARE(w.SoundNames->currentRow(), 0);
+    QVERIFY(inSight.contains(w.SoundNames->visualRect(w.SoundNames->rowAt(0))));
+}
+
+// A loose file's name is listed as it is, but shown, and told to a screen
+// reader, with its control and direction characters spelled out: a name
+// must not break the row into lines or read backwards. Markup stays text.
+void OrderListWindow::oddNamesShowPrintable() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        QString name, shown;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("a\x01"
+                        "b.wav"),
+         QStringLiteral("a\\x01b.wav")},
+        {QStringLiteral("n\nl.wav"), QStringLiteral("n\\x0al.wav")},
+        {QString::fromUtf8("\u202E"
+                           "evil.wav"),
+         QStringLiteral("\\u{202e}evil.wav")},
+        {QString::fromUtf8("q\u200F"
+                           "r.wav"),
+         QStringLiteral("q\\u{200f}r.wav")},
+        {QStringLiteral("<i>&amp;.wav"), QStringLiteral("<i>&amp;.wav")},
+    };
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.SoundNames);
+    QVERIFY(list);
+    std::size_t i = 0;
+    for (const Case& c : cases) {
+#ifdef Q_OS_WIN
+        // Windows has no file names with control characters or "<".
+        if (std::any_of(c.name.begin(), c.name.end(),
+                        [](QChar ch) { return ch < u' ' || ch == u'<'; }))
+            continue;
+#endif
+        const QString path = s.banks() + QLatin1Char('/') + c.name;
+        writeFile(path, tenSounds()[0].second);
+        locate(w, path);
+        w.AddVocWav->setFocus();
+        w.AddVocWav_Click();
+        QVERIFY2(s.script.boxes.empty(), qPrintable(c.shown));
+        const int row = static_cast<int>(i);
+        QCOMPARE(w.orderList().names[i], c.name.toStdString()); // listed as it is
+        QCOMPARE(shownItem(w.SoundNames, row).text, c.shown);
+        QAccessibleInterface* item = list->child(row);
+        QVERIFY(item);
+        QCOMPARE(item->text(QAccessible::Name), c.shown);
+        // The announcement of the send names it the same way.
+        QWidget* told = QApplication::focusWidget();
+        QVERIFY(told);
+        QVERIFY2(told->accessibleDescription().startsWith(c.shown + QStringLiteral(" added")),
+                 qPrintable(told->accessibleDescription()));
+        ++i;
+    }
 }
 
 QTEST_MAIN(OrderListWindow)

@@ -19,6 +19,7 @@ class Shutdown : public QObject {
     void emptiesTheScratchFolders_data();
     void emptiesTheScratchFolders();
     void leftoversOfCutShortWritesGo();
+    void endsWithTheWindowStillShown();
 };
 
 void Shutdown::emptiesTheScratchFolders_data() {
@@ -93,6 +94,27 @@ void Shutdown::leftoversOfCutShortWritesGo() {
     writeFile(s.start() + QLatin1Char('/') + leftover, "cut short while running");
     w.close();
     QCOMPARE(filesIn(s.start()), QStringList{QStringLiteral(".MyCool.rts.part")});
+    QVERIFY(s.script.boxes.empty());
+}
+
+// The session's end quits the program with its window still on screen: the
+// window goes while shown, right after a sound was sent (which leaves a note
+// for screen readers on the focused control). Whatever the window's helpers
+// do as the focus leaves must happen while the window is whole (the
+// sanitizers catch what does not).
+void Shutdown::endsWithTheWindowStillShown() {
+    Session s;
+    ui::MainWindow& w = s.open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    s.openBank(QStringLiteral("ten.rts"), bankOf(tenSounds()));
+    w.File1->setCurrentRow(0);
+    w.Command2->setFocus();
+    QTest::keyClick(w.Command2, Qt::Key_Space);
+    QCOMPARE(w.orderList().count(), 1);
+    QVERIFY(w.isVisible());
+    s.window.reset();
     QVERIFY(s.script.boxes.empty());
 }
 
