@@ -1,6 +1,7 @@
 // Draws the window's pictures: the riveted metal background, the OFF and ON
 // switch plates and the window icon, and writes them in the exact formats the
-// window loads (8-bit BMPs with their own palettes, a 16-colour ICO).
+// window loads (8-bit BMPs with their own palettes, a 16-colour ICO), and the
+// same pictures as plain pixels for a start-up that decodes nothing.
 //
 // Usage: vorlix-gen-assets OUTDIR [PREVIEWDIR]
 // With PREVIEWDIR, enlarged PNGs decoded from the written files land there too.
@@ -29,6 +30,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/layout.h"
@@ -1266,6 +1268,25 @@ bool savePng(QImage img, const QString& path) {
     return img.save(path, "PNG");
 }
 
+// The written picture again as plain 32-bit pixels ("VXP1", width, height,
+// then 0xffRRGGBB words, all little-endian): the window copies these into
+// place at start-up instead of decoding the BMP or PNG.
+bool writePixels(const QString& picture, const QString& path) {
+    const QImage img = QImage(picture).convertToFormat(QImage::Format_RGB32);
+    if (img.isNull()) return false;
+    std::string s = "VXP1";
+    const auto le32 = [&s](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    le32(static_cast<std::uint32_t>(img.width()));
+    le32(static_cast<std::uint32_t>(img.height()));
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            le32(img.pixel(x, y));
+    return writeFile(path, s);
+}
+
 QImage enlarge(const QImage& img, int factor) {
     return img.scaled(img.width() * factor, img.height() * factor, Qt::IgnoreAspectRatio,
                       Qt::FastTransformation);
@@ -1321,6 +1342,12 @@ int main(int argc, char** argv) {
         ok &= savePng(drawIcon(size).convertToFormat(QImage::Format_RGB32), out(name.c_str()));
     }
     ok &= writeFile(out("vorlix.svg"), svgIcon());
+    for (const auto& [picture, pixels] :
+         {std::pair{"background.bmp", "background.pixels"},
+          std::pair{"switch_off.bmp", "switch_off.pixels"},
+          std::pair{"switch_on.bmp", "switch_on.pixels"}, std::pair{"vorlix.png", "vorlix.pixels"},
+          std::pair{"vorlix-256.png", "vorlix-256.pixels"}})
+        ok &= writePixels(out(picture), out(pixels));
 
     if (!previewDir.isEmpty()) {
         // Decode what was written, so the previews show the files and not the drawing.

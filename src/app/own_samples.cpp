@@ -39,6 +39,18 @@ Removal removeFile(const std::string& path, std::string& why) {
     return Removal::Failed;
 }
 
+// The whole text of the list when it is a plain file that can be read.
+std::optional<std::string> listText(const fs::path& list) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(list, ec))) return std::nullopt;
+    std::ifstream in(list, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return whole.str();
+}
+
 bool taken(const std::string& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(toPath(path), ec));
@@ -94,8 +106,11 @@ Status OwnSamples::save() const {
     std::string text;
     for (const Written& w : written_)
         text += w.identity + '\t' + w.path + '\n';
-    OutFile out;
     const fs::path list = toPath(folder_ + kListName);
+    // Every start and shut-down saves: a list that already reads so is left
+    // alone, not written and flushed to disk once more.
+    if (listText(list) == text) return Done{};
+    OutFile out;
     Status s = out.createBeside(list, 0600u);
     if (s)
         s = out.write(std::span<const std::uint8_t>(

@@ -77,7 +77,7 @@ void shapeWindow(QWidget& w) {
 QLabel* makeBackground(QWidget* parent) {
     auto* b = new QLabel(parent);
     applyLayout(*b, layout::kBackGround);
-    b->setPixmap(resourcePicture(QStringLiteral(":/background.bmp"), "BMP"));
+    b->setPixmap(storedPicture(QStringLiteral(":/background.pixels")));
     b->setScaledContents(true);
     return b;
 }
@@ -99,8 +99,8 @@ QLabel* makeHelpLine(QWidget* parent) {
 // Both pictures of each switch, hidden until the stored modes pick one.
 void makeSwitches(QWidget* parent, std::array<ImageControl*, 2>& sndRec,
                   std::array<ImageControl*, 2>& voc2Wav) {
-    const QPixmap off = resourcePicture(QStringLiteral(":/switch_off.bmp"), "BMP");
-    const QPixmap on = resourcePicture(QStringLiteral(":/switch_on.bmp"), "BMP");
+    const QPixmap off = storedPicture(QStringLiteral(":/switch_off.pixels"));
+    const QPixmap on = storedPicture(QStringLiteral(":/switch_on.pixels"));
     for (int i = 0; i < 2; ++i) {
         const QPixmap& picture = i == 0 ? off : on;
         for (auto [images, c] : {std::pair{&sndRec, &layout::kImageSndRec},

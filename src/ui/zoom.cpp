@@ -18,6 +18,7 @@
 #include "ui/layout.h"
 #include "ui/main_window.h"
 #include "ui/order_view.h"
+#include "ui/resources.h"
 
 namespace vorlix::ui {
 
@@ -45,7 +46,7 @@ void place(QWidget& w, const layout::Control& c, double zoom) {
 // Each pixel of the picture a block of the same colour: sharp at any zoom.
 QPixmap blocks(const QString& resource, QSize size) {
     return QPixmap::fromImage(
-        QImage(resource).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        storedImage(resource).scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void applyZoom(MainWindow& w, double zoom) {
@@ -55,7 +56,7 @@ void applyZoom(MainWindow& w, double zoom) {
     w.setFont(scaledFont(layout::kForm.face, zoom));
     w.setFixedSize(size);
     w.BackGround->setGeometry(0, 0, size.width(), size.height());
-    w.BackGround->setPixmap(blocks(QStringLiteral(":/background.bmp"), size));
+    w.BackGround->setPixmap(blocks(QStringLiteral(":/background.pixels"), size));
 
     const std::pair<QWidget*, const layout::Control*> controls[] = {
         {w.Label1, &layout::kLabel1},
@@ -81,9 +82,9 @@ void applyZoom(MainWindow& w, double zoom) {
     for (auto [images, c] : {std::pair{&w.ImageSndRec, &layout::kImageSndRec},
                              std::pair{&w.ImageVoc2Wav, &layout::kImageVoc2Wav}}) {
         for (ImageControl* image : *images) {
-            const QString resource = image->index() == 0 ? QStringLiteral(":/switch_off.bmp")
-                                                         : QStringLiteral(":/switch_on.bmp");
-            const QSize own = QImage(resource).size();
+            const QString resource = image->index() == 0 ? QStringLiteral(":/switch_off.pixels")
+                                                         : QStringLiteral(":/switch_on.pixels");
+            const QSize own = storedImage(resource).size();
             const QPixmap picture = blocks(resource, own * zoom);
             image->setPixmap(picture);
             image->setFixedSize(picture.size());

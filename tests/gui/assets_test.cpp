@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ui/layout.h"
+#include "ui/resources.h"
 
 using namespace vorlix::ui::layout;
 
@@ -292,6 +293,44 @@ class AssetsTest : public QObject {
             QVERIFY2(qrc.contains(QByteArray("<file>") + name + "</file>"), name);
             QVERIFY2(QFile::exists(assetPath(name)), name);
         }
+    }
+
+    // The window shows the plain copies: each must be its picture, pixel for pixel.
+    void plainPixelsAreTheirPictures_data() {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QString>("pixels");
+        QTest::newRow("background") << "background.bmp"
+                                    << "background.pixels";
+        QTest::newRow("switch off") << "switch_off.bmp"
+                                    << "switch_off.pixels";
+        QTest::newRow("switch on") << "switch_on.bmp"
+                                   << "switch_on.pixels";
+        QTest::newRow("icon") << "vorlix.png"
+                              << "vorlix.pixels";
+        QTest::newRow("icon 256") << "vorlix-256.png"
+                                  << "vorlix-256.pixels";
+    }
+    void plainPixelsAreTheirPictures() {
+        QFETCH(QString, picture);
+        QFETCH(QString, pixels);
+        vorlix::ui::initResources();
+        const QImage drawn = QImage(QStringLiteral(":/") + picture);
+        QVERIFY(!drawn.isNull());
+        const QImage stored = vorlix::ui::storedImage(QStringLiteral(":/") + pixels);
+        QCOMPARE(stored.format(), QImage::Format_RGB32);
+        QCOMPARE(stored, drawn.convertToFormat(QImage::Format_RGB32));
+    }
+
+    void plainPixelsOfAnyOtherShapeAreRefused() {
+        const QByteArray good = readAsset("switch_on.pixels");
+        QCOMPARE(vorlix::ui::pixelsImage(good).size(), QSize(67, 41));
+        QByteArray noWidth = good;
+        noWidth[4] = noWidth[5] = noWidth[6] = noWidth[7] = '\0';
+        QByteArray huge = good;
+        huge[7] = '\x80'; // 2^31 wide: the size check must not overflow
+        for (const QByteArray& bad : {good.left(11), good.chopped(1), good + 'x',
+                                      QByteArray("VXP2") + good.mid(4), noWidth, huge})
+            QVERIFY(vorlix::ui::pixelsImage(bad).isNull());
     }
 };
 

@@ -3,8 +3,11 @@
 // folder it previews through its private folder and leaves them alone; its
 // own go at shut-down, or at the next start after a run that never got there.
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
+#include "app/own_samples.h"
 #include "app/settings.h"
 #include "flow/command_flow.h"
 #include "gui_support.h"
@@ -59,6 +62,7 @@ class OwnSamplesTest : public QObject {
     void userFilesAreNeverTouched_data();
     void userFilesAreNeverTouched();
     void leftoversOfARunThatDidNotEndGoAtTheNextStart();
+    void theListIsWrittenOnlyWhenItChanges();
 #ifdef _WIN32
     void oneAPlayerHoldsGoesAtTheNextStart();
 #endif
@@ -130,6 +134,42 @@ void OwnSamplesTest::leftoversOfARunThatDidNotEndGoAtTheNextStart() {
         next.quit();
     }
     QCOMPARE(readFile(s.sample("Sample.wav")), std::string("recorded after the crash"));
+}
+
+// Each start and shut-down saves the list; one that already reads so stays
+// the same file (written and flushed only when something changed).
+void OwnSamplesTest::theListIsWrittenOnlyWhenItChanges() {
+    Session s;
+    const std::string folder = natStd(s.preview());
+    const std::string list = folder + "samples.list";
+    const std::string sample = natStd(s.sample("Sample.voc"));
+    QVERIFY(QDir().mkpath(s.preview()));
+    OwnSamples(folder).removeLeftovers();
+    const std::string empty = writtenIdentity(list);
+    QVERIFY(!empty.empty());
+    OwnSamples(folder).removeLeftovers();
+    QCOMPARE(writtenIdentity(list), empty);
+
+    writeFile(s.sample("Sample.voc"), "written by the preview");
+    {
+        OwnSamples own(folder);
+        QVERIFY(own.remember(sample));
+    }
+    const std::string one = writtenIdentity(list);
+    QVERIFY(one != empty);
+    QCOMPARE(readFile(QString::fromStdString(list)),
+             writtenIdentity(sample) + '\t' + sample + '\n');
+    {
+        OwnSamples own(folder);
+        QVERIFY(own.remember(sample));
+    }
+    QCOMPARE(writtenIdentity(list), one);
+
+    // Not a plain file: saved as ever, which fails and says so.
+    QVERIFY(QFile::remove(QString::fromStdString(list)));
+    QVERIFY(QDir().mkdir(QString::fromStdString(list)));
+    QVERIFY(!OwnSamples(folder).removeAll().empty());
+    QVERIFY(QFileInfo(QString::fromStdString(list)).isDir());
 }
 
 #ifdef _WIN32
