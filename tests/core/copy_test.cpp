@@ -137,7 +137,9 @@ TEST(CopyRange, AFileWrittenBackInPiecesIsWholeOrGone) {
                 ASSERT_TRUE(out.copyFrom(in, r.from, r.size, &buffer));
             ASSERT_TRUE(out.write(bytes(tail)));
             ASSERT_TRUE(out.writeAt(4, bytes(patch)));
-            if (c.end == End::Commit) ASSERT_TRUE(out.commit());
+            if (c.end == End::Commit) {
+                ASSERT_TRUE(out.commit());
+            }
             if (c.end == End::Discard) out.discard();
         }
         if (c.end != End::Commit) {

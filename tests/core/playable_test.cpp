@@ -242,7 +242,9 @@ TEST(Playable, RealFilesBecomeWhatSoxHears) {
         const std::size_t ch = before.channels;
         ASSERT_GE(sox.size() / ch, got.size());
         // sox decodes an ADPCM file's last block whole, padding included.
-        if (name.find("adpcm") == std::string::npos) EXPECT_EQ(sox.size() / ch, got.size());
+        if (name.find("adpcm") == std::string::npos) {
+            EXPECT_EQ(sox.size() / ch, got.size());
+        }
         EXPECT_GT(got.size(), 1000u);
         const int step = eight ? 256 : 1;
         std::size_t off = 0;

@@ -417,7 +417,7 @@ class PreviewTest : public QObject {
         if (builtIn) QVERIFY(QTest::qWaitFor([&] { return started.count() == 1; }, 3000));
         QTest::qWait(1200); // past the watch: a player still running is not replaced
         QStringList seen;
-        for (const QString& name : {"pw-play", "paplay", "aplay"})
+        for (const char* name : {"pw-play", "paplay", "aplay"})
             if (!standin::read(QDir(tmp_->path()).filePath(name + QStringLiteral(".log")))
                      .isEmpty())
                 seen << name;
