@@ -1,5 +1,5 @@
 #pragma once
-// The window's controls as designed: each one's name, place and size in
+// The window's controls as the form lays them out: each one's name, place and size in
 // twips from the window's top-left corner, the text it starts with and its
 // face. The window is built from this table and the background picture is
 // painted to it, so the red blocks stay under the controls. Plain data, no
