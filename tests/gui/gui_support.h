@@ -260,4 +260,38 @@ class Session {
     std::filesystem::path savedCwd_;
 };
 
+// A session whose window keeps its settings in a file of the session's own
+// folder (the path below its root), read anew at every open().
+struct StoredSession {
+    Session s;
+    QString path;
+    std::unique_ptr<SettingsStore> store;
+
+    explicit StoredSession(const QString& below) : path(s.root.path() + below) {}
+
+    ui::MainWindow& open() {
+        s.window.reset();
+        store = std::make_unique<SettingsStore>(path);
+        ui::Platform p = s.script.platform();
+        p.settings = store.get();
+        s.window = std::make_unique<ui::MainWindow>(p);
+        return *s.window;
+    }
+    void closeWindow() {
+        s.window->close();
+        store.reset(); // what the next start reads is what reached the file
+    }
+    void preset(const QString& k, const QString& value) {
+        SettingsStore st(path);
+        st.write(k, value);
+        QVERIFY(st.sync());
+    }
+};
+
+// A file's text, empty when it cannot be read.
+inline QString fileText(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 } // namespace vorlix::test

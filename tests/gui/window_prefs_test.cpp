@@ -21,34 +21,9 @@ using namespace vorlix::test;
 namespace {
 
 // A session whose window keeps its settings in the session's own folder.
-struct Prefs {
-    Session s;
-    QString path = s.root.path() + QStringLiteral("/config/Zembrock/Vorlix.ini");
-    std::unique_ptr<SettingsStore> store;
-
-    ui::MainWindow& open() {
-        s.window.reset();
-        store = std::make_unique<SettingsStore>(path);
-        ui::Platform p = s.script.platform();
-        p.settings = store.get();
-        s.window = std::make_unique<ui::MainWindow>(p);
-        return *s.window;
-    }
-    void closeWindow() {
-        s.window->close();
-        store.reset(); // what the next start reads is what reached the file
-    }
-    void preset(const QString& k, const QString& value) {
-        SettingsStore st(path);
-        st.write(k, value);
-        QVERIFY(st.sync());
-    }
+struct Prefs : StoredSession {
+    Prefs() : StoredSession(QStringLiteral("/config/Zembrock/Vorlix.ini")) {}
 };
-
-QString fileText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
 
 } // namespace
 

@@ -20,25 +20,16 @@ using namespace vorlix::test;
 
 namespace {
 
-struct Zoomed {
-    Session s;
-    QString path = s.root.path() + QStringLiteral("/Vorlix.ini");
-    std::unique_ptr<SettingsStore> store;
-
+// Its window shown and active, so that keys reach it.
+struct Zoomed : StoredSession {
+    Zoomed() : StoredSession(QStringLiteral("/Vorlix.ini")) {}
     ui::MainWindow& open() {
-        s.window.reset();
-        store = std::make_unique<SettingsStore>(path);
-        ui::Platform p = s.script.platform();
-        p.settings = store.get();
-        s.window = std::make_unique<ui::MainWindow>(p);
-        s.window->show();
-        if (!QTest::qWaitForWindowActive(s.window.get())) qWarning("the window is not active");
-        return *s.window;
+        ui::MainWindow& w = StoredSession::open();
+        w.show();
+        if (!QTest::qWaitForWindowActive(&w)) qWarning("the window is not active");
+        return w;
     }
-    void close() {
-        s.window->close();
-        store.reset();
-    }
+    void close() { closeWindow(); }
 };
 
 void press(ui::MainWindow& w, QKeyCombination key, int times = 1) {
@@ -53,11 +44,6 @@ QSet<QRgb> colours(const QImage& img) {
         for (int x = 0; x < img.width(); ++x)
             c.insert(img.pixel(x, y));
     return c;
-}
-
-QString fileText(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 } // namespace
