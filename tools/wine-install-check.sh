@@ -19,16 +19,8 @@ usage="usage: wine-install-check.sh SETUP_EXE STAGE_DIR BUILD_DIR"
 setup=$(realpath "${1:?$usage}")
 stage=$(cd "${2:?$usage}" && pwd)
 build=$(cd "${3:?$usage}" && pwd)
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] || wine=$(command -v wine64)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-for tool in Xvfb xdotool python3; do
-  command -v "$tool" >/dev/null || { echo "wine-install-check: $tool missing" >&2; exit 1; }
-done
-
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { echo "wine-install-check: no wine prefix in $build" >&2; exit 1; }
+source "$(dirname "$0")/lib/wine.sh"
+wine_prefix wine-install-check "$build" Xvfb xdotool python3
 user_dir=$WINEPREFIX/drive_c/users/$(id -un)
 install_dir=$user_dir/AppData/Local/Programs/Vorlix
 start_menu="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"

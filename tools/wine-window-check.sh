@@ -15,16 +15,8 @@ set -euo pipefail
 
 folder=$(cd "${1:?usage: wine-window-check.sh PROGRAM_FOLDER BUILD_DIR}" && pwd)
 build=$(cd "${2:?usage: wine-window-check.sh PROGRAM_FOLDER BUILD_DIR}" && pwd)
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver64
-[ -x "$wine" ] || wine=$(command -v wine64)
-[ -x "$wineserver" ] || wineserver=$(command -v wineserver)
-for tool in Xvfb xdotool xwininfo; do
-  command -v "$tool" >/dev/null || { echo "wine-window-check: $tool missing" >&2; exit 1; }
-done
-
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-[ -f "$WINEPREFIX/system.reg" ] || { echo "wine-window-check: no wine prefix in $build" >&2; exit 1; }
+source "$(dirname "$0")/lib/wine.sh"
+wine_prefix wine-window-check "$build" Xvfb xdotool xwininfo
 key='HKCU\Software\VB and VBA Program Settings\Zembrock\Vorlix'
 scratch_root=$WINEPREFIX/drive_c/windows/temp/RTSTemp
 
