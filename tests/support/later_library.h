@@ -6,12 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#else
+#include "base/system.h"
+#ifndef _WIN32
 #include <dlfcn.h>
 #endif
 
